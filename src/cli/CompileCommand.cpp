@@ -1,0 +1,58 @@
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "cli/Commands.h"
+#include "cli/Diagnostics.h"
+#include "cli/ExitStatus.h"
+#include "cli/Interrupt.h"
+#include "cli/TerminalHost.h"
+#include "conversion/RunConversion.h"
+#include "source/Error.h"
+#include "source/Utf16.h"
+
+namespace mbgen::cli {
+
+int RunCompile(const CompileOptions& options) {
+  const Description d = ReadDescription(options.source);
+  if (d.descriptionRead && !options.quiet) PrintDescription(d);
+  if (!d.convertible()) {
+    ReportRejection(d);
+    return kSourceRejected;
+  }
+  ConversionInputs inputs = InputsFromDescription(d, options.sorted);
+  if (!options.output.empty()) inputs.outputPath = options.output;
+
+  auto flag = std::make_shared<TerminationFlag>(false);
+  InterruptToFlag interrupt(flag);
+  TerminalHost host(flag, !options.quiet && ::isatty(STDERR_FILENO) == 1);
+  ResetProgress(host);
+  ConversionResult result;
+  try {
+    result = RunConversion(inputs, host);
+  } catch (const Error& e) {
+    host.finish();
+    Report(options.source, std::string("error: ") + e.what() + "; nothing was written");
+    return kConversionFailed;
+  }
+  host.finish();
+
+  if (result.outcome == ConversionResult::Outcome::Cancelled) {
+    Report(options.source, "interrupted; nothing was written");
+    return kInterrupted;
+  }
+  const std::string summary = inputs.outputPath + ": " + std::to_string(result.entryCount) +
+                              " entries, " + std::to_string(result.entrySectionSize) + " OK!";
+  if (result.outcome == ConversionResult::Outcome::KeyError) {
+    Report(options.source + ":" + std::to_string(result.keyErrorLine),
+           "error: " + Utf8FromUtf16(result.keyErrorMessage));
+    Report(options.source, "the file was written from the " + std::to_string(result.entryCount) +
+                               " entries before that line");
+    if (!options.quiet) std::printf("%s\n", summary.c_str());
+    return kKeyError;
+  }
+  if (!options.quiet) std::printf("%s\n", summary.c_str());
+  return kOk;
+}
+
+}  // namespace mbgen::cli

@@ -1,0 +1,63 @@
+#include "cli/Diagnostics.h"
+
+#include <cstdio>
+#include <string>
+
+#include "source/Utf16.h"
+
+namespace mbgen::cli {
+namespace {
+
+void Field(const char* label, const std::string& value) {
+  std::printf("%-12s %s\n", label, value.c_str());
+}
+
+std::string MaxElementText(MaxElementChoice choice) {
+  switch (choice) {
+    case MaxElementChoice::Single: return "1 (单符)";
+    case MaxElementChoice::Multiple: return "2 (多符)";
+    case MaxElementChoice::None: break;
+  }
+  return "(none)";
+}
+
+}  // namespace
+
+void Report(const std::string& source, std::string_view message) {
+  std::fprintf(stderr, "mbgen: %s: %.*s\n", source.c_str(), static_cast<int>(message.size()),
+               message.data());
+}
+
+void PrintDescription(const Description& d) {
+  Field("source", d.sourcePath);
+  Field("name", Utf8FromUtf16(d.name));
+  Field("max codes", Utf8FromUtf16(d.maxCodesText));
+  Field("keys", Utf8FromUtf16(d.keySetText));
+  Field("wildcard", Utf8FromUtf16(d.wildcardText));
+  Field("max element", MaxElementText(d.maxElement));
+  Field("rules", "NumRules=" + Utf8FromUtf16(d.ruleCountCaption) + ", " +
+                     std::to_string(d.ruleLines.size()) + " rule lines");
+  for (const std::u16string& line : d.ruleLines) Field("", Utf8FromUtf16(line));
+  Field("text start", std::to_string(d.textStart) +
+                          (d.textLineFound ? "" : " (no [Text] line before unit 400)"));
+  Field("source size", std::to_string(d.sourceUnits) + " units, " +
+                           (d.settings.SmallSource ? "small" : "large") + " layout");
+  Field("output", d.outputPath);
+  std::fflush(stdout);
+}
+
+void ReportRejection(const Description& d) {
+  std::string message = d.message;
+  if (d.verdict == Verdict::InvalidNumber) message = "MaxCodes=: " + message;
+  Report(d.sourcePath, message);
+  if (d.verdict == Verdict::FormatError) {
+    Report(d.sourcePath,
+           "error: the file does not begin with the bytes FF FE: it is not UTF-16LE text with a "
+           "byte-order mark");
+  }
+  for (const FailedCheck& check : d.failedChecks) {
+    Report(d.sourcePath, "error: " + DescribeFailedCheck(check));
+  }
+}
+
+}  // namespace mbgen::cli

@@ -1,0 +1,31 @@
+#include "cli/Interrupt.h"
+
+#include <csignal>
+
+namespace mbgen::cli {
+namespace {
+
+std::atomic<TerminationFlag*> g_flag{nullptr};
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
+
+extern "C" void OnInterrupt(int) {
+  if (TerminationFlag* flag = g_flag.load()) flag->store(true);
+  std::signal(SIGINT, SIG_DFL);
+}
+
+}  // namespace
+
+InterruptToFlag::InterruptToFlag(std::shared_ptr<TerminationFlag> flag) : flag_(std::move(flag)) {
+  g_flag.store(flag_.get());
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+InterruptToFlag::~InterruptToFlag() {
+  std::signal(SIGINT, SIG_DFL);
+  g_flag.store(nullptr);
+}
+
+}  // namespace mbgen::cli

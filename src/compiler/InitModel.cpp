@@ -1,0 +1,85 @@
+#include "compiler/InitModel.h"
+
+#include <string>
+
+#include "source/Error.h"
+
+namespace mbgen {
+
+void InitModel(Tmbstruct& model, const TSourceSettings& settings, std::u16string_view name,
+               std::u16string_view wildcard, bool sorted) {
+  namespace L = layout;
+  const std::uint32_t R = settings.RuleCount;
+  const std::uint32_t M = settings.MaxCodes;
+  const std::uint32_t K = settings.KeyCount;
+  if (name.size() > L::kNameUnits) {
+    throw Error("the name (Name=) has " + std::to_string(name.size()) +
+                " characters; a code-table file holds at most 128");
+  }
+  if (wildcard.empty()) throw Error("the wildcard key (WildChar=) is empty");
+  if (K > L::kMaxKeyCount) throw Error("more than 48 keys");
+  if (M > L::kMaxMaxCodes) throw Error("a maximum code length above 12");
+  if (R > L::kMaxRuleCount) throw Error("more than 6 rules");
+
+  model.RuleRows.assign(R + 1, {});
+  model.MaxCodes = static_cast<std::uint16_t>(M);
+  model.KeyCount = static_cast<std::uint16_t>(K);
+  model.FormationCodes.assign((L::kSlotCount + 1) * (M + 1), 0);
+  model.RowOffsets.assign((K + 1) * (K + 2), 0);
+  model.BucketCounts.assign((K + 1) * (K + 1), 0);
+  model.BucketData.assign((K + 1) * (K + 1), {});
+
+  model.Signature = L::kSignature;
+  model.HasRules = R != 0 ? 1 : 0;
+  model.SectionCount = L::kSectionCount;
+  model.ImeName.fill(0);
+  for (std::size_t i = 0; i < name.size(); ++i) model.ImeName[i + 1] = name[i];
+  model.EntryCount = 0;
+
+  const std::uint32_t small = settings.SmallSource ? 1 : 0;
+  const std::uint32_t sizes[8] = {0,
+                                  L::kDescriptionSize,
+                                  L::RuleSectionSize(R),
+                                  L::kRangeSectionSize,
+                                  small ? 0 : L::FormationSectionSize(M),
+                                  small ? L::FormationSectionSize(M) : 0,
+                                  L::IndexSectionSize(K),
+                                  L::kEmptyEntrySectionSize};
+  std::uint32_t offset = L::kHeaderSize;
+  for (std::uint32_t k = 1; k <= 7; ++k) {
+    L::SectionDescriptor& d = model.Sections[k];
+    d.Id = k;
+    d.Offset = offset;
+    d.Size = sizes[k];
+    d.Sum = d.Id + d.Offset + d.Size;
+    offset = d.Offset + d.Size;
+  }
+
+  model.Keys.fill(0);
+  for (std::uint32_t i = 1; i <= K; ++i) model.Keys[i] = settings.KeyChars[i];
+  model.LayoutFlags = settings.SmallSource ? L::kLayoutSmall : L::kLayoutLarge;
+  // The wildcard's first unit, kept whole so that a non-ASCII key is not cut to a byte.
+  model.WildChar = wildcard[0];
+  model.RuleCount = static_cast<std::uint16_t>(R);
+  for (std::uint32_t i = 1; i <= R; ++i) {
+    const RuleRecord& record = settings.RuleTable[i - 1];
+    for (std::size_t w = 0; w < record.size(); ++w) {
+      model.RuleRows[i][2 * w + 1] = static_cast<std::uint16_t>(record[w] & 0xFFFF);
+      model.RuleRows[i][2 * w + 2] = static_cast<std::uint16_t>(record[w] >> 16);
+    }
+  }
+  for (std::size_t i = 1; i <= L::CharRangeTable.size(); ++i) {
+    model.RangeTable[2 * i - 1] = static_cast<std::uint16_t>(L::CharRangeTable[i - 1] & 0xFFFF);
+    model.RangeTable[2 * i] = static_cast<std::uint16_t>(L::CharRangeTable[i - 1] >> 16);
+  }
+  model.MaxRowSize = 0;
+  model.KeyMap = settings.KeyIndexMap;
+  if (sorted) {
+    model.PendingList.reset();
+  } else {
+    model.PendingList.emplace();
+    model.PendingList->numbers.assign((K + 1) * (K + 1), {});
+  }
+}
+
+}  // namespace mbgen

@@ -1,0 +1,215 @@
+#include "compiler/ScanTextBlock.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "compiler/FinishIndex.h"
+#include "output/CodeTableLayout.h"
+#include "source/Error.h"
+#include "source/SourceUnits.h"
+
+namespace mbgen {
+namespace {
+
+constexpr char16_t kCR = 0x000D;
+constexpr char16_t kLF = 0x000A;
+constexpr char16_t kSpace = 0x0020;
+constexpr std::size_t kShortLimit = 15;      // ordinary units join a word or code below this
+constexpr std::size_t kMaxStoredLength = 0xFFFF;  // lengths are stored in 16 bits
+
+bool IsCodeUnit(char16_t u) { return u >= 0x27 && u <= 0x7B; }
+
+// A text of a line that counts every unit but keeps at most 65536 of them, so that a
+// giant line (a source with LF-only line ends) cannot exhaust memory before it is refused.
+class LineText {
+ public:
+  void clear() {
+    units_.clear();
+    length_ = 0;
+  }
+  void append(char16_t u) {
+    if (units_.size() <= kMaxStoredLength) units_.push_back(u);
+    ++length_;
+  }
+  void assign(char16_t u) {
+    clear();
+    append(u);
+  }
+  std::size_t size() const { return length_; }
+  bool empty() const { return length_ == 0; }
+  char16_t operator[](std::size_t i) const { return units_[i]; }
+  std::u16string_view view() const { return units_; }
+
+ private:
+  std::u16string units_;
+  std::size_t length_ = 0;
+};
+
+// The line number (from 1) of the line that begins at unit `position`, counting lines
+// as the reader does: CR LF ends a line, a CR and the unit after it belong to the line.
+std::size_t LineNumberAt(std::u16string_view units, std::size_t position) {
+  std::size_t line = 1;
+  std::size_t p = 1;
+  while (p < position && p < units.size()) {
+    if (units[p] == kCR && p + 1 < units.size()) {
+      if (units[p + 1] == kLF) ++line;
+      p += 2;
+    } else {
+      ++p;
+    }
+  }
+  return line;
+}
+
+class Scanner {
+ public:
+  Scanner(std::u16string_view units, TSourceSettings& settings, Tmbstruct& model,
+          ConversionHost& host)
+      : units_(units), settings_(settings), model_(model), host_(host) {}
+
+  ScanResult run() {
+    ScanResult result;
+    const std::size_t length = units_.size();
+    if (settings_.TextStart < 0) throw Error("the start of the text block is not valid");
+    std::size_t p = static_cast<std::size_t>(settings_.TextStart);
+    std::size_t line = LineNumberAt(units_, p);
+    for (;; ++line) {
+      if (length < p + 2) break;
+      if (host_.terminated()) {
+        result.end = ScanResult::End::Terminated;
+        break;
+      }
+      readLine(p);
+      if (terminatedInLine_) result.end = ScanResult::End::Terminated;
+      if (!fileLine(line, result)) break;
+      if (terminatedInLine_) break;
+    }
+    settings_.TextStart = static_cast<std::int32_t>(std::min<std::size_t>(p, INT32_MAX));
+    FinishIndex(model_);
+    return result;
+  }
+
+ private:
+  // Reads one line from p on into word, code and second code.
+  void readLine(std::size_t& p) {
+    word_.clear();
+    code_.clear();
+    second_.clear();
+    codeBegun_ = false;
+    spaceSeen_ = false;
+    const std::size_t length = units_.size();
+    for (;;) {
+      if (host_.terminated()) {
+        terminatedInLine_ = true;
+        return;
+      }
+      if (length < p + 2) return;
+      const char16_t u = units_[p++];
+      LineText& target = spaceSeen_ ? second_ : (codeBegun_ ? code_ : word_);
+      if (u == kCR) {
+        const char16_t next = units_[p++];  // exists: two units remained before the CR
+        if (next == kLF) return;
+        target.append(kCR);
+        target.append(next);
+      } else if (spaceSeen_) {
+        second_.append(u);
+      } else if (IsCodeUnit(u)) {
+        if (codeBegun_) {
+          code_.append(u);
+        } else {
+          code_.assign(u);
+          codeBegun_ = true;
+        }
+      } else if (u == kSpace) {
+        spaceSeen_ = true;
+      } else if (target.size() < kShortLimit) {
+        target.append(u);
+      }
+    }
+  }
+
+  // Files the line just read. Returns false when scanning must end (a key error).
+  bool fileLine(std::size_t line, ScanResult& result) {
+    if (!codeBegun_ || word_.empty() || code_.empty()) return true;  // dropped silently
+    const std::uint32_t K = model_.KeyCount;
+    const std::uint32_t first = settings_.KeyIndexMap[code_[0]];  // a code unit, below 128
+    std::uint32_t second = 0;
+    // A second unit is a key only below 128: a unit such as 啡 is not a key, whatever its
+    // low byte, and its entry goes to bucket (first, 0).
+    if (code_.size() > 1 && code_[1] < 128) second = settings_.KeyIndexMap[code_[1]];
+    if (first == 0 || first > K || second > K) {
+      std::u16string message(word_.view());
+      message += code_.view();
+      message += (first == 0 || first > K) ? kKeyError1 : kKeyError2;
+      host_.showMessage(message);
+      result.end = ScanResult::End::KeyError;
+      result.keyErrorMessage = std::move(message);
+      result.keyErrorLine = line;
+      return false;
+    }
+    if (code_.size() > kMaxStoredLength) {
+      throw Error("line " + std::to_string(line) + ": the code has " +
+                  std::to_string(code_.size()) + " units; a code holds at most 65535");
+    }
+    if (word_.size() > kMaxStoredLength) {
+      throw Error("line " + std::to_string(line) + ": the word has " +
+                  std::to_string(word_.size()) + " units; a word holds at most 65535");
+    }
+    recordFormationCode();
+
+    const std::uint64_t recordBytes = 4 + 2 * (code_.size() + word_.size());
+    if (entryBytes_ + recordBytes > layout::MaxEntrySectionSize(model_.Sections[layout::kEntrySection].Offset)) {
+      throw Error("line " + std::to_string(line) +
+                  ": the entries need more room than a code-table file has (4 GiB)");
+    }
+    entryBytes_ += recordBytes;
+    std::vector<char16_t>& bucket = model_.Bucket(first, second);
+    bucket.push_back(static_cast<char16_t>(code_.size()));
+    bucket.insert(bucket.end(), code_.view().begin(), code_.view().end());
+    bucket.push_back(static_cast<char16_t>(word_.size()));
+    bucket.insert(bucket.end(), word_.view().begin(), word_.view().end());
+    ++model_.EntryCount;
+    if (model_.PendingList) model_.PendingNumbers(first, second).push_back(model_.EntryCount);
+    host_.stepProgress();
+    ++model_.BucketCount(first, 0);
+    if (second != 0) ++model_.BucketCount(first, second);
+    return true;
+  }
+
+  // A single character keeps its word-formation code: the second code when a blank was
+  // seen, else the code; only as many positions as the text has are written.
+  void recordFormationCode() {
+    if (word_.size() != 1) return;
+    const std::uint32_t slot = layout::CharSlot(word_[0]);
+    if (slot == 0) return;
+    const LineText& text = spaceSeen_ ? second_ : code_;
+    const std::size_t n = std::min<std::size_t>(text.size(), model_.MaxCodes);
+    for (std::size_t i = 1; i <= n; ++i) model_.FormationCode(slot, i) = text[i - 1];
+  }
+
+  std::u16string_view units_;
+  TSourceSettings& settings_;
+  Tmbstruct& model_;
+  ConversionHost& host_;
+  LineText word_, code_, second_;
+  bool codeBegun_ = false;
+  bool spaceSeen_ = false;
+  bool terminatedInLine_ = false;
+  std::uint64_t entryBytes_ = 0;
+};
+
+}  // namespace
+
+ScanResult ScanTextBlock(std::u16string_view units, TSourceSettings& settings, Tmbstruct& model,
+                         ConversionHost& host) {
+  return Scanner(units, settings, model, host).run();
+}
+
+ScanResult ScanTextBlock(const std::string& path, TSourceSettings& settings, Tmbstruct& model,
+                         ConversionHost& host) {
+  const SourceUnits units = LoadSourceUnits(path);
+  return ScanTextBlock(std::u16string_view(units.data(), units.size()), settings, model, host);
+}
+
+}  // namespace mbgen

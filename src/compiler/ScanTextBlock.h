@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "compiler/Tmbstruct.h"
+#include "conversion/ConversionHost.h"
+#include "source/TSourceSettings.h"
+
+namespace mbgen {
+
+inline constexpr std::u16string_view kKeyError1 = u"码表中的码元越界 addr1";
+inline constexpr std::u16string_view kKeyError2 = u"码表中码元越界 addr2";
+
+struct ScanResult {
+  enum class End { EndOfData, Terminated, KeyError };
+  End end = End::EndOfData;
+  std::u16string keyErrorMessage;  // word, code and message joined, as shown
+  std::size_t keyErrorLine = 0;    // line of the file, from 1, counting the description
+};
+
+// Files every entry of the text block, from settings.TextStart on, into the model and
+// leaves the index complete; advances TextStart to where it stopped. A key error is
+// shown through the host and ends the scan with the entries before it kept. Throws Error
+// when an entry does not fit the file (a code or word over 65535 units, 4 GiB of entries).
+ScanResult ScanTextBlock(std::u16string_view units, TSourceSettings& settings, Tmbstruct& model,
+                         ConversionHost& host);
+
+// The same on the source at path, read whole.
+ScanResult ScanTextBlock(const std::string& path, TSourceSettings& settings, Tmbstruct& model,
+                         ConversionHost& host);
+
+}  // namespace mbgen

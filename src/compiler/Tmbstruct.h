@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "output/CodeTableLayout.h"
+
+namespace mbgen {
+
+// The entry numbers (1 = first accepted entry) of an unsorted source, kept per bucket
+// in source order; the writer orders each bucket by them and the codes.
+struct PendingEntries {
+  std::vector<std::vector<std::uint32_t>> numbers;  // [(K + 1) * (K + 1)]
+};
+
+// The in-memory image of one code-table file. Tables keep a row 0 (and column 0,
+// position 0) that never reaches the file, so indexes read as in the file's layout.
+class Tmbstruct {
+ public:
+  std::array<std::uint32_t, 4> Signature{};
+  std::uint32_t HasRules = 0;
+  std::uint32_t SectionCount = 0;
+  std::uint32_t EntryCount = 0;
+  std::array<layout::SectionDescriptor, 8> Sections{};  // 1..7
+
+  std::array<char16_t, layout::kNameUnits + 1> ImeName{};  // 1..128
+  std::uint16_t MaxCodes = 0;
+  std::uint16_t KeyCount = 0;
+  std::array<std::uint16_t, layout::kKeyUnits + 1> Keys{};  // 1..48
+  std::uint16_t LayoutFlags = 0;
+  std::uint16_t WildChar = 0;
+  std::uint16_t RuleCount = 0;
+  std::vector<std::array<std::uint16_t, 51>> RuleRows;  // rows 0..R, columns 0..50
+  std::array<std::uint16_t, 53> RangeTable{};            // 1..52
+
+  std::vector<char16_t> FormationCodes;  // slots 0..28528 by positions 0..M
+  std::uint32_t MaxRowSize = 0;
+  std::array<std::uint8_t, 128> KeyMap{};
+  std::vector<std::uint32_t> RowOffsets;             // rows 0..K by columns 0..K+1
+  std::vector<std::uint32_t> BucketCounts;           // rows 0..K by columns 0..K
+  std::vector<std::vector<char16_t>> BucketData;     // rows 0..K by columns 0..K
+  std::optional<PendingEntries> PendingList;         // present exactly when not sorted
+
+  char16_t& FormationCode(std::size_t slot, std::size_t position) {
+    return FormationCodes[slot * (MaxCodes + 1u) + position];
+  }
+  char16_t FormationCode(std::size_t slot, std::size_t position) const {
+    return FormationCodes[slot * (MaxCodes + 1u) + position];
+  }
+  std::uint32_t& RowOffset(std::size_t row, std::size_t column) {
+    return RowOffsets[row * (KeyCount + 2u) + column];
+  }
+  std::uint32_t RowOffset(std::size_t row, std::size_t column) const {
+    return RowOffsets[row * (KeyCount + 2u) + column];
+  }
+  std::uint32_t& BucketCount(std::size_t row, std::size_t column) {
+    return BucketCounts[row * (KeyCount + 1u) + column];
+  }
+  std::uint32_t BucketCount(std::size_t row, std::size_t column) const {
+    return BucketCounts[row * (KeyCount + 1u) + column];
+  }
+  std::vector<char16_t>& Bucket(std::size_t row, std::size_t column) {
+    return BucketData[row * (KeyCount + 1u) + column];
+  }
+  const std::vector<char16_t>& Bucket(std::size_t row, std::size_t column) const {
+    return BucketData[row * (KeyCount + 1u) + column];
+  }
+  std::vector<std::uint32_t>& PendingNumbers(std::size_t row, std::size_t column) {
+    return PendingList->numbers[row * (KeyCount + 1u) + column];
+  }
+  const std::vector<std::uint32_t>& PendingNumbers(std::size_t row, std::size_t column) const {
+    return PendingList->numbers[row * (KeyCount + 1u) + column];
+  }
+};
+
+}  // namespace mbgen

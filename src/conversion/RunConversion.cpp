@@ -1,0 +1,56 @@
+#include "conversion/RunConversion.h"
+
+#include "compiler/InitModel.h"
+#include "compiler/ScanTextBlock.h"
+#include "conversion/PhaseTexts.h"
+#include "output/AtomicFile.h"
+#include "output/WriteCodeTable.h"
+#include "source/SourceUnits.h"
+
+namespace mbgen {
+
+ConversionInputs InputsFromDescription(const Description& description, bool sorted) {
+  ConversionInputs inputs;
+  inputs.settings = description.settings;
+  inputs.name = description.name;
+  inputs.wildcard = description.wildcardText;
+  inputs.sorted = sorted;
+  inputs.sourcePath = description.sourcePath;
+  inputs.outputPath = description.outputPath;
+  return inputs;
+}
+
+void ResetProgress(ConversionHost& host) {
+  host.setCount(0);
+  host.setPhase(phase::kCompiling);
+}
+
+ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
+  ConversionResult result;
+  if (host.terminated()) return result;
+
+  Tmbstruct model;
+  InitModel(model, inputs.settings, inputs.name, inputs.wildcard, inputs.sorted);
+
+  ScanResult scan;
+  {
+    // The source is needed only while scanning; the model holds all it gives.
+    const SourceUnits units = LoadSourceUnits(inputs.sourcePath);
+    scan = ScanTextBlock(std::u16string_view(units.data(), units.size()), inputs.settings, model,
+                         host);
+  }
+  if (host.terminated()) return result;
+
+  AtomicFile output(inputs.outputPath);
+  if (!WriteCodeTable(model, output, host)) return result;
+
+  result.outcome = scan.end == ScanResult::End::KeyError ? ConversionResult::Outcome::KeyError
+                                                         : ConversionResult::Outcome::Complete;
+  result.entryCount = model.EntryCount;
+  result.entrySectionSize = model.Sections[layout::kEntrySection].Size;
+  result.keyErrorMessage = std::move(scan.keyErrorMessage);
+  result.keyErrorLine = scan.keyErrorLine;
+  return result;
+}
+
+}  // namespace mbgen

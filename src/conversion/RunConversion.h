@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "conversion/ConversionHost.h"
+#include "source/Description.h"
+#include "source/TSourceSettings.h"
+
+namespace mbgen {
+
+// Everything a run uses, copied when it starts, so that a new description read during
+// the run changes nothing the run uses.
+struct ConversionInputs {
+  TSourceSettings settings;
+  std::u16string name;
+  std::u16string wildcard;
+  bool sorted = false;
+  std::string sourcePath;
+  std::string outputPath;
+};
+
+// The inputs a description gives, with the sorted flag the user chose.
+ConversionInputs InputsFromDescription(const Description& description, bool sorted);
+
+struct ConversionResult {
+  enum class Outcome {
+    Complete,   // the file is in place and the final status was shown
+    KeyError,   // the scan stopped at a key error; the file holds the entries before it
+    Cancelled,  // a termination request: nothing was written
+  };
+  Outcome outcome = Outcome::Cancelled;
+  std::uint32_t entryCount = 0;
+  std::uint32_t entrySectionSize = 0;
+  std::u16string keyErrorMessage;
+  std::size_t keyErrorLine = 0;
+};
+
+// Sets the counter to 0 and the phase to "编译码表...", as a run is being prepared.
+void ResetProgress(ConversionHost& host);
+
+// One conversion: model initialisation, scan of the text block, writing of the file.
+// Throws Error when it fails (the source cannot be read, the output cannot be written,
+// an entry does not fit); nothing is left at the output path but what was there.
+ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host);
+
+}  // namespace mbgen

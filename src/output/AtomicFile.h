@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "output/ByteSink.h"
+
+namespace mbgen {
+
+// A file that appears at its path only when complete. The bytes go to an unnamed
+// temporary file in the same folder (or, where the filesystem has none, a hidden named
+// one), which commit() makes durable and renames over the path in one step. Until then
+// an earlier file at the path is untouched; dropped without commit, nothing is left.
+class AtomicFile final : public ByteSink {
+ public:
+  explicit AtomicFile(std::string path);  // throws Error when it cannot be created
+  ~AtomicFile() override;
+
+  void write(const char* data, std::size_t size) override;
+  void commit() override;
+
+ private:
+  void discard() noexcept;
+  std::string linkTemporary();
+
+  std::string path_;
+  std::string folder_;
+  std::string tempPath_;  // the named temporary file, when there is one
+  int fd_ = -1;
+  bool unnamed_ = false;
+};
+
+}  // namespace mbgen

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The layout of a code-table file: every number a reader or writer of the file needs.
+// All values are little-endian; the file is a run of 16-bit units.
+namespace mbgen::layout {
+
+inline constexpr std::array<std::uint32_t, 4> kSignature{0x00350039, 0x0030002E, 1, 2};
+inline constexpr std::uint32_t kSectionCount = 7;
+
+inline constexpr std::uint32_t kHeaderSize = 140;         // signature .. seven descriptors
+inline constexpr std::uint32_t kDescriptorsOffset = 28;    // after signature, HasRules,
+                                                           // SectionCount, EntryCount
+inline constexpr std::uint32_t kEntryCountOffset = 24;
+inline constexpr std::uint32_t kDescriptionSize = 362;
+inline constexpr std::uint32_t kRuleRecordSize = 100;      // 25 u32 words
+inline constexpr std::uint32_t kRangeSectionSize = 104;    // 26 u32
+inline constexpr std::uint32_t kSlotCount = 28528;
+inline constexpr std::uint32_t kFormationBytesPerCode = 2 * kSlotCount;  // 57056 per unit of M
+inline constexpr std::uint32_t kIndexHeadSize = 132;       // MaxRowSize + 128-byte KeyMap
+inline constexpr std::uint32_t kEmptyEntrySectionSize = 16;  // declared when there is no entry
+
+inline constexpr std::uint32_t kNameUnits = 128;
+inline constexpr std::uint32_t kKeyUnits = 48;
+inline constexpr std::uint32_t kMaxKeyCount = 48;
+inline constexpr std::uint32_t kMaxMaxCodes = 12;
+inline constexpr std::uint32_t kMaxRuleCount = 6;
+inline constexpr std::uint16_t kLayoutSmall = 0x0201;
+inline constexpr std::uint16_t kLayoutLarge = 0x0301;
+
+// Offsets inside section 1, from the start of the file.
+inline constexpr std::uint32_t kNameOffset = 140;
+inline constexpr std::uint32_t kMaxCodesOffset = 396;
+inline constexpr std::uint32_t kKeyCountOffset = 398;
+inline constexpr std::uint32_t kKeysOffset = 400;
+inline constexpr std::uint32_t kLayoutFlagsOffset = 496;
+inline constexpr std::uint32_t kWildCharOffset = 498;
+inline constexpr std::uint32_t kRuleCountOffset = 500;
+inline constexpr std::uint32_t kRulesOffset = 502;
+
+// Section numbers.
+enum Section : std::uint32_t {
+  kDescriptionSection = 1,
+  kRuleSection = 2,
+  kCharRangeSection = 3,
+  kLargeFormationSection = 4,
+  kSmallFormationSection = 5,
+  kIndexSection = 6,
+  kEntrySection = 7,
+};
+
+struct SectionDescriptor {
+  std::uint32_t Id = 0;
+  std::uint32_t Offset = 0;
+  std::uint32_t Size = 0;
+  std::uint32_t Sum = 0;  // Id + Offset + Size
+
+  friend bool operator==(const SectionDescriptor&, const SectionDescriptor&) = default;
+};
+
+// One range of characters that have a formation-code slot.
+struct CharRange {
+  std::uint32_t SlotBase;  // slots before the range
+  std::uint32_t FirstChar;
+  std::uint32_t LastChar;
+};
+
+inline constexpr std::array<CharRange, 8> kCharRanges{{
+    {0, 0x3000, 0x303F},
+    {64, 0x3190, 0x319F},
+    {80, 0x3200, 0x32FF},
+    {336, 0x3300, 0x33FF},
+    {592, 0x4E00, 0x9FFF},
+    {21584, 0xE000, 0xF8FF},
+    {27984, 0xF900, 0xFAFF},
+    {28496, 0xFE30, 0xFE4F},
+}};
+
+// Section 3 as it stands in every file: SlotCount, RangeCount, then the eight ranges.
+inline constexpr std::array<std::uint32_t, 26> CharRangeTable = [] {
+  std::array<std::uint32_t, 26> table{};
+  table[0] = kSlotCount;
+  table[1] = static_cast<std::uint32_t>(kCharRanges.size());
+  for (std::size_t r = 0; r < kCharRanges.size(); ++r) {
+    table[2 + 3 * r] = kCharRanges[r].SlotBase;
+    table[3 + 3 * r] = kCharRanges[r].FirstChar;
+    table[4 + 3 * r] = kCharRanges[r].LastChar;
+  }
+  return table;
+}();
+
+// The formation-code slot (1..28528) of a unit, or 0 when it lies outside the ranges.
+constexpr std::uint32_t CharSlot(char16_t unit) {
+  for (const CharRange& range : kCharRanges) {
+    if (unit >= range.FirstChar && unit <= range.LastChar) {
+      return range.SlotBase + (unit - range.FirstChar) + 1;
+    }
+  }
+  return 0;
+}
+
+// Fixed sizes and offsets that follow from R, M and K (and the small/large choice).
+constexpr std::uint32_t RuleSectionSize(std::uint32_t ruleCount) {
+  return kRuleRecordSize * ruleCount;
+}
+constexpr std::uint32_t FormationSectionSize(std::uint32_t maxCodes) {
+  return kFormationBytesPerCode * maxCodes;
+}
+constexpr std::uint32_t IndexTableSize(std::uint32_t keyCount) {  // one of the two tables
+  return 4 * keyCount * (keyCount + 1);
+}
+constexpr std::uint32_t IndexSectionSize(std::uint32_t keyCount) {
+  return kIndexHeadSize + 2 * IndexTableSize(keyCount);
+}
+
+// The largest entry section a file can declare: Sum of descriptor 7 must fit 32 bits.
+constexpr std::uint64_t MaxEntrySectionSize(std::uint32_t entriesOffset) {
+  return 0xFFFFFFFFull - kEntrySection - entriesOffset;
+}
+
+}  // namespace mbgen::layout

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "compiler/wsRecord.h"
+
+namespace mbgen {
+
+// Orders two pending entries by their sort keys, a..z folded to A..Z; a key that is a
+// prefix of the other goes first. Units of 128 and above compare by their 16-bit value.
+// Negative: A goes first; 0: equal; positive: B goes first.
+int ComparePendingEntries(const wsRecord& A, const wsRecord& B);
+
+// The same order on (code, entry number) without building the sort keys.
+int CompareSortKeys(std::u16string_view codeA, std::uint32_t numberA, std::u16string_view codeB,
+                    std::uint32_t numberB);
+
+// The unit offsets of the entry records of one bucket, in the order of the comparison.
+// numbers[i] is the entry number of the i-th record of the bucket.
+std::vector<std::uint32_t> OrderBucket(std::span<const char16_t> bucket,
+                                       std::span<const std::uint32_t> numbers);
+
+}  // namespace mbgen

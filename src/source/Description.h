@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "source/TSourceSettings.h"
+
+namespace mbgen {
+
+// How a description read ended.
+enum class Verdict {
+  Convertible,    // every check passed
+  FormatError,    // unit 0 is not the byte-order mark: "格式错误"
+  SomeError,      // one or more checks failed: "MB has someError"
+  InvalidNumber,  // the maximum code length is empty, not an integer or negative
+  IoError,        // the file could not be opened or read
+};
+
+// A check of the description that did not pass.
+enum class CheckFailure {
+  KeySetTooLong,        // "UsedCodes=" longer than 48 characters, duplicates counted
+  KeySetEmpty,          // no key at all
+  KeySetBadCharacter,   // a character that is not one of the 47 key characters
+  MaxCodesTooLarge,     // "MaxCodes=" above 12
+  TooManyRuleLines,     // more than 6 rule lines
+  RuleCountMismatch,    // "NumRules=" missing, or its first character is not the count
+  RuleLengthNotValid,   // a rule line whose length is not 3 more than a multiple of 4
+  RuleTooShort,         // a rule line shorter than 7 characters
+  RuleDigitNotValid,    // the rule digit is not "0" to "8"
+  RuleTooManyElements,  // more than 8 elements
+  RuleElementLetter,    // an element letter other than "p" or "n"
+  RuleElementDigit,     // an element digit outside "0" to "8"
+};
+
+struct FailedCheck {
+  CheckFailure kind;
+  int ruleLine = -1;       // 0-based line of the rules box, for the rule checks
+  int element = 0;         // 1-based element of that line, for the element checks
+  char16_t character = 0;  // the offending character, where there is one
+
+  friend bool operator==(const FailedCheck&, const FailedCheck&) = default;
+};
+
+// The "MaxElement=" choice: "1" ticks 单符, "2" ticks 多符.
+enum class MaxElementChoice { None, Single, Multiple };
+
+// Everything a description read produces: the texts the window shows, the settings,
+// which checks failed and the verdict.
+struct Description {
+  std::string sourcePath;
+  std::u16string name;              // "Name="
+  std::u16string maxCodesText;      // "MaxCodes=" as written
+  std::u16string keySetText;        // "UsedCodes=", normalised when at most 48 long
+  std::u16string wildcardText;      // "WildChar="
+  std::u16string ruleCountCaption;  // first character of "NumRules="
+  std::vector<std::u16string> ruleLines;
+  MaxElementChoice maxElement = MaxElementChoice::None;
+  std::string outputPath;  // empty until the block has been read
+  std::int32_t textStart = 0;
+  bool textLineFound = false;  // a "[Text]" line ended the description block
+  std::size_t sourceUnits = 0;  // length of the source in units
+  bool descriptionRead = false;  // the block was read (the byte-order mark passed)
+
+  TSourceSettings settings;
+  std::vector<FailedCheck> failedChecks;
+  Verdict verdict = Verdict::IoError;
+  std::string message;  // UTF-8; empty when convertible
+
+  bool convertible() const { return verdict == Verdict::Convertible; }
+};
+
+inline constexpr const char* kFormatErrorText = "格式错误";
+inline constexpr const char* kSomeErrorText = "MB has someError";
+
+// Reads and checks the description of the source at path. The settings start from
+// `earlier`: what a failed check does not reach keeps that value.
+Description ReadDescription(const std::string& path, const TSourceSettings& earlier = {});
+
+// The same on the units of a source already in memory.
+Description ReadDescriptionFromUnits(const std::u16string_view units, const std::string& path,
+                                     const TSourceSettings& earlier = {});
+
+// The output path of a source: its path less the last three characters, then "mb".
+std::string OutputPathFor(const std::string& sourcePath);
+
+// A failed check in words, for the command line.
+std::string DescribeFailedCheck(const FailedCheck& check);
+
+}  // namespace mbgen

@@ -1,0 +1,144 @@
+#include <limits>
+#include <optional>
+
+#include "source/Description.h"
+#include "source/DescriptionBlock.h"
+#include "source/Error.h"
+#include "source/KeySet.h"
+#include "source/ParseRules.h"
+#include "source/SourceUnits.h"
+#include "source/Utf16.h"
+
+namespace mbgen {
+namespace {
+
+constexpr char16_t kByteOrderMark = 0xFEFF;
+// A source of fewer units than this, the byte-order mark included, is small.
+constexpr std::size_t kSmallSourceUnits = 85584;
+
+// A decimal integer with an optional sign, as the maximum code length is written;
+// nothing else (no blanks, no hexadecimal). Negative values do not read.
+std::optional<int> ReadMaxCodes(std::u16string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  if (i == text.size()) return std::nullopt;
+  long long value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < u'0' || text[i] > u'9') return std::nullopt;
+    value = value * 10 + (text[i] - u'0');
+    if (value > std::numeric_limits<int>::max()) return std::nullopt;
+  }
+  if (negative && value != 0) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+std::optional<FailedCheck> CheckRuleCount(const DescriptionBlock& block, TSourceSettings& settings) {
+  const std::size_t lines = block.ruleLines.size();
+  if (lines > kMaxRuleLines) return FailedCheck{CheckFailure::TooManyRuleLines};
+  if (block.ruleCountCaption != Utf16FromUtf8(std::to_string(lines))) {
+    return FailedCheck{CheckFailure::RuleCountMismatch};
+  }
+  settings.RuleCount = static_cast<std::uint8_t>(lines);
+  return std::nullopt;
+}
+
+void Finish(Description& d) {
+  if (!d.failedChecks.empty()) {
+    d.verdict = Verdict::SomeError;
+    d.message = kSomeErrorText;
+  } else {
+    d.verdict = Verdict::Convertible;
+    d.message.clear();
+  }
+}
+
+}  // namespace
+
+std::string OutputPathFor(const std::string& sourcePath) {
+  // Drop three characters (UTF-8 sequences), not three bytes.
+  std::size_t end = sourcePath.size();
+  for (int dropped = 0; dropped < 3 && end > 0; ++dropped) {
+    --end;
+    while (end > 0 && (static_cast<unsigned char>(sourcePath[end]) & 0xC0) == 0x80) --end;
+  }
+  return sourcePath.substr(0, end) + "mb";
+}
+
+Description ReadDescriptionFromUnits(const std::u16string_view units, const std::string& path,
+                                     const TSourceSettings& earlier) {
+  Description d;
+  d.sourcePath = path;
+  d.settings = earlier;
+  d.sourceUnits = units.size();
+  if (units.empty()) {
+    d.verdict = Verdict::IoError;
+    d.message = "cannot read: the file holds no complete 16-bit unit";
+    return d;
+  }
+  d.settings.TextStart = 1;
+  d.textStart = 1;
+  if (units[0] != kByteOrderMark) {
+    d.verdict = Verdict::FormatError;
+    d.message = kFormatErrorText;
+    return d;
+  }
+  d.settings.SmallSource = units.size() < kSmallSourceUnits;
+
+  DescriptionBlock block = ReadDescriptionBlock(units);
+  d.descriptionRead = true;
+  d.name = std::move(block.name);
+  d.maxCodesText = block.maxCodesText;
+  d.keySetText = block.keySetText;
+  d.wildcardText = block.wildcardText;
+  d.ruleCountCaption = block.ruleCountCaption;
+  d.ruleLines = block.ruleLines;
+  d.maxElement = block.maxElement;
+  d.textLineFound = block.textLineFound;
+  // Positions fit: a loaded source holds at most 2^31 - 1 units.
+  d.textStart = static_cast<std::int32_t>(block.textStart);
+  d.settings.TextStart = d.textStart;
+  d.outputPath = OutputPathFor(path);
+
+  for (const FailedCheck& f : CheckKeySet(d.keySetText, d.settings)) d.failedChecks.push_back(f);
+
+  const std::optional<int> maxCodes = ReadMaxCodes(d.maxCodesText);
+  if (!maxCodes) {
+    d.verdict = Verdict::InvalidNumber;
+    d.message = "'" + Utf8FromUtf16(d.maxCodesText) + "' is not a valid integer value";
+    return d;
+  }
+  if (*maxCodes > kMaxMaxCodes) {
+    d.failedChecks.push_back({CheckFailure::MaxCodesTooLarge});
+  } else {
+    d.settings.MaxCodes = static_cast<std::uint8_t>(*maxCodes);
+  }
+
+  if (auto failure = CheckRuleCount(block, d.settings)) d.failedChecks.push_back(*failure);
+
+  // The rules are parsed only while every check so far has passed.
+  if (d.failedChecks.empty()) {
+    if (auto failure = ParseRules(d.ruleLines, d.settings.RuleTable)) {
+      d.failedChecks.push_back(*failure);
+    }
+  }
+  Finish(d);
+  return d;
+}
+
+Description ReadDescription(const std::string& path, const TSourceSettings& earlier) {
+  SourceUnits units;
+  try {
+    units = LoadSourceUnits(path);
+  } catch (const Error& e) {
+    Description d;
+    d.sourcePath = path;
+    d.settings = earlier;
+    d.verdict = Verdict::IoError;
+    d.message = e.what();
+    return d;
+  }
+  return ReadDescriptionFromUnits(std::u16string_view(units.data(), units.size()), path, earlier);
+}
+
+}  // namespace mbgen

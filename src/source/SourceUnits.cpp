@@ -1,0 +1,86 @@
+#include "source/SourceUnits.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "source/Error.h"
+
+namespace mbgen {
+namespace {
+
+constexpr std::size_t kMaxUnits = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+
+void FixByteOrder(SourceUnits& units) {
+  if constexpr (std::endian::native == std::endian::big) {
+    for (char16_t& u : units) u = static_cast<char16_t>((u >> 8) | (u << 8));
+  }
+}
+
+}  // namespace
+
+SourceUnits UnitsFromBytes(const void* data, std::size_t size) {
+  SourceUnits units(size / 2);
+  if (!units.empty()) std::memcpy(units.data(), data, units.size() * 2);
+  FixByteOrder(units);
+  return units;
+}
+
+SourceUnits LoadSourceUnits(const std::string& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw Error(Reason("cannot open", errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throw Error(Reason("cannot read", errno));
+  if (S_ISDIR(st.st_mode)) throw Error("is a folder, not a source file");
+
+  // Read the bytes straight into the unit buffer; a regular file tells its size, anything
+  // else (a pipe) is read until its end.
+  std::size_t expected = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+  if (expected / 2 > kMaxUnits) throw Error("is too large: a source holds at most 2^31 - 1 units");
+  SourceUnits units;
+  units.resize(expected / 2 + 1);  // one spare unit, to see a file that grew
+  std::size_t have = 0;            // bytes read
+  for (;;) {
+    if (have == units.size() * 2) {
+      if (units.size() > kMaxUnits) throw Error("is too large: a source holds at most 2^31 - 1 units");
+      units.resize(units.size() * 2);
+    }
+    char* at = reinterpret_cast<char*>(units.data()) + have;
+    ssize_t got = ::read(fd.get(), at, units.size() * 2 - have);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw Error(Reason("read failed", errno));
+    }
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  if (have / 2 > kMaxUnits) throw Error("is too large: a source holds at most 2^31 - 1 units");
+  units.resize(have / 2);
+  if (units.capacity() > units.size() + units.size() / 8 + 1) units.shrink_to_fit();
+  FixByteOrder(units);
+  return units;
+}
+
+}  // namespace mbgen
