@@ -14,6 +14,10 @@
 namespace mbgen::cli {
 
 int RunCompile(const CompileOptions& options) {
+  // Ctrl-C from the start: a request during the description read cancels the run before
+  // it writes anything.
+  auto flag = std::make_shared<TerminationFlag>(false);
+  InterruptToFlag interrupt(flag);
   const Description d = ReadDescription(options.source);
   if (d.descriptionRead && !options.quiet) PrintDescription(d);
   if (!d.convertible()) {
@@ -23,8 +27,6 @@ int RunCompile(const CompileOptions& options) {
   ConversionInputs inputs = InputsFromDescription(d, options.sorted);
   if (!options.output.empty()) inputs.outputPath = options.output;
 
-  auto flag = std::make_shared<TerminationFlag>(false);
-  InterruptToFlag interrupt(flag);
   TerminalHost host(flag, !options.quiet && ::isatty(STDERR_FILENO) == 1);
   ResetProgress(host);
   ConversionResult result;

@@ -19,6 +19,7 @@ InterruptToFlag::InterruptToFlag(std::shared_ptr<TerminationFlag> flag) : flag_(
   g_flag.store(flag_.get());
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
+  action.sa_flags = SA_RESTART;  // a read or open in progress goes on; the flag decides
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
 }

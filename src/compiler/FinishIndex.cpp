@@ -19,7 +19,8 @@ void FinishIndex(Tmbstruct& model) {
     model.RowOffset(i, 0) = static_cast<std::uint32_t>(rowStart);
     rowStart += inRow;
     if (inRow > maxRow) maxRow = inRow;
-    if (rowStart > 0xFFFFFFFFull) throw Error("the entries need more room than a code-table file has");
+    if (rowStart > 0xFFFFFFFFull)
+      throw Error("the entries need more room than a code-table file has");
   }
   model.MaxRowSize = static_cast<std::uint32_t>(maxRow);
   if (model.EntryCount != 0) {

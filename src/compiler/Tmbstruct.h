@@ -33,15 +33,15 @@ class Tmbstruct {
   std::uint16_t WildChar = 0;
   std::uint16_t RuleCount = 0;
   std::vector<std::array<std::uint16_t, 51>> RuleRows;  // rows 0..R, columns 0..50
-  std::array<std::uint16_t, 53> RangeTable{};            // 1..52
+  std::array<std::uint16_t, 53> RangeTable{};           // 1..52
 
   std::vector<char16_t> FormationCodes;  // slots 0..28528 by positions 0..M
   std::uint32_t MaxRowSize = 0;
   std::array<std::uint8_t, 128> KeyMap{};
-  std::vector<std::uint32_t> RowOffsets;             // rows 0..K by columns 0..K+1
-  std::vector<std::uint32_t> BucketCounts;           // rows 0..K by columns 0..K
-  std::vector<std::vector<char16_t>> BucketData;     // rows 0..K by columns 0..K
-  std::optional<PendingEntries> PendingList;         // present exactly when not sorted
+  std::vector<std::uint32_t> RowOffsets;          // rows 0..K by columns 0..K+1
+  std::vector<std::uint32_t> BucketCounts;        // rows 0..K by columns 0..K
+  std::vector<std::vector<char16_t>> BucketData;  // rows 0..K by columns 0..K
+  std::optional<PendingEntries> PendingList;      // present exactly when not sorted
 
   char16_t& FormationCode(std::size_t slot, std::size_t position) {
     return FormationCodes[slot * (MaxCodes + 1u) + position];

@@ -12,7 +12,8 @@ std::u16string FormatEntryNumber(std::uint32_t number) {
   return digits;
 }
 
-wsRecord MakePendingRecord(std::u16string_view code, std::uint32_t number, std::u16string_view word) {
+wsRecord MakePendingRecord(std::u16string_view code, std::uint32_t number,
+                           std::u16string_view word) {
   wsRecord record;
   record.CodeLength = static_cast<std::uint16_t>(code.size());
   record.SortKey = std::u16string(code) + FormatEntryNumber(number);

@@ -18,6 +18,7 @@ struct wsRecord {
 // "%8d" of number, as units.
 std::u16string FormatEntryNumber(std::uint32_t number);
 
-wsRecord MakePendingRecord(std::u16string_view code, std::uint32_t number, std::u16string_view word);
+wsRecord MakePendingRecord(std::u16string_view code, std::uint32_t number,
+                           std::u16string_view word);
 
 }  // namespace mbgen

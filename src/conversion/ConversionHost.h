@@ -16,7 +16,8 @@ using TerminationFlag = std::atomic<bool>;
 // counter and the phase text, and show messages; they never know what is behind it.
 class ConversionHost {
  public:
-  explicit ConversionHost(std::shared_ptr<TerminationFlag> flag = std::make_shared<TerminationFlag>(false))
+  explicit ConversionHost(
+      std::shared_ptr<TerminationFlag> flag = std::make_shared<TerminationFlag>(false))
       : flag_(std::move(flag)) {}
   ConversionHost(const ConversionHost&) = delete;
   ConversionHost& operator=(const ConversionHost&) = delete;
@@ -33,8 +34,8 @@ class ConversionHost {
   }
   std::int64_t count() const noexcept { return count_.load(std::memory_order_relaxed); }
   void setCount(std::int64_t value) {
-    count_.store(value, std::memory_order_relaxed);
     countSet(value);
+    count_.store(value, std::memory_order_relaxed);
   }
 
   // A new phase; expectedSteps is how far the counter will climb in it, 0 when unknown.
@@ -43,7 +44,8 @@ class ConversionHost {
   virtual void showMessage(std::u16string_view text) = 0;
 
  protected:
-  // Called after setCount, for a host that shows the exact value at once.
+  // Called by setCount, for a host that shows the exact value at once; count() still
+  // reads the value the counter had until now (the last one of the phase that ends).
   virtual void countSet(std::int64_t /*value*/) {}
 
  private:

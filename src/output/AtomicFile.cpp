@@ -13,7 +13,9 @@
 namespace mbgen {
 namespace {
 
-std::string Reason(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+std::string Reason(const std::string& what, int error) {
+  return what + ": " + std::strerror(error);
+}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -37,20 +39,24 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)), folder_(FolderOf(path_)) {
+AtomicFile::AtomicFile(std::string path, Temporary kind)
+    : path_(std::move(path)), folder_(FolderOf(path_)) {
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) throw Error("the output path is a folder");
     // A file the user may not write stays as it is, as a plain overwrite would.
     if (::access(path_.c_str(), W_OK) != 0) throw Error(Reason("cannot replace the output", errno));
   }
-  fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd_ >= 0) {
-    unnamed_ = true;
-    return;
-  }
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    throw Error(Reason("cannot create the output in " + folder_, errno));
+  if (kind == Temporary::UnnamedWherePossible) {
+    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      unnamed_ = true;
+      return;
+    }
+    // Filesystems without unnamed files answer one of these; fall back to a named one.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      throw Error(Reason("cannot create the output in " + folder_, errno));
+    }
   }
   for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
     tempPath_ = folder_ + "/." + BaseOf(path_) + "." + RandomSuffix() + ".tmp";
@@ -63,7 +69,9 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)), folder_(Folde
   }
 }
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() {
+  discard();
+}
 
 void AtomicFile::discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
@@ -90,7 +98,8 @@ std::string AtomicFile::linkTemporary() {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string name = folder_ + "/." + BaseOf(path_) + "." + RandomSuffix() + ".tmp";
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return name;
     if (errno == EEXIST) continue;
     if (::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return name;
     throw Error(Reason("cannot put the output in place", errno));

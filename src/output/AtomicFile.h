@@ -12,7 +12,9 @@ namespace mbgen {
 // an earlier file at the path is untouched; dropped without commit, nothing is left.
 class AtomicFile final : public ByteSink {
  public:
-  explicit AtomicFile(std::string path);  // throws Error when it cannot be created
+  enum class Temporary { UnnamedWherePossible, Named };
+  // Throws Error when the file cannot be created.
+  explicit AtomicFile(std::string path, Temporary kind = Temporary::UnnamedWherePossible);
   ~AtomicFile() override;
 
   void write(const char* data, std::size_t size) override;

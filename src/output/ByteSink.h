@@ -19,7 +19,9 @@ class ByteSink {
 
 class MemorySink final : public ByteSink {
  public:
-  void write(const char* data, std::size_t size) override { bytes.insert(bytes.end(), data, data + size); }
+  void write(const char* data, std::size_t size) override {
+    bytes.insert(bytes.end(), data, data + size);
+  }
   void commit() override { committed = true; }
 
   std::vector<char> bytes;

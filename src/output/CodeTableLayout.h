@@ -10,16 +10,16 @@ namespace mbgen::layout {
 inline constexpr std::array<std::uint32_t, 4> kSignature{0x00350039, 0x0030002E, 1, 2};
 inline constexpr std::uint32_t kSectionCount = 7;
 
-inline constexpr std::uint32_t kHeaderSize = 140;         // signature .. seven descriptors
-inline constexpr std::uint32_t kDescriptorsOffset = 28;    // after signature, HasRules,
-                                                           // SectionCount, EntryCount
+inline constexpr std::uint32_t kHeaderSize = 140;        // signature .. seven descriptors
+inline constexpr std::uint32_t kDescriptorsOffset = 28;  // after signature, HasRules,
+                                                         // SectionCount, EntryCount
 inline constexpr std::uint32_t kEntryCountOffset = 24;
 inline constexpr std::uint32_t kDescriptionSize = 362;
-inline constexpr std::uint32_t kRuleRecordSize = 100;      // 25 u32 words
-inline constexpr std::uint32_t kRangeSectionSize = 104;    // 26 u32
+inline constexpr std::uint32_t kRuleRecordSize = 100;    // 25 u32 words
+inline constexpr std::uint32_t kRangeSectionSize = 104;  // 26 u32
 inline constexpr std::uint32_t kSlotCount = 28528;
 inline constexpr std::uint32_t kFormationBytesPerCode = 2 * kSlotCount;  // 57056 per unit of M
-inline constexpr std::uint32_t kIndexHeadSize = 132;       // MaxRowSize + 128-byte KeyMap
+inline constexpr std::uint32_t kIndexHeadSize = 132;         // MaxRowSize + 128-byte KeyMap
 inline constexpr std::uint32_t kEmptyEntrySectionSize = 16;  // declared when there is no entry
 
 inline constexpr std::uint32_t kNameUnits = 128;
@@ -99,6 +99,12 @@ constexpr std::uint32_t CharSlot(char16_t unit) {
     }
   }
   return 0;
+}
+
+// The key index that a key map (one byte per character 0..127) gives a unit of a code.
+// A unit of 128 or above is no key, whatever its low byte.
+constexpr std::uint32_t KeyIndexOf(const std::array<std::uint8_t, 128>& keyMap, char16_t unit) {
+  return unit < keyMap.size() ? keyMap[unit] : 0;
 }
 
 // Fixed sizes and offsets that follow from R, M and K (and the small/large choice).

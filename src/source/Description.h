@@ -58,8 +58,8 @@ struct Description {
   MaxElementChoice maxElement = MaxElementChoice::None;
   std::string outputPath;  // empty until the block has been read
   std::int32_t textStart = 0;
-  bool textLineFound = false;  // a "[Text]" line ended the description block
-  std::size_t sourceUnits = 0;  // length of the source in units
+  bool textLineFound = false;    // a "[Text]" line ended the description block
+  std::size_t sourceUnits = 0;   // length of the source in units
   bool descriptionRead = false;  // the block was read (the byte-order mark passed)
 
   TSourceSettings settings;

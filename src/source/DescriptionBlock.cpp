@@ -29,17 +29,30 @@ constexpr std::size_t kLongestKey = 11;
 
 void HandleLine(LineKind kind, std::u16string_view text, DescriptionBlock& block) {
   switch (kind) {
-    case LineKind::Name: block.name = text; break;
-    case LineKind::MaxCodes: block.maxCodesText = text; break;
+    case LineKind::Name:
+      block.name = text;
+      break;
+    case LineKind::MaxCodes:
+      block.maxCodesText = text;
+      break;
     case LineKind::MaxElement:
       if (text == u"1") block.maxElement = MaxElementChoice::Single;
       if (text == u"2") block.maxElement = MaxElementChoice::Multiple;
       break;
-    case LineKind::UsedCodes: block.keySetText = text; break;
-    case LineKind::WildChar: block.wildcardText = text; break;
-    case LineKind::NumRules: block.ruleCountCaption = text.substr(0, 1); break;
-    case LineKind::Rule: block.ruleLines.emplace_back(text); break;
-    case LineKind::None: break;
+    case LineKind::UsedCodes:
+      block.keySetText = text;
+      break;
+    case LineKind::WildChar:
+      block.wildcardText = text;
+      break;
+    case LineKind::NumRules:
+      block.ruleCountCaption = text.substr(0, 1);
+      break;
+    case LineKind::Rule:
+      block.ruleLines.emplace_back(text);
+      break;
+    case LineKind::None:
+      break;
   }
 }
 

@@ -22,21 +22,23 @@ std::string DescribeFailedCheck(const FailedCheck& check) {
   switch (check.kind) {
     case CheckFailure::KeySetTooLong:
       return "the key set (UsedCodes=) is longer than 48 characters, duplicates counted";
-    case CheckFailure::KeySetEmpty: return "the key set (UsedCodes=) is empty or missing";
+    case CheckFailure::KeySetEmpty:
+      return "the key set (UsedCodes=) is empty or missing";
     case CheckFailure::KeySetBadCharacter:
       return "the key set (UsedCodes=) holds " + Quoted(check.character) +
              ", which is not a key character (allowed: ',-./0-9;=[\\]` and a-z)";
     case CheckFailure::MaxCodesTooLarge:
       return "the maximum code length (MaxCodes=) is above 12";
-    case CheckFailure::TooManyRuleLines: return "there are more than 6 rule lines";
+    case CheckFailure::TooManyRuleLines:
+      return "there are more than 6 rule lines";
     case CheckFailure::RuleCountMismatch:
       return "NumRules= is missing or its first character is not the number of rule lines";
     case CheckFailure::RuleLengthNotValid:
       return RuleLine(check) + " has a length that is not 7, 11, 15, ... or 35 characters";
-    case CheckFailure::RuleTooShort: return RuleLine(check) + " is shorter than 7 characters";
+    case CheckFailure::RuleTooShort:
+      return RuleLine(check) + " is shorter than 7 characters";
     case CheckFailure::RuleDigitNotValid:
-      return RuleLine(check) + ": the rule digit " + Quoted(check.character) +
-             " is not 0 to 8";
+      return RuleLine(check) + ": the rule digit " + Quoted(check.character) + " is not 0 to 8";
     case CheckFailure::RuleTooManyElements:
       return RuleLine(check) + " has more than 8 elements";
     case CheckFailure::RuleElementLetter:

@@ -3,7 +3,9 @@
 namespace mbgen {
 namespace {
 
-bool IsRuleDigit(char16_t c) { return c >= u'0' && c <= u'8'; }
+bool IsRuleDigit(char16_t c) {
+  return c >= u'0' && c <= u'8';
+}
 
 std::optional<FailedCheck> Failure(CheckFailure kind, int line, int element = 0,
                                    char16_t character = 0) {

@@ -33,7 +33,8 @@ std::optional<int> ReadMaxCodes(std::u16string_view text) {
   return static_cast<int>(value);
 }
 
-std::optional<FailedCheck> CheckRuleCount(const DescriptionBlock& block, TSourceSettings& settings) {
+std::optional<FailedCheck> CheckRuleCount(const DescriptionBlock& block,
+                                          TSourceSettings& settings) {
   const std::size_t lines = block.ruleLines.size();
   if (lines > kMaxRuleLines) return FailedCheck{CheckFailure::TooManyRuleLines};
   if (block.ruleCountCaption != Utf16FromUtf8(std::to_string(lines))) {

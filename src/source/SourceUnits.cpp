@@ -15,7 +15,8 @@
 namespace mbgen {
 namespace {
 
-constexpr std::size_t kMaxUnits = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+constexpr std::size_t kMaxUnits =
+    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
 class FileDescriptor {
  public:
@@ -31,7 +32,9 @@ class FileDescriptor {
   int fd_;
 };
 
-std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+std::string Reason(const char* what, int error) {
+  return std::string(what) + ": " + std::strerror(error);
+}
 
 void FixByteOrder(SourceUnits& units) {
   if constexpr (std::endian::native == std::endian::big) {
@@ -64,7 +67,8 @@ SourceUnits LoadSourceUnits(const std::string& path) {
   std::size_t have = 0;            // bytes read
   for (;;) {
     if (have == units.size() * 2) {
-      if (units.size() > kMaxUnits) throw Error("is too large: a source holds at most 2^31 - 1 units");
+      if (units.size() > kMaxUnits)
+        throw Error("is too large: a source holds at most 2^31 - 1 units");
       units.resize(units.size() * 2);
     }
     char* at = reinterpret_cast<char*>(units.data()) + have;

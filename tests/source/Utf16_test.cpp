@@ -1,0 +1,26 @@
+#include "source/Utf16.h"
+
+#include <gtest/gtest.h>
+
+namespace mbgen {
+namespace {
+
+TEST(Utf16, RoundTripsTextOutsideTheBasicPlane) {
+  const std::u16string text = u"a中\U00020000z";
+  EXPECT_EQ(Utf16FromUtf8(Utf8FromUtf16(text)), text);
+  EXPECT_EQ(Utf8FromUtf16(u"中"), "中");
+}
+
+TEST(Utf16, LoneSurrogatesAndBadBytesBecomeReplacementCharacters) {
+  EXPECT_EQ(Utf8FromUtf16(std::u16string(1, u'\xD800') + u"a"),
+            "\xEF\xBF\xBD"
+            "a");
+  EXPECT_EQ(Utf16FromUtf8("\xFF"
+                          "a"),
+            u"\xFFFD"
+            u"a");
+  EXPECT_EQ(Utf16FromUtf8("\xE4\xB8"), u"\xFFFD\xFFFD");
+}
+
+}  // namespace
+}  // namespace mbgen
