@@ -15,10 +15,12 @@ namespace {
 constexpr char16_t kCR = 0x000D;
 constexpr char16_t kLF = 0x000A;
 constexpr char16_t kSpace = 0x0020;
-constexpr std::size_t kShortLimit = 15;      // ordinary units join a word or code below this
+constexpr std::size_t kShortLimit = 15;           // ordinary units join a word or code below this
 constexpr std::size_t kMaxStoredLength = 0xFFFF;  // lengths are stored in 16 bits
 
-bool IsCodeUnit(char16_t u) { return u >= 0x27 && u <= 0x7B; }
+bool IsCodeUnit(char16_t u) {
+  return u >= 0x27 && u <= 0x7B;
+}
 
 // A text of a line that counts every unit but keeps at most 65536 of them, so that a
 // giant line (a source with LF-only line ends) cannot exhaust memory before it is refused.
@@ -62,6 +64,94 @@ std::size_t LineNumberAt(std::u16string_view units, std::size_t position) {
   return line;
 }
 
+// The grammar of an entry line: reads one line from p on into word, code and second
+// code. `stop` is asked before every ordinary read; when it answers true the line ends
+// there and stopped() tells so.
+class LineReader {
+ public:
+  template <typename Stop>
+  void read(std::u16string_view units, std::size_t& p, Stop&& stop) {
+    word_.clear();
+    code_.clear();
+    second_.clear();
+    codeBegun_ = false;
+    spaceSeen_ = false;
+    wordCut_ = false;
+    codeCut_ = false;
+    stopped_ = false;
+    endedByLineEnd_ = false;
+    const std::size_t length = units.size();
+    for (;;) {
+      if (stop()) {
+        stopped_ = true;
+        return;
+      }
+      if (length < p + 2) return;
+      const char16_t u = units[p++];
+      LineText& target = spaceSeen_ ? second_ : (codeBegun_ ? code_ : word_);
+      if (u == kCR) {
+        const char16_t next = units[p++];  // exists: two units remained before the CR
+        if (next == kLF) {
+          endedByLineEnd_ = true;
+          return;
+        }
+        target.append(kCR);
+        target.append(next);
+      } else if (spaceSeen_) {
+        second_.append(u);
+      } else if (IsCodeUnit(u)) {
+        if (codeBegun_) {
+          code_.append(u);
+        } else {
+          code_.assign(u);
+          codeBegun_ = true;
+        }
+      } else if (u == kSpace) {
+        spaceSeen_ = true;
+      } else if (target.size() < kShortLimit) {
+        target.append(u);
+      } else {
+        (codeBegun_ ? codeCut_ : wordCut_) = true;
+      }
+    }
+  }
+
+  const LineText& word() const { return word_; }
+  const LineText& code() const { return code_; }
+  const LineText& second() const { return second_; }
+  bool codeBegun() const { return codeBegun_; }
+  bool spaceSeen() const { return spaceSeen_; }
+  bool stopped() const { return stopped_; }
+
+  // The line as a tool sees it.
+  EntryLine view(std::size_t number, std::size_t begin, std::size_t end) const {
+    EntryLine line;
+    line.number = number;
+    line.begin = begin;
+    line.end = end;
+    line.endedByLineEnd = endedByLineEnd_;
+    line.word = word_.view();
+    line.code = code_.view();
+    line.secondCode = second_.view();
+    line.wordLength = word_.size();
+    line.codeLength = code_.size();
+    line.codeBegun = codeBegun_;
+    line.spaceSeen = spaceSeen_;
+    line.wordCut = wordCut_;
+    line.codeCut = codeCut_;
+    return line;
+  }
+
+ private:
+  LineText word_, code_, second_;
+  bool codeBegun_ = false;
+  bool spaceSeen_ = false;
+  bool wordCut_ = false;
+  bool codeCut_ = false;
+  bool stopped_ = false;
+  bool endedByLineEnd_ = false;
+};
+
 class Scanner {
  public:
   Scanner(std::u16string_view units, TSourceSettings& settings, Tmbstruct& model,
@@ -93,54 +183,24 @@ class Scanner {
  private:
   // Reads one line from p on into word, code and second code.
   void readLine(std::size_t& p) {
-    word_.clear();
-    code_.clear();
-    second_.clear();
-    codeBegun_ = false;
-    spaceSeen_ = false;
-    const std::size_t length = units_.size();
-    for (;;) {
-      if (host_.terminated()) {
-        terminatedInLine_ = true;
-        return;
-      }
-      if (length < p + 2) return;
-      const char16_t u = units_[p++];
-      LineText& target = spaceSeen_ ? second_ : (codeBegun_ ? code_ : word_);
-      if (u == kCR) {
-        const char16_t next = units_[p++];  // exists: two units remained before the CR
-        if (next == kLF) return;
-        target.append(kCR);
-        target.append(next);
-      } else if (spaceSeen_) {
-        second_.append(u);
-      } else if (IsCodeUnit(u)) {
-        if (codeBegun_) {
-          code_.append(u);
-        } else {
-          code_.assign(u);
-          codeBegun_ = true;
-        }
-      } else if (u == kSpace) {
-        spaceSeen_ = true;
-      } else if (target.size() < kShortLimit) {
-        target.append(u);
-      }
-    }
+    reader_.read(units_, p, [this] { return host_.terminated(); });
+    terminatedInLine_ = reader_.stopped();
   }
 
   // Files the line just read. Returns false when scanning must end (a key error).
   bool fileLine(std::size_t line, ScanResult& result) {
-    if (!codeBegun_ || word_.empty() || code_.empty()) return true;  // dropped silently
+    const LineText& word = reader_.word();
+    const LineText& code = reader_.code();
+    if (!reader_.codeBegun() || word.empty() || code.empty()) return true;  // dropped silently
     const std::uint32_t K = model_.KeyCount;
-    const std::uint32_t first = settings_.KeyIndexMap[code_[0]];  // a code unit, below 128
-    std::uint32_t second = 0;
-    // A second unit is a key only below 128: a unit such as 啡 is not a key, whatever its
-    // low byte, and its entry goes to bucket (first, 0).
-    if (code_.size() > 1 && code_[1] < 128) second = settings_.KeyIndexMap[code_[1]];
+    const std::uint32_t first = layout::KeyIndexOf(settings_.KeyIndexMap, code[0]);
+    // A second unit that is not a key (啡 among them, whatever its low byte) leaves the
+    // entry without a second key: it goes to bucket (first, 0).
+    const std::uint32_t second =
+        code.size() > 1 ? layout::KeyIndexOf(settings_.KeyIndexMap, code[1]) : 0;
     if (first == 0 || first > K || second > K) {
-      std::u16string message(word_.view());
-      message += code_.view();
+      std::u16string message(word.view());
+      message += code.view();
       message += (first == 0 || first > K) ? kKeyError1 : kKeyError2;
       host_.showMessage(message);
       result.end = ScanResult::End::KeyError;
@@ -148,27 +208,28 @@ class Scanner {
       result.keyErrorLine = line;
       return false;
     }
-    if (code_.size() > kMaxStoredLength) {
-      throw Error("line " + std::to_string(line) + ": the code has " +
-                  std::to_string(code_.size()) + " units; a code holds at most 65535");
+    if (code.size() > kMaxStoredLength) {
+      throw Error("line " + std::to_string(line) + ": the code has " + std::to_string(code.size()) +
+                  " units; a code holds at most 65535");
     }
-    if (word_.size() > kMaxStoredLength) {
-      throw Error("line " + std::to_string(line) + ": the word has " +
-                  std::to_string(word_.size()) + " units; a word holds at most 65535");
+    if (word.size() > kMaxStoredLength) {
+      throw Error("line " + std::to_string(line) + ": the word has " + std::to_string(word.size()) +
+                  " units; a word holds at most 65535");
     }
     recordFormationCode();
 
-    const std::uint64_t recordBytes = 4 + 2 * (code_.size() + word_.size());
-    if (entryBytes_ + recordBytes > layout::MaxEntrySectionSize(model_.Sections[layout::kEntrySection].Offset)) {
+    const std::uint64_t recordBytes = 4 + 2 * (code.size() + word.size());
+    if (entryBytes_ + recordBytes >
+        layout::MaxEntrySectionSize(model_.Sections[layout::kEntrySection].Offset)) {
       throw Error("line " + std::to_string(line) +
                   ": the entries need more room than a code-table file has (4 GiB)");
     }
     entryBytes_ += recordBytes;
     std::vector<char16_t>& bucket = model_.Bucket(first, second);
-    bucket.push_back(static_cast<char16_t>(code_.size()));
-    bucket.insert(bucket.end(), code_.view().begin(), code_.view().end());
-    bucket.push_back(static_cast<char16_t>(word_.size()));
-    bucket.insert(bucket.end(), word_.view().begin(), word_.view().end());
+    bucket.push_back(static_cast<char16_t>(code.size()));
+    bucket.insert(bucket.end(), code.view().begin(), code.view().end());
+    bucket.push_back(static_cast<char16_t>(word.size()));
+    bucket.insert(bucket.end(), word.view().begin(), word.view().end());
     ++model_.EntryCount;
     if (model_.PendingList) model_.PendingNumbers(first, second).push_back(model_.EntryCount);
     host_.stepProgress();
@@ -180,10 +241,11 @@ class Scanner {
   // A single character keeps its word-formation code: the second code when a blank was
   // seen, else the code; only as many positions as the text has are written.
   void recordFormationCode() {
-    if (word_.size() != 1) return;
-    const std::uint32_t slot = layout::CharSlot(word_[0]);
+    const LineText& word = reader_.word();
+    if (word.size() != 1) return;
+    const std::uint32_t slot = layout::CharSlot(word[0]);
     if (slot == 0) return;
-    const LineText& text = spaceSeen_ ? second_ : code_;
+    const LineText& text = reader_.spaceSeen() ? reader_.second() : reader_.code();
     const std::size_t n = std::min<std::size_t>(text.size(), model_.MaxCodes);
     for (std::size_t i = 1; i <= n; ++i) model_.FormationCode(slot, i) = text[i - 1];
   }
@@ -192,9 +254,7 @@ class Scanner {
   TSourceSettings& settings_;
   Tmbstruct& model_;
   ConversionHost& host_;
-  LineText word_, code_, second_;
-  bool codeBegun_ = false;
-  bool spaceSeen_ = false;
+  LineReader reader_;
   bool terminatedInLine_ = false;
   std::uint64_t entryBytes_ = 0;
 };
@@ -204,6 +264,17 @@ class Scanner {
 ScanResult ScanTextBlock(std::u16string_view units, TSourceSettings& settings, Tmbstruct& model,
                          ConversionHost& host) {
   return Scanner(units, settings, model, host).run();
+}
+
+void ReadEntryLines(std::u16string_view units, std::size_t start,
+                    const std::function<bool(const EntryLine&)>& visit) {
+  LineReader reader;
+  std::size_t p = start;
+  for (std::size_t line = LineNumberAt(units, p); units.size() >= p + 2; ++line) {
+    const std::size_t begin = p;
+    reader.read(units, p, [] { return false; });
+    if (!visit(reader.view(line, begin, p))) return;
+  }
 }
 
 ScanResult ScanTextBlock(const std::string& path, TSourceSettings& settings, Tmbstruct& model,
