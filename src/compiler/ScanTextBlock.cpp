@@ -24,27 +24,28 @@ bool IsCodeUnit(char16_t u) {
 
 // A text of a line that counts every unit but keeps at most 65536 of them, so that a
 // giant line (a source with LF-only line ends) cannot exhaust memory before it is refused.
+// The buffer is allocated once, so an append is a store and a count.
 class LineText {
  public:
-  void clear() {
-    units_.clear();
-    length_ = 0;
-  }
+  LineText() : units_(kMaxStoredLength + 1) {}
+  void clear() { length_ = 0; }
   void append(char16_t u) {
-    if (units_.size() <= kMaxStoredLength) units_.push_back(u);
+    if (length_ <= kMaxStoredLength) units_[length_] = u;
     ++length_;
   }
   void assign(char16_t u) {
-    clear();
-    append(u);
+    units_[0] = u;
+    length_ = 1;
   }
   std::size_t size() const { return length_; }
   bool empty() const { return length_ == 0; }
   char16_t operator[](std::size_t i) const { return units_[i]; }
-  std::u16string_view view() const { return units_; }
+  std::u16string_view view() const {
+    return {units_.data(), std::min(length_, kMaxStoredLength + 1)};
+  }
 
  private:
-  std::u16string units_;
+  std::vector<char16_t> units_;
   std::size_t length_ = 0;
 };
 
@@ -70,7 +71,14 @@ std::size_t LineNumberAt(std::u16string_view units, std::size_t position) {
 class LineReader {
  public:
   template <typename Stop>
-  void read(std::u16string_view units, std::size_t& p, Stop&& stop) {
+  void read(std::u16string_view units, std::size_t& position, Stop&& stop) {
+    std::size_t p = position;  // a local position the appends cannot alias
+    readFrom(units, p, stop);
+    position = p;
+  }
+
+  template <typename Stop>
+  void readFrom(std::u16string_view units, std::size_t& p, Stop& stop) {
     word_.clear();
     code_.clear();
     second_.clear();
@@ -164,6 +172,7 @@ class Scanner {
     if (settings_.TextStart < 0) throw Error("the start of the text block is not valid");
     std::size_t p = static_cast<std::size_t>(settings_.TextStart);
     std::size_t line = LineNumberAt(units_, p);
+    ReserveBuckets(p < length ? length - p : 0);
     for (;; ++line) {
       if (length < p + 2) break;
       if (host_.terminated()) {
@@ -181,6 +190,20 @@ class Scanner {
   }
 
  private:
+  // Gives every bucket room for twice its share of the text block, so that the buckets
+  // of a large source rarely move while they fill. Room that is never used costs address
+  // space only, not memory.
+  void ReserveBuckets(std::size_t textUnits) {
+    const std::size_t buckets = model_.BucketData.size();
+    if (buckets <= 1 || textUnits < (1u << 16)) return;
+    const std::size_t share = 2 * textUnits / (buckets - 1);
+    for (std::size_t b = 0; b < buckets; ++b) model_.BucketData[b].reserve(share);
+    if (model_.PendingList) {
+      // An entry line takes about eight units.
+      for (auto& numbers : model_.PendingList->numbers) numbers.reserve(share / 8);
+    }
+  }
+
   // Reads one line from p on into word, code and second code.
   void readLine(std::size_t& p) {
     reader_.read(units_, p, [this] { return host_.terminated(); });
@@ -226,10 +249,13 @@ class Scanner {
     }
     entryBytes_ += recordBytes;
     std::vector<char16_t>& bucket = model_.Bucket(first, second);
-    bucket.push_back(static_cast<char16_t>(code.size()));
-    bucket.insert(bucket.end(), code.view().begin(), code.view().end());
-    bucket.push_back(static_cast<char16_t>(word.size()));
-    bucket.insert(bucket.end(), word.view().begin(), word.view().end());
+    const std::size_t at = bucket.size();
+    bucket.resize(at + 2 + code.size() + word.size());
+    char16_t* record = bucket.data() + at;
+    *record++ = static_cast<char16_t>(code.size());
+    record = std::copy(code.view().begin(), code.view().end(), record);
+    *record++ = static_cast<char16_t>(word.size());
+    std::copy(word.view().begin(), word.view().end(), record);
     ++model_.EntryCount;
     if (model_.PendingList) model_.PendingNumbers(first, second).push_back(model_.EntryCount);
     host_.stepProgress();

@@ -88,7 +88,61 @@ int CompareSortKeys(std::u16string_view codeA, std::uint32_t numberA, std::u16st
 
 std::vector<std::uint32_t> OrderBucket(std::span<const char16_t> bucket,
                                        std::span<const std::uint32_t> numbers) {
-  std::vector<BucketEntry> entries;
+  std::vector<std::uint32_t> offsets;
+  OrderBucket(bucket, numbers, offsets);
+  return offsets;
+}
+
+namespace {
+
+// The common bucket: every record fast, every folded unit below 128, entry numbers rising
+// in bucket order (as the scanner files them). Then the order is that of the four folded
+// units alone, ties in bucket order, and a stable radix sort on one byte per unit gives
+// it in a few linear passes. Returns false, leaving offsets alone, for any other bucket.
+bool RadixOrder(const std::vector<BucketEntry>& entries, std::vector<std::uint32_t>& offsets) {
+  struct Keyed {
+    std::uint32_t key;  // unit 0 in the top byte
+    std::uint32_t offset;
+  };
+  thread_local std::vector<Keyed> from, to;
+  from.clear();
+  std::uint32_t previous = 0;
+  std::uint32_t allOr = 0, allAnd = ~0u;
+  for (const BucketEntry& e : entries) {
+    const std::uint32_t number = e.tagged & ~kFastBit;
+    if ((e.tagged & kFastBit) == 0 || (e.packed & 0xFF80FF80FF80FF80ull) != 0 ||
+        number <= previous) {
+      return false;
+    }
+    previous = number;
+    const std::uint64_t p = e.packed;
+    const std::uint32_t key = static_cast<std::uint32_t>(
+        ((p >> 48) & 0x7F) << 24 | ((p >> 32) & 0x7F) << 16 | ((p >> 16) & 0x7F) << 8 | (p & 0x7F));
+    allOr |= key;
+    allAnd &= key;
+    from.push_back({key, e.offset});
+  }
+  to.resize(from.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (((allOr ^ allAnd) >> shift & 0xFF) == 0) continue;  // every record has this byte
+    std::uint32_t start[129] = {};
+    for (const Keyed& k : from) ++start[(k.key >> shift & 0x7F) + 1];
+    for (int b = 1; b <= 128; ++b) start[b] += start[b - 1];
+    for (const Keyed& k : from) to[start[k.key >> shift & 0x7F]++] = k;
+    from.swap(to);
+  }
+  offsets.clear();
+  offsets.reserve(from.size());
+  for (const Keyed& k : from) offsets.push_back(k.offset);
+  return true;
+}
+
+}  // namespace
+
+void OrderBucket(std::span<const char16_t> bucket, std::span<const std::uint32_t> numbers,
+                 std::vector<std::uint32_t>& offsets) {
+  thread_local std::vector<BucketEntry> entries;
+  entries.clear();
   entries.reserve(numbers.size());
   std::size_t at = 0;
   for (std::uint32_t number : numbers) {
@@ -98,6 +152,7 @@ std::vector<std::uint32_t> OrderBucket(std::span<const char16_t> bucket,
     at += 1 + codeLength;
     at += 1 + bucket[at];
   }
+  if (RadixOrder(entries, offsets)) return;
   auto before = [bucket](const BucketEntry& a, const BucketEntry& b) {
     const std::uint32_t na = a.tagged & ~kFastBit;
     const std::uint32_t nb = b.tagged & ~kFastBit;
@@ -110,10 +165,9 @@ std::vector<std::uint32_t> OrderBucket(std::span<const char16_t> bucket,
     return na < nb;  // keys only tie past 10^8 entries; keep source order
   };
   std::sort(entries.begin(), entries.end(), before);
-  std::vector<std::uint32_t> offsets;
+  offsets.clear();
   offsets.reserve(entries.size());
   for (const BucketEntry& e : entries) offsets.push_back(e.offset);
-  return offsets;
 }
 
 }  // namespace mbgen

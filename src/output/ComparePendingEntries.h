@@ -23,4 +23,8 @@ int CompareSortKeys(std::u16string_view codeA, std::uint32_t numberA, std::u16st
 std::vector<std::uint32_t> OrderBucket(std::span<const char16_t> bucket,
                                        std::span<const std::uint32_t> numbers);
 
+// The same into `offsets`, reusing its room: the writer orders bucket after bucket.
+void OrderBucket(std::span<const char16_t> bucket, std::span<const std::uint32_t> numbers,
+                 std::vector<std::uint32_t>& offsets);
+
 }  // namespace mbgen

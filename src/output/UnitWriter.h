@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -27,7 +29,20 @@ class UnitWriter {
     put16(static_cast<std::uint16_t>(value >> 16));
   }
   void putUnits(std::span<const char16_t> units) {
-    for (char16_t u : units) put16(u);
+    if constexpr (std::endian::native == std::endian::little) {
+      const char* data = reinterpret_cast<const char*>(units.data());
+      std::size_t size = units.size_bytes();
+      while (size > 0) {
+        if (used_ == buffer_.size()) flush();
+        const std::size_t n = std::min(size, buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, data, n);
+        used_ += n;
+        data += n;
+        size -= n;
+      }
+    } else {
+      for (char16_t u : units) put16(u);
+    }
   }
   void flush() {
     if (used_ != 0) sink_.write(buffer_.data(), used_);

@@ -94,11 +94,13 @@ void WriteSortedEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& hos
 // An unsorted source: each bucket in the order of the pending-entry comparison, so the
 // file agrees with its index; one step per entry.
 void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& host) {
+  std::vector<std::uint32_t> order;
   for (std::size_t i = 1; i <= m.KeyCount; ++i) {
     for (std::size_t j = 0; j <= m.KeyCount; ++j) {
       const std::vector<char16_t>& bucket = m.Bucket(i, j);
       if (bucket.empty()) continue;
-      for (std::uint32_t offset : OrderBucket(bucket, m.PendingNumbers(i, j))) {
+      OrderBucket(bucket, m.PendingNumbers(i, j), order);
+      for (std::uint32_t offset : order) {
         if (host.terminated()) return;
         const std::size_t codeLength = bucket[offset];
         const std::size_t wordLength = bucket[offset + 1 + codeLength];

@@ -72,6 +72,7 @@ DescriptionBlock ReadDescriptionBlock(std::u16string_view units) {
     for (;;) {
       if (length < p + 2) {  // the last unit is read only after a CR
         blockEnded = true;
+        block.reachedEndOfData = true;
         textEnd = p;
         break;
       }

@@ -19,6 +19,7 @@ struct DescriptionBlock {
   MaxElementChoice maxElement = MaxElementChoice::None;
   std::size_t textStart = 1;  // the unit after the "[Text]" line, or where the loop stopped
   bool textLineFound = false;
+  bool reachedEndOfData = false;  // the loop stopped because fewer than two units remained
 };
 
 // Lines that begin at this unit or later are never read as description.

@@ -66,12 +66,16 @@ std::string OutputPathFor(const std::string& sourcePath) {
   return sourcePath.substr(0, end) + "mb";
 }
 
-Description ReadDescriptionFromUnits(const std::u16string_view units, const std::string& path,
-                                     const TSourceSettings& earlier) {
+namespace {
+
+// Reads the description from the first units of a source of totalUnits units. Sets
+// needsMore when the units end before the description loop does.
+Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits,
+                         const std::string& path, const TSourceSettings& earlier, bool& needsMore) {
   Description d;
   d.sourcePath = path;
   d.settings = earlier;
-  d.sourceUnits = units.size();
+  d.sourceUnits = totalUnits;
   if (units.empty()) {
     d.verdict = Verdict::IoError;
     d.message = "cannot read: the file holds no complete 16-bit unit";
@@ -84,9 +88,11 @@ Description ReadDescriptionFromUnits(const std::u16string_view units, const std:
     d.message = kFormatErrorText;
     return d;
   }
-  d.settings.SmallSource = units.size() < kSmallSourceUnits;
+  d.settings.SmallSource = totalUnits < kSmallSourceUnits;
 
   DescriptionBlock block = ReadDescriptionBlock(units);
+  needsMore = block.reachedEndOfData && units.size() < totalUnits;
+  if (needsMore) return d;
   d.descriptionRead = true;
   d.name = std::move(block.name);
   d.maxCodesText = block.maxCodesText;
@@ -127,10 +133,27 @@ Description ReadDescriptionFromUnits(const std::u16string_view units, const std:
   return d;
 }
 
+}  // namespace
+
+Description ReadDescriptionFromUnits(const std::u16string_view units, const std::string& path,
+                                     const TSourceSettings& earlier) {
+  bool needsMore = false;
+  return ReadFromHead(units, units.size(), path, earlier, needsMore);
+}
+
 Description ReadDescription(const std::string& path, const TSourceSettings& earlier) {
-  SourceUnits units;
+  // The description lies in the first few hundred units; a line begun there may run on,
+  // and only then is the rest of the file read.
+  constexpr std::size_t kHeadUnits = 1 << 16;
   try {
-    units = LoadSourceUnits(path);
+    SourceHead head = LoadSourceHead(path, kHeadUnits);
+    bool needsMore = false;
+    Description d = ReadFromHead(std::u16string_view(head.units.data(), head.units.size()),
+                                 head.totalUnits, path, earlier, needsMore);
+    if (!needsMore) return d;
+    head.units = LoadSourceUnits(path);
+    return ReadDescriptionFromUnits(std::u16string_view(head.units.data(), head.units.size()), path,
+                                    earlier);
   } catch (const Error& e) {
     Description d;
     d.sourcePath = path;
@@ -139,7 +162,6 @@ Description ReadDescription(const std::string& path, const TSourceSettings& earl
     d.message = e.what();
     return d;
   }
-  return ReadDescriptionFromUnits(std::u16string_view(units.data(), units.size()), path, earlier);
 }
 
 }  // namespace mbgen

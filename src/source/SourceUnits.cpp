@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -51,28 +52,34 @@ SourceUnits UnitsFromBytes(const void* data, std::size_t size) {
   return units;
 }
 
-SourceUnits LoadSourceUnits(const std::string& path) {
+namespace {
+
+// Reads from an open file: all of it, or the first maxUnits units of a regular file.
+SourceHead Read(const std::string& path, std::size_t maxUnits) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) throw Error(Reason("cannot open", errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw Error(Reason("cannot read", errno));
   if (S_ISDIR(st.st_mode)) throw Error("is a folder, not a source file");
+  const bool regular = S_ISREG(st.st_mode);
+  const std::size_t fileUnits = regular ? static_cast<std::size_t>(st.st_size) / 2 : 0;
+  if (fileUnits > kMaxUnits) throw Error("is too large: a source holds at most 2^31 - 1 units");
+  const bool head = regular && fileUnits > maxUnits;
 
-  // Read the bytes straight into the unit buffer; a regular file tells its size, anything
-  // else (a pipe) is read until its end.
-  std::size_t expected = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
-  if (expected / 2 > kMaxUnits) throw Error("is too large: a source holds at most 2^31 - 1 units");
-  SourceUnits units;
-  units.resize(expected / 2 + 1);  // one spare unit, to see a file that grew
-  std::size_t have = 0;            // bytes read
+  // A regular file tells its size; anything else (a pipe) is read until its end.
+  SourceHead result;
+  SourceUnits& units = result.units;
+  units.resize(head ? maxUnits : fileUnits + 1);  // one spare unit, to see a file that grew
+  std::size_t have = 0;                           // bytes read
   for (;;) {
     if (have == units.size() * 2) {
+      if (head) break;
       if (units.size() > kMaxUnits)
         throw Error("is too large: a source holds at most 2^31 - 1 units");
-      units.resize(units.size() * 2);
+      units.resize(std::max<std::size_t>(units.size() * 2, 4096));
     }
     char* at = reinterpret_cast<char*>(units.data()) + have;
-    ssize_t got = ::read(fd.get(), at, units.size() * 2 - have);
+    const ssize_t got = ::read(fd.get(), at, units.size() * 2 - have);
     if (got < 0) {
       if (errno == EINTR) continue;
       throw Error(Reason("read failed", errno));
@@ -82,9 +89,20 @@ SourceUnits LoadSourceUnits(const std::string& path) {
   }
   if (have / 2 > kMaxUnits) throw Error("is too large: a source holds at most 2^31 - 1 units");
   units.resize(have / 2);
-  if (units.capacity() > units.size() + units.size() / 8 + 1) units.shrink_to_fit();
+  if (units.capacity() > units.size() + units.size() / 8 + 4096) units.shrink_to_fit();
   FixByteOrder(units);
-  return units;
+  result.totalUnits = head ? fileUnits : units.size();
+  return result;
+}
+
+}  // namespace
+
+SourceUnits LoadSourceUnits(const std::string& path) {
+  return Read(path, std::numeric_limits<std::size_t>::max()).units;
+}
+
+SourceHead LoadSourceHead(const std::string& path, std::size_t maxUnits) {
+  return Read(path, maxUnits);
 }
 
 }  // namespace mbgen

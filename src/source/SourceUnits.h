@@ -1,18 +1,48 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mbgen {
 
+// Leaves new elements uninitialised: a source buffer is filled by read() at once, and
+// zeroing hundreds of megabytes first would cost as much as reading them.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // A source as its 16-bit little-endian units; unit 0 is the first two bytes. A trailing
 // odd byte is never read.
-using SourceUnits = std::vector<char16_t>;
+using SourceUnits = std::vector<char16_t, UninitialisedAllocator<char16_t>>;
+
+// The first units of a source, and how many it has in all.
+struct SourceHead {
+  SourceUnits units;
+  std::size_t totalUnits = 0;
+};
 
 // Reads the whole file. Throws Error with the reason ("cannot open: ...", "is a folder",
 // "read failed: ...") when it cannot. A source of 2^31 units or more is refused, since
 // positions in a source are signed 32-bit.
 SourceUnits LoadSourceUnits(const std::string& path);
+
+// At most maxUnits units from the start (all of a source that is not a regular file).
+SourceHead LoadSourceHead(const std::string& path, std::size_t maxUnits);
 
 // The same from bytes already in memory (tests, fuzzing).
 SourceUnits UnitsFromBytes(const void* data, std::size_t size);

@@ -15,7 +15,7 @@ TSourceSettings Settings(int keys, int maxCodes, int rules, bool small) {
   s.MaxCodes = static_cast<std::uint8_t>(maxCodes);
   s.RuleCount = static_cast<std::uint8_t>(rules);
   s.SmallSource = small;
-  for (int r = 1; r <= keys; ++r) {
+  for (int r = 1; r <= keys && r <= 26; ++r) {
     s.KeyChars[r] = static_cast<char16_t>(u'a' + r - 1);
     s.KeyIndexMap['a' + r - 1] = static_cast<std::uint8_t>(r);
   }

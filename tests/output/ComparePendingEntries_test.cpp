@@ -30,10 +30,11 @@ TEST(ComparePendingEntries, OrdersByFoldedCodeThenEntryNumber) {
   EXPECT_EQ(FormatEntryNumber(123456789), u"123456789");
 }
 
-std::u16string RandomCode(std::mt19937& random) {
-  static const std::u16string alphabet =
-      u"abcxyzABZ[]`;1\x01"
-      u"\x4E2D\x5561";
+// Codes of ASCII keys only (the common bucket), or with control and CJK units too.
+std::u16string RandomCode(std::mt19937& random, bool plain) {
+  static const std::u16string mixed = u"abcxyzABZ[]`;1\x01\x4E2D\x5561";
+  static const std::u16string keys = u"abcxyzABZ[]`;1";
+  const std::u16string& alphabet = plain ? keys : mixed;
   std::u16string code;
   const int length = 1 + static_cast<int>(random() % 6);
   for (int i = 0; i < length; ++i) code += alphabet[random() % alphabet.size()];
@@ -51,7 +52,9 @@ TEST(ComparePendingEntries, OrderBucketAgreesWithTheComparison) {
     // Entry numbers rise through a bucket, around the 10,000,000 and 100,000,000 marks too.
     std::uint32_t number = round % 3 == 0 ? 1 : (round % 3 == 1 ? 9'999'990 : 99'999'990);
     for (int e = 0; e < entries; ++e) {
-      const std::u16string code = RandomCode(random);
+      // A shared first unit, as in a real bucket, for half the rounds.
+      std::u16string code = RandomCode(random, round % 2 == 0);
+      if (round % 4 < 2) code[0] = u'a';
       records.emplace_back(static_cast<std::uint32_t>(bucket.size()), code);
       bucket.push_back(static_cast<char16_t>(code.size()));
       bucket.insert(bucket.end(), code.begin(), code.end());
