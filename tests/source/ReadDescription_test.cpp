@@ -88,12 +88,36 @@ TEST(ReadDescription, ReadsAFileFromDisk) {
   EXPECT_EQ(d.outputPath, (dir / "t.mb").string());
 }
 
+TEST(ReadDescription, ALineBegunEarlyIsReadToItsEndHoweverFarItRuns) {
+  // The first part of a file is read first; a line that runs past it must still be whole.
+  test::TempDir dir;
+  std::vector<std::u16string> lines = GoodLines();
+  lines.insert(lines.begin(), u"Name=" + std::u16string(70000, u'n'));
+  const std::u16string text = Join(lines);
+  test::WriteFile(dir / "t.txt", test::BytesOf(text));
+  const Description fromDisk = ReadDescription((dir / "t.txt").string());
+  const Description inMemory = ReadDescriptionFromUnits(text, (dir / "t.txt").string());
+  EXPECT_EQ(fromDisk.name.size(), 70000u);
+  EXPECT_EQ(fromDisk.textStart, inMemory.textStart);
+  EXPECT_EQ(fromDisk.textStart, 1 + 5 + 70000 + 2);
+  EXPECT_EQ(fromDisk.sourceUnits, text.size());
+  EXPECT_EQ(fromDisk.verdict, inMemory.verdict);
+}
+
 TEST(ReadDescription, SmallSourceEndsAt85584Units) {
   for (std::size_t units : {85583u, 85584u}) {
     std::u16string text = Join(GoodLines());
     text.resize(units, u'x');
     EXPECT_EQ(ReadDescriptionFromUnits(text, "t.txt").settings.SmallSource, units == 85583);
   }
+  // From disk, where only the first part of a large file is read for the description.
+  test::TempDir dir;
+  std::u16string text = Join(GoodLines());
+  text.resize(100000, u'x');
+  test::WriteFile(dir / "t.txt", test::BytesOf(text));
+  const Description d = ReadDescription((dir / "t.txt").string());
+  EXPECT_FALSE(d.settings.SmallSource);
+  EXPECT_EQ(d.sourceUnits, 100000u);
 }
 
 TEST(ReadDescription, NormalisesTheKeySetAndMapsItsKeys) {
