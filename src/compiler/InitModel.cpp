@@ -78,7 +78,6 @@ void InitModel(Tmbstruct& model, const TSourceSettings& settings, std::u16string
     model.PendingList.reset();
   } else {
     model.PendingList.emplace();
-    model.PendingList->numbers.assign((K + 1) * (K + 1), {});
   }
 }
 

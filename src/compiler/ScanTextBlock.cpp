@@ -198,10 +198,8 @@ class Scanner {
     if (buckets <= 1 || textUnits < (1u << 16)) return;
     const std::size_t share = 2 * textUnits / (buckets - 1);
     for (std::size_t b = 0; b < buckets; ++b) model_.BucketData[b].reserve(share);
-    if (model_.PendingList) {
-      // An entry line takes about eight units.
-      for (auto& numbers : model_.PendingList->numbers) numbers.reserve(share / 8);
-    }
+    // An entry line takes about eight units.
+    if (model_.PendingList) model_.PendingList->bucketOfEntry.reserve(textUnits / 4);
   }
 
   // Reads one line from p on into word, code and second code.
@@ -257,7 +255,10 @@ class Scanner {
     *record++ = static_cast<char16_t>(word.size());
     std::copy(word.view().begin(), word.view().end(), record);
     ++model_.EntryCount;
-    if (model_.PendingList) model_.PendingNumbers(first, second).push_back(model_.EntryCount);
+    if (model_.PendingList) {
+      model_.PendingList->bucketOfEntry.push_back(
+          static_cast<std::uint16_t>(model_.BucketIndex(first, second)));
+    }
     host_.stepProgress();
     ++model_.BucketCount(first, 0);
     if (second != 0) ++model_.BucketCount(first, second);

@@ -9,10 +9,11 @@
 
 namespace mbgen {
 
-// The entry numbers (1 = first accepted entry) of an unsorted source, kept per bucket
-// in source order; the writer orders each bucket by them and the codes.
+// What an unsorted source needs beyond its buckets: the bucket (row * (K + 1) + column)
+// of every accepted entry in source order, two bytes an entry. The writer orders each
+// bucket by code and entry number; the numbers are told from this when they matter.
 struct PendingEntries {
-  std::vector<std::vector<std::uint32_t>> numbers;  // [(K + 1) * (K + 1)]
+  std::vector<std::uint16_t> bucketOfEntry;
 };
 
 // The in-memory image of one code-table file. Tables keep a row 0 (and column 0,
@@ -67,11 +68,8 @@ class Tmbstruct {
   const std::vector<char16_t>& Bucket(std::size_t row, std::size_t column) const {
     return BucketData[row * (KeyCount + 1u) + column];
   }
-  std::vector<std::uint32_t>& PendingNumbers(std::size_t row, std::size_t column) {
-    return PendingList->numbers[row * (KeyCount + 1u) + column];
-  }
-  const std::vector<std::uint32_t>& PendingNumbers(std::size_t row, std::size_t column) const {
-    return PendingList->numbers[row * (KeyCount + 1u) + column];
+  std::size_t BucketIndex(std::size_t row, std::size_t column) const {
+    return row * (KeyCount + 1u) + column;
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "compiler/EntryNumbers.h"
 #include "conversion/PhaseTexts.h"
 #include "output/CodeTableLayout.h"
 #include "output/ComparePendingEntries.h"
@@ -91,15 +92,38 @@ void WriteSortedEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& hos
   }
 }
 
+// The number of entry records in a bucket.
+std::size_t RecordCount(const std::vector<char16_t>& bucket) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < bucket.size(); ++count) {
+    at += 1 + bucket[at];
+    at += 1 + bucket[at];
+  }
+  return count;
+}
+
 // An unsorted source: each bucket in the order of the pending-entry comparison, so the
-// file agrees with its index; one step per entry.
+// file agrees with its index; one step per entry. Below 10,000,000 entries the number in
+// a sort key begins with a blank and only the order of the numbers counts, which is the
+// order of the records in their bucket; from there on the true numbers are needed.
 void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& host) {
+  const bool positionsWillDo = m.EntryCount < 10'000'000;
+  const std::vector<std::vector<std::uint32_t>> numbers =
+      positionsWillDo ? std::vector<std::vector<std::uint32_t>>() : EntryNumbersByBucket(m);
+  std::vector<std::uint32_t> positions;
   std::vector<std::uint32_t> order;
   for (std::size_t i = 1; i <= m.KeyCount; ++i) {
     for (std::size_t j = 0; j <= m.KeyCount; ++j) {
       const std::vector<char16_t>& bucket = m.Bucket(i, j);
       if (bucket.empty()) continue;
-      OrderBucket(bucket, m.PendingNumbers(i, j), order);
+      if (positionsWillDo) {
+        positions.resize(RecordCount(bucket));
+        for (std::size_t k = 0; k < positions.size(); ++k)
+          positions[k] = static_cast<std::uint32_t>(k + 1);
+        OrderBucket(bucket, positions, order);
+      } else {
+        OrderBucket(bucket, numbers[m.BucketIndex(i, j)], order);
+      }
       for (std::uint32_t offset : order) {
         if (host.terminated()) return;
         const std::size_t codeLength = bucket[offset];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/EntryNumbers.h"
 #include "source/Error.h"
 #include "support/Scan.h"
 
@@ -68,19 +69,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"an empty line is dropped", u"\r\n", 0, 0, u"", u""},
         LineCase{"a line of blanks is dropped", u"   \r\n", 0, 0, u"", u""},
         LineCase{"a line that starts with a code unit has no word", u"ab\r\n", 0, 0, u"", u""},
-        LineCase{"a word is cut at 15 units",
-                 u"一二三四五六七八九十百千万亿兆京垓ab\r\n", kA, kB, u"ab",
-                 u"一二三四五六七八九十百千万亿兆"},
-        LineCase{"a second unit that is not a key files in bucket 0", u"中aB\r\n", kA, 0, u"aB", u"中"},
+        LineCase{"a word is cut at 15 units", u"一二三四五六七八九十百千万亿兆京垓ab\r\n", kA, kB,
+                 u"ab", u"一二三四五六七八九十百千万亿兆"},
+        LineCase{"a second unit that is not a key files in bucket 0", u"中aB\r\n", kA, 0, u"aB",
+                 u"中"},
         LineCase{"a unit of 128 or above after the first key is no key, whatever its low byte",
                  u"中a啡\r\n", kA, 0, u"a啡", u"中"},
-        LineCase{"the same for a unit whose low byte is no key", u"中a啊\r\n", kA, 0, u"a啊", u"中"},
-        LineCase{"ordinary units join the code only below 15 units",
-                 u"中abcdefghijklmnop国\r\n", kA, kB, u"abcdefghijklmnop", u"中"},
+        LineCase{"the same for a unit whose low byte is no key", u"中a啊\r\n", kA, 0, u"a啊",
+                 u"中"},
+        LineCase{"ordinary units join the code only below 15 units", u"中abcdefghijklmnop国\r\n",
+                 kA, kB, u"abcdefghijklmnop", u"中"},
         LineCase{"a final line without CR LF loses its last unit", u"中国zg", kZ, 0, u"z", u"中国"},
         LineCase{"a final one-key line without CR LF is dropped", u"一a", 0, 0, u"", u""},
-        LineCase{"a CR pair joins the text and the next line runs on",
-                 u"一a\r\r\n二b\r\n", kA, 0, u"a\r\r\n二b", u"一"},
+        LineCase{"a CR pair joins the text and the next line runs on", u"一a\r\r\n二b\r\n", kA, 0,
+                 u"a\r\r\n二b", u"一"},
         LineCase{"LF-only line ends run the lines together", u"一ab\n二cd\n\r\n", kA, kB,
                  u"ab\n二cd\n", u"一"}),
     [](const auto& p) { return "case" + std::to_string(p.index); });
@@ -90,10 +92,8 @@ TEST(ScanTextBlock, SingleCharactersKeepTheirFormationCodes) {
     std::u16string text;
     std::u16string expected;  // positions 1..4
   } cases[] = {
-      {u"一a aaaa\r\n", u"aaaa"},
-      {u"一abcd\r\n一ab\r\n", u"abcd"},
-      {u"一abcd\r\n一xy\r\n", u"xycd"},
-      {u"一a \r\n", std::u16string(4, u'\0')},
+      {u"一a aaaa\r\n", u"aaaa"},       {u"一abcd\r\n一ab\r\n", u"abcd"},
+      {u"一abcd\r\n一xy\r\n", u"xycd"}, {u"一a \r\n", std::u16string(4, u'\0')},
       {u"一a abcdef\r\n", u"abcd"},
   };
   for (const Case& c : cases) {
@@ -143,8 +143,9 @@ TEST(ScanTextBlock, AnEmptyTextBlockLeavesTheModelAsInitialised) {
 TEST(ScanTextBlock, KeepsEntryNumbersForAnUnsortedSource) {
   const auto s = ScanEntries(u"一a\r\n二a\r\n中国zg\r\n", false);
   ASSERT_TRUE(s.model.PendingList.has_value());
-  EXPECT_EQ(s.model.PendingNumbers(kA, 0), (std::vector<std::uint32_t>{1, 2}));
-  EXPECT_EQ(s.model.PendingNumbers(kZ, kG), (std::vector<std::uint32_t>{3}));
+  const auto numbers = EntryNumbersByBucket(s.model);
+  EXPECT_EQ(numbers[s.model.BucketIndex(kA, 0)], (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(numbers[s.model.BucketIndex(kZ, kG)], (std::vector<std::uint32_t>{3}));
 }
 
 TEST(ScanTextBlock, ATerminationRequestStopsBeforeTheNextLine) {
