@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "source/Error.h"
@@ -39,8 +40,22 @@ std::string RandomSuffix() {
 
 }  // namespace
 
+namespace {
+
+// A link at the output path is written through, as an overwrite would: the table goes
+// where the link points and the link stays.
+std::string ThroughLinks(std::string path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  return error ? path : target.string();
+}
+
+}  // namespace
+
 AtomicFile::AtomicFile(std::string path, Temporary kind)
-    : path_(std::move(path)), folder_(FolderOf(path_)) {
+    : path_(ThroughLinks(std::move(path))), folder_(FolderOf(path_)) {
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) throw Error("the output path is a folder");

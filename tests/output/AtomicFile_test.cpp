@@ -55,6 +55,19 @@ TEST_P(AtomicFileTest, KeepsThePermissionsOfTheFileItReplaces) {
 INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicFileTest,
                          ::testing::Values(Kind::UnnamedWherePossible, Kind::Named));
 
+TEST(AtomicFile, WritesThroughALinkAndKeepsTheLink) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir / "real");
+  test::WriteFile(dir / "real" / "t.mb", "earlier");
+  std::filesystem::create_symlink(dir / "real" / "t.mb", dir / "link.mb");
+  AtomicFile file((dir / "link.mb").string());
+  file.write("new", 3);
+  file.commit();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.mb"));
+  EXPECT_EQ(test::ReadFile(dir / "real" / "t.mb"), "new");
+  EXPECT_EQ(test::ReadFile(dir / "link.mb"), "new");
+}
+
 TEST(AtomicFile, RefusesAFolderOrAMissingFolder) {
   test::TempDir dir;
   std::filesystem::create_directory(dir / "sub.mb");
