@@ -102,6 +102,47 @@ TEST(WriteCodeTable, TheWorkedExampleComesOutByteForByteInBothModes) {
   }
 }
 
+std::uint32_t U32At(const std::string& file, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(file[at + k]);
+  return v;
+}
+
+TEST(WriteCodeTable, ALargeSourceWithThreeRulesHasTheSectionsOfTheModelExample) {
+  // Keys a..z, four keys a code, three rules, and enough entries to make the source large.
+  std::u16string source =
+      test::SourceText({u"Name=大", u"MaxCodes=4", u"UsedCodes=abcdefghijklmnopqrstuvwxyz",
+                        u"WildChar=z", u"NumRules=3", u"ce2=p11+p12+p21+p22",
+                        u"ce3=p11+p21+p31+p32", u"ca4=p11+p21+p31+n11", u"[Text]"});
+  for (int i = 0; source.size() < 90000; ++i) {
+    source += static_cast<char16_t>(0x4E00 + i % 20000);
+    source += static_cast<char16_t>(u'a' + i % 26);
+    source += static_cast<char16_t>(u'a' + i / 26 % 26);
+    source += u"\r\n";
+  }
+  for (bool sorted : {true, false}) {
+    const auto s = test::ScanSource(source, sorted);
+    ASSERT_FALSE(s.settings.SmallSource);
+    const std::string file = Text(Write(s)->sink);
+    const std::uint32_t expected[6][4] = {{1, 140, 362, 503},     {2, 502, 300, 804},
+                                          {3, 802, 104, 909},     {4, 906, 228224, 229134},
+                                          {5, 229130, 0, 229135}, {6, 229130, 5748, 234884}};
+    for (std::size_t k = 0; k < 6; ++k) {
+      for (std::size_t f = 0; f < 4; ++f) {
+        EXPECT_EQ(U32At(file, 28 + 16 * k + 4 * f), expected[k][f]) << "section " << k + 1;
+      }
+    }
+    const std::uint32_t size = U32At(file, 28 + 16 * 6 + 8);
+    EXPECT_EQ(U32At(file, 28 + 16 * 6), 7u);
+    EXPECT_EQ(U32At(file, 28 + 16 * 6 + 4), 234878u);
+    EXPECT_EQ(U32At(file, 28 + 16 * 6 + 12), 7 + 234878 + size);
+    EXPECT_EQ(file.size(), 234878u + size);
+    EXPECT_EQ(U32At(file, 16), 1u);                 // HasRules
+    EXPECT_EQ(U32At(file, 502), 0x00040200u);       // the first rule record
+    EXPECT_EQ(U32At(file, 496) & 0xFFFF, 0x0301u);  // LayoutFlags of a large source
+  }
+}
+
 TEST(WriteCodeTable, ASourceWithoutEntriesEndsAfterTheIndex) {
   const auto s = test::ScanEntries(u"", true, u"ab", 1);
   const auto w = Write(s);
