@@ -14,9 +14,12 @@ void Field(const char* label, const std::string& value) {
 
 std::string MaxElementText(MaxElementChoice choice) {
   switch (choice) {
-    case MaxElementChoice::Single: return "1 (单符)";
-    case MaxElementChoice::Multiple: return "2 (多符)";
-    case MaxElementChoice::None: break;
+    case MaxElementChoice::Single:
+      return "1 (单符)";
+    case MaxElementChoice::Multiple:
+      return "2 (多符)";
+    case MaxElementChoice::None:
+      break;
   }
   return "(none)";
 }
@@ -38,8 +41,8 @@ void PrintDescription(const Description& d) {
   Field("rules", "NumRules=" + Utf8FromUtf16(d.ruleCountCaption) + ", " +
                      std::to_string(d.ruleLines.size()) + " rule lines");
   for (const std::u16string& line : d.ruleLines) Field("", Utf8FromUtf16(line));
-  Field("text start", std::to_string(d.textStart) +
-                          (d.textLineFound ? "" : " (no [Text] line before unit 400)"));
+  Field("text start",
+        std::to_string(d.textStart) + (d.textLineFound ? "" : " (no [Text] line before unit 400)"));
   Field("source size", std::to_string(d.sourceUnits) + " units, " +
                            (d.settings.SmallSource ? "small" : "large") + " layout");
   Field("output", d.outputPath);
@@ -54,6 +57,8 @@ void ReportRejection(const Description& d) {
     Report(d.sourcePath,
            "error: the file does not begin with the bytes FF FE: it is not UTF-16LE text with a "
            "byte-order mark");
+    Report(d.sourcePath, "note: for UTF-8 or UTF-16BE text, 'mbgen import " + d.sourcePath +
+                             " -o SOURCE.txt' writes it as a source");
   }
   for (const FailedCheck& check : d.failedChecks) {
     Report(d.sourcePath, "error: " + DescribeFailedCheck(check));

@@ -126,4 +126,59 @@ constexpr std::uint64_t MaxEntrySectionSize(std::uint32_t entriesOffset) {
   return 0xFFFFFFFFull - kEntrySection - entriesOffset;
 }
 
+// Where a reader finds the fields that the writer puts down in order.
+inline constexpr std::uint32_t kHasRulesOffset = 16;
+inline constexpr std::uint32_t kSectionCountOffset = 20;
+inline constexpr std::uint32_t kDescriptorSize = 16;  // Id, Offset, Size, Sum
+inline constexpr std::uint32_t kRuleWords = 25;       // u32 words of a rule record
+inline constexpr std::uint32_t kRangeValues = 26;     // u32 values of section 3
+inline constexpr std::uint32_t kKeyMapOffset = 4;     // in the index, after MaxRowSize
+inline constexpr std::uint32_t kKeyMapSize = 128;
+
+// The byte offset of descriptor k (1..7) in the header.
+constexpr std::uint32_t DescriptorOffset(std::uint32_t k) {
+  return kDescriptorsOffset + kDescriptorSize * (k - 1);
+}
+// The byte offset of RowOffsets[i][j] (i = 1..K, j = 0..K) from the start of the index;
+// BucketCounts[i][j] stands IndexTableSize(K) bytes further on.
+constexpr std::uint32_t RowOffsetCell(std::uint32_t keyCount, std::uint32_t i, std::uint32_t j) {
+  return kIndexHeadSize + 4 * ((keyCount + 1) * (i - 1) + j);
+}
+constexpr std::uint32_t BucketCountCell(std::uint32_t keyCount, std::uint32_t i, std::uint32_t j) {
+  return RowOffsetCell(keyCount, i, j) + IndexTableSize(keyCount);
+}
+// The byte offset of the formation-code record of slot s (1..28528) in its section.
+constexpr std::uint32_t FormationRecordOffset(std::uint32_t maxCodes, std::uint32_t slot) {
+  return 2 * maxCodes * (slot - 1);
+}
+
+// The seven descriptors (entries 1..7) of a file with R rules, maximum code length M and
+// K keys in the small or the large layout, whose entry section declares entrySize bytes.
+// Sections follow one another from the end of the header. Arithmetic in 64 bits: the
+// caller checks that the values fit the file's 32.
+struct SectionPlan {
+  std::uint64_t Offset = 0;
+  std::uint64_t Size = 0;
+};
+constexpr std::array<SectionPlan, 8> PlanSections(std::uint32_t ruleCount, std::uint32_t maxCodes,
+                                                  std::uint32_t keyCount, bool small,
+                                                  std::uint64_t entrySize) {
+  const std::uint64_t formation = FormationSectionSize(maxCodes);
+  const std::uint64_t sizes[8] = {0,
+                                  kDescriptionSize,
+                                  RuleSectionSize(ruleCount),
+                                  kRangeSectionSize,
+                                  small ? 0 : formation,
+                                  small ? formation : 0,
+                                  IndexSectionSize(keyCount),
+                                  entrySize};
+  std::array<SectionPlan, 8> plan{};
+  std::uint64_t offset = kHeaderSize;
+  for (std::size_t k = 1; k <= kSectionCount; ++k) {
+    plan[k] = {offset, sizes[k]};
+    offset += sizes[k];
+  }
+  return plan;
+}
+
 }  // namespace mbgen::layout

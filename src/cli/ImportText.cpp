@@ -1,0 +1,90 @@
+#include "cli/ImportText.h"
+
+#include <utf8.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+namespace mbgen::cli {
+namespace {
+
+constexpr char16_t kByteOrderMark = 0xFEFF;
+constexpr char16_t kCR = 0x000D;
+constexpr char16_t kLF = 0x000A;
+
+std::size_t LineOf(std::string_view bytes, std::size_t offset) {
+  return 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
+}
+
+// The units after a byte-order mark of two bytes.
+std::u16string FromUtf16(std::string_view all, bool bigEndian) {
+  const std::string_view bytes = all.substr(2);
+  if (bytes.size() % 2 != 0) {
+    throw ImportError(0, all.size() - 1,
+                      "the text is UTF-16 by its byte-order mark but has an odd number of bytes");
+  }
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const auto lo = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 1 : 0)]);
+    const auto hi = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 0 : 1)]);
+    units[i] = static_cast<char16_t>(lo | (hi << 8));
+  }
+  return units;
+}
+
+std::u16string FromUtf8(std::string_view all, std::size_t skip) {
+  const std::string_view text = all.substr(skip);
+  const auto invalid = utf8::find_invalid(text.begin(), text.end());
+  if (invalid != text.end()) {
+    const std::size_t offset = skip + static_cast<std::size_t>(invalid - text.begin());
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(all[offset]));
+    throw ImportError(LineOf(all, offset), offset,
+                      "invalid UTF-8 at byte " + std::to_string(offset) + " (" + byte + ")");
+  }
+  std::u16string units;
+  units.reserve(text.size());
+  utf8::utf8to16(text.begin(), text.end(), std::back_inserter(units));
+  return units;
+}
+
+}  // namespace
+
+ImportedText ImportText(std::string_view bytes) {
+  ImportedText result;
+  std::u16string text;
+  auto startsWith = [&](std::string_view prefix) {
+    return bytes.substr(0, prefix.size()) == prefix;
+  };
+  if (startsWith("\xEF\xBB\xBF")) {
+    result.encoding = "UTF-8 with byte-order mark";
+    text = FromUtf8(bytes, 3);
+  } else if (startsWith("\xFE\xFF")) {
+    result.encoding = "UTF-16BE";
+    text = FromUtf16(bytes, true);
+  } else if (startsWith("\xFF\xFE")) {
+    result.encoding = "UTF-16LE";
+    text = FromUtf16(bytes, false);
+  } else {
+    result.encoding = "UTF-8";
+    text = FromUtf8(bytes, 0);
+  }
+
+  result.units.reserve(text.size() + text.size() / 16 + 3);
+  result.units += kByteOrderMark;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kLF && (i == 0 || text[i - 1] != kCR)) {
+      result.units += kCR;
+      ++result.lineEndsConverted;
+    }
+    result.units += text[i];
+  }
+  if (!text.empty() && text.back() != kLF) {
+    result.units += u"\r\n";
+    result.lineEndAdded = true;
+  }
+  return result;
+}
+
+}  // namespace mbgen::cli

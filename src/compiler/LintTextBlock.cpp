@@ -1,0 +1,193 @@
+#include "compiler/LintTextBlock.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "compiler/ScanTextBlock.h"
+#include "output/CodeTableLayout.h"
+#include "source/Utf16.h"
+
+namespace mbgen {
+namespace {
+
+constexpr char16_t kLF = 0x000A;
+constexpr std::size_t kMaxStoredLength = 0xFFFF;
+
+// A text as a message shows it: control characters and lone surrogates as \uXXXX.
+std::string Shown(std::u16string_view text) {
+  std::u16string plain;
+  std::string out = "'";
+  auto flush = [&] {
+    out += Utf8FromUtf16(plain);
+    plain.clear();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    const bool high = u >= 0xD800 && u <= 0xDBFF;
+    const bool low = u >= 0xDC00 && u <= 0xDFFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      plain += u;
+      plain += text[++i];
+    } else if (u < 0x20 || u == 0x7F || high || low) {
+      flush();
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(u));
+      out += escaped;
+    } else {
+      plain += u;
+    }
+  }
+  flush();
+  return out + "'";
+}
+
+std::string Shown(char16_t unit) {
+  return Shown(std::u16string_view(&unit, 1));
+}
+
+class Linter {
+ public:
+  Linter(std::u16string_view units, const TSourceSettings& settings)
+      : units_(units), settings_(settings) {}
+
+  std::vector<LineDiagnostic> run() {
+    const std::size_t start = settings_.TextStart < 0 ? 0 : settings_.TextStart;
+    ReadEntryLines(units_, start, [this](const EntryLine& line) {
+      lint(line);
+      last_ = line.end;
+      lastLine_ = line.number;
+      lastEnded_ = line.endedByLineEnd;
+      return true;
+    });
+    if (lastLine_ != 0 && !lastEnded_) {
+      if (last_ < units_.size()) {
+        warn(lastLine_, "the file does not end with CR LF: its last unit, " + Shown(units_[last_]) +
+                            ", is never read");
+      } else {
+        warn(lastLine_, "the last line does not end with CR LF");
+      }
+    }
+    return std::move(diagnostics_);
+  }
+
+ private:
+  void warn(std::size_t line, std::string message) {
+    diagnostics_.push_back({line, LineDiagnostic::Severity::Warning, std::move(message)});
+  }
+  void error(std::size_t line, std::string message) {
+    diagnostics_.push_back({line, LineDiagnostic::Severity::Error, std::move(message)});
+  }
+
+  void lint(const EntryLine& line) {
+    const std::size_t n = line.number;
+    const std::size_t contentEnd = line.endedByLineEnd ? line.end - 2 : line.end;
+    if (std::u16string_view(units_.data() + line.begin, contentEnd - line.begin).find(kLF) !=
+        std::u16string_view::npos) {
+      warn(n,
+           "the line holds a line feed that does not end it: a line ends with CR LF, and "
+           "lines that end with LF alone run together (mbgen import converts them)");
+    }
+    if (!line.codeBegun) {
+      if (line.spaceSeen) {
+        warn(n, "the line is dropped: a space stands before the code");
+      } else if (line.wordLength != 0) {
+        warn(n, "the line is dropped: it has no code (a code begins with one of ' to {)");
+      }
+      return;
+    }
+    if (line.wordLength == 0) {
+      warn(n, "the line is dropped: it has no word (it begins with the code unit " +
+                  Shown(line.code[0]) + ")");
+      return;
+    }
+    const std::string entry = Shown(line.word) + " " + Shown(line.code);
+    const std::uint32_t K = settings_.KeyCount;
+    const std::uint32_t first = layout::KeyIndexOf(settings_.KeyIndexMap, line.code[0]);
+    const std::uint32_t second =
+        line.codeLength > 1 ? layout::KeyIndexOf(settings_.KeyIndexMap, line.code[1]) : 0;
+    auto keyError = [&](std::string message) {
+      if (keyErrors_++ == 0)
+        message += "; the compiler stops at this line and files nothing after it";
+      error(n, std::move(message));
+    };
+    if (first == 0 || first > K) {
+      keyError("the code " + Shown(line.code) + " begins with " + Shown(line.code[0]) +
+               ", which is not a key (码表中的码元越界 addr1)");
+      return;
+    }
+    if (second > K) {
+      keyError("the second unit of the code " + Shown(line.code) + ", " + Shown(line.code[1]) +
+               ", has a key index beyond the key count (码表中码元越界 addr2)");
+      return;
+    }
+    if (line.codeLength > kMaxStoredLength || line.wordLength > kMaxStoredLength) {
+      error(n, std::string("the ") + (line.codeLength > kMaxStoredLength ? "code" : "word") +
+                   " has " + std::to_string(std::max(line.codeLength, line.wordLength)) +
+                   " units, more than the 65535 an entry holds: compiling fails here");
+      return;
+    }
+    if (line.codeLength > settings_.MaxCodes) {
+      warn(n, "the code " + Shown(line.code) + " has " + std::to_string(line.codeLength) +
+                  " units, more than the maximum code length " +
+                  std::to_string(settings_.MaxCodes));
+    }
+    if (line.codeLength > 1 && second == 0) {
+      warn(n, "the second unit of the code " + Shown(line.code) + ", " + Shown(line.code[1]) +
+                  ", is not a key: the entry is filed without a second key");
+    }
+    if (line.wordCut) {
+      warn(n, "the word is cut at 15 units: " + Shown(line.word) + " is kept");
+    }
+    if (line.codeCut) {
+      warn(n,
+           "the code is cut: once it holds 15 units, units that are not code units are "
+           "dropped; " +
+               Shown(line.code) + " is kept");
+    }
+    if (line.spaceSeen) lintSecondCode(line);
+    std::u16string key;
+    key += static_cast<char16_t>(line.code.size() >> 16);
+    key += static_cast<char16_t>(line.code.size() & 0xFFFF);
+    key += line.code;
+    key += line.word;
+    const auto [it, added] = seen_.try_emplace(std::move(key), n);
+    if (!added) warn(n, "the entry " + entry + " repeats line " + std::to_string(it->second));
+  }
+
+  void lintSecondCode(const EntryLine& line) {
+    const bool kept = line.wordLength == 1 && layout::CharSlot(line.word[0]) != 0;
+    if (!kept) {
+      if (!line.secondCode.empty()) {
+        warn(n(line), "the second code " + Shown(line.secondCode) +
+                          " is not stored: only a single character of the eight ranges keeps a "
+                          "word-formation code");
+      }
+      return;
+    }
+    if (line.secondCode.size() > settings_.MaxCodes) {
+      warn(n(line), "the second code " + Shown(line.secondCode) + " has " +
+                        std::to_string(line.secondCode.size()) + " units; only the first " +
+                        std::to_string(settings_.MaxCodes) + " are stored");
+    }
+  }
+
+  static std::size_t n(const EntryLine& line) { return line.number; }
+
+  std::u16string_view units_;
+  const TSourceSettings& settings_;
+  std::vector<LineDiagnostic> diagnostics_;
+  std::unordered_map<std::u16string, std::size_t> seen_;
+  std::size_t keyErrors_ = 0;
+  std::size_t last_ = 0;      // where the last line read ended
+  std::size_t lastLine_ = 0;  // its number; 0 when no line was read
+  bool lastEnded_ = true;
+};
+
+}  // namespace
+
+std::vector<LineDiagnostic> LintTextBlock(std::u16string_view units,
+                                          const TSourceSettings& settings) {
+  return Linter(units, settings).run();
+}
+
+}  // namespace mbgen

@@ -1,0 +1,208 @@
+// verify, dump, lookup, check --lines and import as a user meets them: exit status,
+// standard output and standard error of the built program.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "source/Utf16.h"
+#include "support/Fixtures.h"
+
+extern char** environ;
+
+namespace mbgen {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class Tools : public ::testing::Test {
+ protected:
+  Outcome Mbgen(std::vector<std::string> args) {
+    args.insert(args.begin(), MBGEN_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string out = (logs / "out").string(), err = (logs / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), test::ReadFile(out),
+            test::ReadFile(err)};
+  }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = (work / name).string();
+    test::WriteFile(path, bytes);
+    return path;
+  }
+  std::string Source(const std::string& name, std::initializer_list<std::u16string_view> lines) {
+    return Write(name, test::BytesOf(test::SourceText(lines)));
+  }
+  // The worked example, compiled by the program.
+  std::string Table() {
+    const std::string source =
+        Source("t.txt", {u"Name=例", u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0",
+                         u"[Text]", u"一a", u"丁ab", u"七b", u"万丈ba"});
+    EXPECT_EQ(Mbgen({"compile", "-q", source}).status, 0);
+    return (work / "t.mb").string();
+  }
+
+  test::TempDir work;
+  test::TempDir logs;
+};
+
+TEST_F(Tools, EachCommandHasHelp) {
+  for (const char* command : {"verify", "dump", "lookup", "check", "import"}) {
+    const Outcome r = Mbgen({command, "--help"});
+    EXPECT_EQ(r.status, 0) << command;
+    EXPECT_NE(r.out.find("Exit status"), std::string::npos) << command << r.out;
+    EXPECT_EQ(r.err, "") << command;
+  }
+  EXPECT_NE(Mbgen({"dump", "--help"}).out.find("small and the large layout"), std::string::npos);
+}
+
+TEST_F(Tools, VerifySaysSoundOrListsEachProblemWithItsByte) {
+  const std::string table = Table();
+  Outcome r = Mbgen({"verify", table});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, table + ": sound: 4 entries, 2 keys, MaxCodes 1, 0 rules, small layout\n");
+
+  std::string bytes = test::ReadFile(table);
+  bytes[16] = 1;  // HasRules
+  bytes[24] = 5;  // EntryCount
+  const std::string bad = Write("bad.mb", bytes);
+  r = Mbgen({"verify", "-q", bad});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "mbgen: " + bad +
+                       ": byte 16: error: HasRules is 1, not 0 for RuleCount 0\n"
+                       "mbgen: " +
+                       bad +
+                       ": byte 24: error: EntryCount is 5; the rows of the entry "
+                       "section hold 4 records\n");
+
+  r = Mbgen({"verify", (work / "none.mb").string()});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("error: cannot open"), std::string::npos) << r.err;
+}
+
+TEST_F(Tools, DumpWritesTheSourceThatCompilesBackIntoTheFile) {
+  const std::string table = Table();
+  const std::string dumped = (work / "d.txt").string();
+  Outcome r = Mbgen({"dump", table, "-o", dumped});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string again = (work / "d.mb").string();
+  EXPECT_EQ(Mbgen({"compile", "-q", "--sorted", dumped, "-o", again}).status, 0);
+  EXPECT_TRUE(test::ReadFile(again) == test::ReadFile(table));
+
+  r = Mbgen({"dump", table});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "Name=例\nMaxCodes=1\nUsedCodes=ab\nWildChar=z\nNumRules=0\n[Text]\n一a a\n丁ab a\n"
+            "七b b\n万丈ba\n");
+
+  std::string bytes = test::ReadFile(table);
+  bytes[57842 + 2] = 'c';  // the first entry's code
+  r = Mbgen({"dump", Write("bad.mb", bytes), "-o", (work / "bad.txt").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("error: the file is not sound (1 problem; mbgen verify lists them)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(work / "bad.txt"));
+}
+
+TEST_F(Tools, LookupPrintsWordAndCodeInFileOrder) {
+  const std::string table = Table();
+  Outcome r = Mbgen({"lookup", table, "a", "b", "--prefix"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "一\ta\n丁\tab\n七\tb\n万丈\tba\n");
+  r = Mbgen({"lookup", table, "zb"});
+  EXPECT_EQ(r.out, "丁\tab\n");
+
+  r = Mbgen({"lookup", table, "ab", "aa"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "丁\tab\n");
+  EXPECT_EQ(r.err, "mbgen: " + table + ": no entry has the code aa\n");
+
+  r = Mbgen({"lookup", table, "--char", "丁", "--char", "万"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "丁\ta\n");
+  EXPECT_EQ(r.err, "mbgen: " + table + ": 万 has no word-formation code stored\n");
+
+  EXPECT_EQ(Mbgen({"lookup", table}).status, 64);
+}
+
+TEST_F(Tools, CheckLinesReportsInCompilerStyle) {
+  const std::string source =
+      Source("s.txt", {u"Name=例", u"MaxCodes=4", u"UsedCodes=abc", u"WildChar=z", u"NumRules=0",
+                       u"[Text]", u"一a", u"中国 ab", u"中x", u"一a"});
+  Outcome r = Mbgen({"check", "-q", "--lines", source});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(
+      r.err,
+      "mbgen: " + source +
+          ":8: warning: the line is dropped: a space stands before the code\n"
+          "mbgen: " +
+          source +
+          ":9: error: the code 'x' begins with 'x', which is not a key "
+          "(码表中的码元越界 addr1); the compiler stops at this line and files nothing after it\n"
+          "mbgen: " +
+          source + ":10: warning: the entry '一' 'a' repeats line 7\n");
+
+  const std::string clean = Source("c.txt", {u"Name=例", u"MaxCodes=4", u"UsedCodes=abc",
+                                             u"WildChar=z", u"NumRules=0", u"[Text]", u"一a"});
+  r = Mbgen({"check", "--lines", clean});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("text block   0 warnings, 0 errors"), std::string::npos) << r.out;
+  // Without --lines the text block is not read.
+  EXPECT_EQ(Mbgen({"check", "-q", source}).status, 0);
+}
+
+TEST_F(Tools, ImportMakesASourceOfUtf8AndRefusesInvalidText) {
+  const std::u16string units =
+      test::SourceText({u"Name=例", u"MaxCodes=4", u"UsedCodes=abc", u"WildChar=z", u"NumRules=0",
+                        u"[Text]", u"一a", u"丁ab"});
+  const std::string utf8 = Write("u.txt", "\xEF\xBB\xBF" + Utf8FromUtf16(units.substr(1)));
+  const std::string source = (work / "s.txt").string();
+
+  // A UTF-8 source is rejected, and the message names the way out.
+  Outcome r = Mbgen({"check", utf8});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("格式错误"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("'mbgen import " + utf8 + " -o SOURCE.txt'"), std::string::npos) << r.err;
+  EXPECT_NE(Mbgen({"compile", utf8}).err.find("mbgen import"), std::string::npos);
+
+  r = Mbgen({"import", utf8, "-o", source});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            utf8 + ": UTF-8 with byte-order mark, 0 line ends converted -> " + source + "\n");
+  EXPECT_TRUE(test::ReadFile(source) == test::BytesOf(units));
+  EXPECT_EQ(Mbgen({"check", "-q", source}).status, 0);
+
+  const std::string invalid = Write("bad.txt", "Name=x\nab\xC3(cd\n");
+  const std::string target = (work / "never.txt").string();
+  r = Mbgen({"import", invalid, "-o", target});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mbgen: " + invalid +
+                       ":2: error: invalid UTF-8 at byte 9 (0xC3); nothing "
+                       "was written\n");
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+}  // namespace
+}  // namespace mbgen
