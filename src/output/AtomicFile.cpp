@@ -59,6 +59,8 @@ AtomicFile::AtomicFile(std::string path, Temporary kind)
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) throw Error("the output path is a folder");
+    // A device or a pipe would be replaced by the new file, not written to.
+    if (!S_ISREG(st.st_mode)) throw Error("the output path is not a regular file");
     // A file the user may not write stays as it is, as a plain overwrite would.
     if (::access(path_.c_str(), W_OK) != 0) throw Error(Reason("cannot replace the output", errno));
   }
