@@ -100,7 +100,6 @@ class Linter {
                   Shown(line.code[0]) + ")");
       return;
     }
-    const std::string entry = Shown(line.word) + " " + Shown(line.code);
     const std::uint32_t K = settings_.KeyCount;
     const std::uint32_t first = layout::KeyIndexOf(settings_.KeyIndexMap, line.code[0]);
     const std::uint32_t second =
@@ -151,7 +150,10 @@ class Linter {
     key += line.code;
     key += line.word;
     const auto [it, added] = seen_.try_emplace(std::move(key), n);
-    if (!added) warn(n, "the entry " + entry + " repeats line " + std::to_string(it->second));
+    if (!added) {
+      warn(n, "the entry " + Shown(line.word) + " " + Shown(line.code) + " repeats line " +
+                  std::to_string(it->second));
+    }
   }
 
   void lintSecondCode(const EntryLine& line) {
