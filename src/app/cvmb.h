@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/ProgressView.h"
+#include "app/WindowHost.h"
+#include "conversion/ConversionHost.h"
+#include "source/Description.h"
+#include "source/TSourceSettings.h"
+
+class QCheckBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace mbgen::app {
+
+class TConvertMBThread;
+
+enum class MessageBoxKind {
+  Information,  // a message with an OK button
+  Error,        // the error box of a failure
+};
+
+// The main window: pick a source with Browse, see its description, convert it or cancel the
+// conversion. Every handler runs on the window thread. The window starts at most one worker at
+// a time and never waits for one: it keeps the worker's thread identifier and termination flag,
+// and learns from the posted WM_CONVERTDONE that the worker has ended.
+class TForm1 : public QWidget {
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The controls, in the order of the design. The window owns them.
+  QGroupBox* GroupBox1;
+  QPushButton* ConvertButton;
+  QPushButton* ExitButton;
+  QPushButton* OpenButton;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLineEdit* fileEdit;
+  QGroupBox* GroupBox2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QGroupBox* GroupBox3;
+  QRadioButton* RadioButton1;
+  QRadioButton* RadioButton2;
+  QLabel* Label5;
+  QLabel* Label6;
+  QLineEdit* nameEdit;
+  QLineEdit* codesEdit;
+  QLineEdit* CodeMaxEdit;
+  QLineEdit* QcodeEdit;
+  QGroupBox* GroupBox4;
+  QPlainTextEdit* Memo1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QPushButton* Button3;
+  QFileDialog* OpenDialog1;
+  QLabel* Label7;
+  QLabel* Label8;
+  QLabel* Label9;
+  QLabel* Label10;
+  QPushButton* Button4;
+  QCheckBox* CheckSort;
+
+  // The handlers.
+  void ExitButtonClick();
+  void OpenButtonClick();
+  void ConvertButtonClick();
+  void FormDestroy();
+  void FormCreate();
+  void Button4Click();
+  void WMConvertDone(std::uint64_t wParam);
+
+  // Browse once the dialog has returned this path: a recorded conversion is cancelled, the
+  // window cleared, and the description of the source read and shown.
+  void OpenSource(const QString& path);
+
+  // The busy state.
+  bool converting() const { return Converting; }
+  std::optional<std::uint64_t> recordedThreadId() const;
+  // The worker whose progress the window shows: the recorded one, or one that was forgotten
+  // and is still winding down; 0 when none runs.
+  std::uint64_t runningThreadId() const { return progress_->followedThreadId(); }
+
+  // What the window does in place of its modal dialogs. By default, the open dialog (an empty
+  // path when the user cancels it) and a message box; tests put their own here.
+  std::function<QString()> chooseSourceFile;
+  std::function<void(MessageBoxKind, const QString&)> showMessageBox;
+  // Handed to every worker the window creates from now on.
+  WorkerProbes workerProbes;
+
+ protected:
+  void customEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  struct RecordedWorker {
+    std::uint64_t threadId;
+    std::shared_ptr<TerminationFlag> flag;
+  };
+
+  void BuildControls();
+  void ClearWindow();
+  void ShowDescription();
+  void ReportDescription(const QString& path);
+  void StartWorker(std::unique_ptr<TConvertMBThread> worker);
+  void ShowWorkerMessage(const WorkerMessage& message);
+  void FitOuterSize();
+
+  // The worker started and not yet forgotten; Converting is set exactly when there is one.
+  std::optional<RecordedWorker> ConvertThread;
+  bool Converting = false;
+  // A worker created by Convert while a forgotten one was still winding down; it starts when
+  // that one's notice arrives. Owned by the window until then.
+  std::unique_ptr<TConvertMBThread> heldBack_;
+
+  TSourceSettings settings_;  // what the description reader keeps from one source to the next
+  Description description_;
+  std::unique_ptr<ProgressView> progress_;
+  bool outerSizeFitted_ = false;
+};
+
+}  // namespace mbgen::app

@@ -1,0 +1,98 @@
+// mbgen-gui: the window of the code-table generator.
+//
+//   mbgen-gui [SOURCE]   opens the window, on SOURCE as if Browse had chosen it
+//
+// A hidden option, --screenshot PNG, opens SOURCE, converts it, saves a picture of the window
+// once the conversion has ended, and quits; messages go to standard error instead of boxes.
+
+#include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/CvMBThread.h"
+#include "app/cvmb.h"
+
+namespace {
+
+using mbgen::app::MessageBoxKind;
+using mbgen::app::TForm1;
+
+// Converts the source shown in the window, then saves the window as a picture and quits.
+void TakeScreenshot(TForm1& form, const QString& picture, int& status) {
+  form.showMessageBox = [](MessageBoxKind, const QString& text) {
+    std::fprintf(stderr, "mbgen-gui: %s\n", text.toUtf8().constData());
+  };
+  auto* poll = new QTimer(&form);
+  QObject::connect(poll, &QTimer::timeout, &form, [&form, picture, &status, poll] {
+    if (form.converting()) return;
+    poll->stop();
+    if (!form.grab().save(picture)) {
+      std::fprintf(stderr, "mbgen-gui: cannot save %s\n", picture.toLocal8Bit().constData());
+      status = 1;
+    }
+    form.close();
+  });
+  QTimer::singleShot(0, &form, [&form, poll] {
+    form.ConvertButton->click();
+    poll->start(20);
+  });
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  int status = 0;
+  {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("mbgen-gui"));
+    QApplication::setApplicationVersion(QStringLiteral(MBGEN_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The window of mbgen: read a code-table source, check its description "
+                       "and convert it into a .mb code table."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("source"),
+                                 QStringLiteral("A source to open as if Browse had chosen it."),
+                                 QStringLiteral("[SOURCE]"));
+    QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                  QStringLiteral("Convert SOURCE, save the window, quit."),
+                                  QStringLiteral("PNG"));
+    screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(screenshot);
+    parser.process(app);
+
+    const QStringList sources = parser.positionalArguments();
+    if (sources.size() > 1 || (parser.isSet(screenshot) && sources.isEmpty())) {
+      std::fputs(parser.helpText().toLocal8Bit().constData(), stderr);
+      return 64;
+    }
+
+    TForm1 form;
+    form.show();
+    if (!sources.isEmpty()) {
+      const QString source = sources.front();
+      form.OpenDialog1->setDirectory(QFileInfo(source).absolutePath());
+      QTimer::singleShot(0, &form, [&form, source] { form.OpenSource(source); });
+    }
+    // Queued after the source has been opened.
+    if (parser.isSet(screenshot)) TakeScreenshot(form, parser.value(screenshot), status);
+    const int loop = app.exec();
+    if (status == 0) status = loop;
+  }
+  // Closing the window asked a running conversion to stop and forgot it; the program ends now,
+  // without waiting for it and without running the destructors of static objects under it.
+  if (mbgen::app::TConvertMBThread::LiveCount() > 0) {
+    std::fflush(nullptr);
+    std::quick_exit(status);
+  }
+  return status;
+}
