@@ -36,23 +36,15 @@ void InitModel(Tmbstruct& model, const TSourceSettings& settings, std::u16string
   for (std::size_t i = 0; i < name.size(); ++i) model.ImeName[i + 1] = name[i];
   model.EntryCount = 0;
 
-  const std::uint32_t small = settings.SmallSource ? 1 : 0;
-  const std::uint32_t sizes[8] = {0,
-                                  L::kDescriptionSize,
-                                  L::RuleSectionSize(R),
-                                  L::kRangeSectionSize,
-                                  small ? 0 : L::FormationSectionSize(M),
-                                  small ? L::FormationSectionSize(M) : 0,
-                                  L::IndexSectionSize(K),
-                                  L::kEmptyEntrySectionSize};
-  std::uint32_t offset = L::kHeaderSize;
-  for (std::uint32_t k = 1; k <= 7; ++k) {
+  // The sections follow one another from the end of the header; the entry section keeps
+  // its provisional size until the scanner has filed an entry.
+  const auto plan = L::PlanSections(R, M, K, settings.SmallSource, L::kEmptyEntrySectionSize);
+  for (std::uint32_t k = 1; k <= L::kSectionCount; ++k) {
     L::SectionDescriptor& d = model.Sections[k];
     d.Id = k;
-    d.Offset = offset;
-    d.Size = sizes[k];
+    d.Offset = static_cast<std::uint32_t>(plan[k].Offset);  // below 1 MB for valid R, M, K
+    d.Size = static_cast<std::uint32_t>(plan[k].Size);
     d.Sum = d.Id + d.Offset + d.Size;
-    offset = d.Offset + d.Size;
   }
 
   model.Keys.fill(0);
