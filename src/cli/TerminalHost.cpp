@@ -12,7 +12,9 @@ TerminalHost::TerminalHost(std::shared_ptr<TerminationFlag> flag, bool showProgr
   if (showProgress_) ticker_ = std::thread([this] { tick(); });
 }
 
-TerminalHost::~TerminalHost() { finish(); }
+TerminalHost::~TerminalHost() {
+  finish();
+}
 
 void TerminalHost::finish() {
   {
