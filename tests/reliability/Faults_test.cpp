@@ -62,9 +62,9 @@ class Mount {
 // A fault made ready: where the output goes, and what keeps the fault in place.
 struct Prepared {
   std::string output;
-  std::vector<std::string> prefix;  // runs mbgen as another user
   std::unique_ptr<Mount> mount;
-  std::string skip;  // why the fault cannot be made here
+  std::string skip;    // why the fault cannot be made here
+  std::string reason;  // what the run must say, where it depends on how the fault was made
 };
 
 struct Fault {
@@ -88,7 +88,9 @@ Prepared ReadOnlyFolder(const fs::path& folder, bool earlier) {
   if (earlier) PlaceEarlierTable(folder);
   p.output = (folder / "t.mb").string();
   if (::geteuid() != 0) {
+    // The table itself stays writable: the run finds out when it makes its temporary.
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    p.reason = "cannot create the output in " + folder.string() + ": Permission denied";
   } else if (!(p.mount = Mount::ReadOnly(folder))) {
     p.skip = "root may not mount here, and root writes into any folder";
   }
@@ -106,12 +108,12 @@ const std::vector<Fault>& FaultCases() {
       {"OutputPathIsAFolder",
        [](const fs::path& folder) {
          fs::create_directory(folder / "t.mb");
-         return Prepared{(folder / "t.mb").string(), {}, nullptr, ""};
+         return Prepared{(folder / "t.mb").string(), nullptr, "", ""};
        },
        false, false, "the output path is a folder"},
       {"OutputPathIsAPipe",
        [](const fs::path& folder) {
-         Prepared p{(folder / "t.mb").string(), {}, nullptr, ""};
+         Prepared p{(folder / "t.mb").string(), nullptr, "", ""};
          if (::mkfifo(p.output.c_str(), 0644) != 0) p.skip = "cannot make a pipe";
          return p;
        },
@@ -119,7 +121,7 @@ const std::vector<Fault>& FaultCases() {
       {"OutputPathIsADevice",
        [](const fs::path& folder) {
          // The device /dev/full, made again in the folder.
-         Prepared p{(folder / "t.mb").string(), {}, nullptr, ""};
+         Prepared p{(folder / "t.mb").string(), nullptr, "", ""};
          if (::mknod(p.output.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
            p.skip = "may not make a device here";
          return p;
@@ -163,10 +165,13 @@ TEST_P(Faults, SayWhatHappenedAndLoseNothing) {
   const std::vector<std::string> before =
       fs::is_directory(folder) ? test::NamesOf(folder) : std::vector<std::string>();
 
-  const test::RunResult r = test::RunMbgen({"compile", "-q", source, "-o", p.output}, p.prefix);
+  const test::RunResult r = test::RunMbgen({"compile", "-q", source, "-o", p.output});
+  std::error_code ignored;  // a folder made read-only by its permissions may go again
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
 
   EXPECT_EQ(r.status, 3) << r.err;
-  const std::string said = "mbgen: " + source + ": error: " + f.message;
+  const std::string said =
+      "mbgen: " + source + ": error: " + (p.reason.empty() ? f.message : p.reason);
   EXPECT_NE(r.err.find(said), std::string::npos) << "wanted: " << said << "\ngot: " << r.err;
   EXPECT_NE(r.err.find("; nothing was written"), std::string::npos) << r.err;
   EXPECT_EQ(test::NamesOf(folder), before) << "a file was left behind or removed";
