@@ -18,13 +18,13 @@ int RunCompile(const CompileOptions& options) {
   // it writes anything.
   auto flag = std::make_shared<TerminationFlag>(false);
   InterruptToFlag interrupt(flag);
-  const Description d = ReadDescription(options.source);
+  Description d = ReadDescription(options.source);
   if (d.descriptionRead && !options.quiet) PrintDescription(d);
   if (!d.convertible()) {
     ReportRejection(d);
     return kSourceRejected;
   }
-  ConversionInputs inputs = InputsFromDescription(d, options.sorted);
+  ConversionInputs inputs = InputsFromDescription(std::move(d), options.sorted);
   if (!options.output.empty()) inputs.outputPath = options.output;
 
   TerminalHost host(flag, !options.quiet && ::isatty(STDERR_FILENO) == 1);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "source/Printable.h"
 #include "source/Utf16.h"
 
 namespace mbgen::cli {
@@ -10,6 +11,12 @@ namespace {
 
 void Field(const char* label, const std::string& value) {
   std::printf("%-12s %s\n", label, value.c_str());
+}
+
+// A value of the description as the summary shows it, on one line and cut short when
+// it runs on through the file.
+void Field(const char* label, std::u16string_view value) {
+  Field(label, Printable(value, 200));
 }
 
 std::string MaxElementText(MaxElementChoice choice) {
@@ -33,14 +40,14 @@ void Report(const std::string& source, std::string_view message) {
 
 void PrintDescription(const Description& d) {
   Field("source", d.sourcePath);
-  Field("name", Utf8FromUtf16(d.name));
-  Field("max codes", Utf8FromUtf16(d.maxCodesText));
-  Field("keys", Utf8FromUtf16(d.keySetText));
-  Field("wildcard", Utf8FromUtf16(d.wildcardText));
+  Field("name", d.name);
+  Field("max codes", d.maxCodesText);
+  Field("keys", d.keySetText);
+  Field("wildcard", d.wildcardText);
   Field("max element", MaxElementText(d.maxElement));
   Field("rules", "NumRules=" + Utf8FromUtf16(d.ruleCountCaption) + ", " +
                      std::to_string(d.ruleLines.size()) + " rule lines");
-  for (const std::u16string& line : d.ruleLines) Field("", Utf8FromUtf16(line));
+  for (const std::u16string& line : d.ruleLines) Field("", line);
   Field("text start",
         std::to_string(d.textStart) + (d.textLineFound ? "" : " (no [Text] line before unit 400)"));
   Field("source size", std::to_string(d.sourceUnits) + " units, " +

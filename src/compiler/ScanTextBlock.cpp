@@ -246,10 +246,7 @@ class Scanner {
                   ": the entries need more room than a code-table file has (4 GiB)");
     }
     entryBytes_ += recordBytes;
-    std::vector<char16_t>& bucket = model_.Bucket(first, second);
-    const std::size_t at = bucket.size();
-    bucket.resize(at + 2 + code.size() + word.size());
-    char16_t* record = bucket.data() + at;
+    char16_t* record = model_.Bucket(first, second).grow(2 + code.size() + word.size());
     *record++ = static_cast<char16_t>(code.size());
     record = std::copy(code.view().begin(), code.view().end(), record);
     *record++ = static_cast<char16_t>(word.size());

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "compiler/UnitBuffer.h"
 #include "output/CodeTableLayout.h"
 
 namespace mbgen {
@@ -39,10 +40,10 @@ class Tmbstruct {
   std::vector<char16_t> FormationCodes;  // slots 0..28528 by positions 0..M
   std::uint32_t MaxRowSize = 0;
   std::array<std::uint8_t, 128> KeyMap{};
-  std::vector<std::uint32_t> RowOffsets;          // rows 0..K by columns 0..K+1
-  std::vector<std::uint32_t> BucketCounts;        // rows 0..K by columns 0..K
-  std::vector<std::vector<char16_t>> BucketData;  // rows 0..K by columns 0..K
-  std::optional<PendingEntries> PendingList;      // present exactly when not sorted
+  std::vector<std::uint32_t> RowOffsets;      // rows 0..K by columns 0..K+1
+  std::vector<std::uint32_t> BucketCounts;    // rows 0..K by columns 0..K
+  std::vector<UnitBuffer> BucketData;         // rows 0..K by columns 0..K
+  std::optional<PendingEntries> PendingList;  // present exactly when not sorted
 
   char16_t& FormationCode(std::size_t slot, std::size_t position) {
     return FormationCodes[slot * (MaxCodes + 1u) + position];
@@ -62,10 +63,10 @@ class Tmbstruct {
   std::uint32_t BucketCount(std::size_t row, std::size_t column) const {
     return BucketCounts[row * (KeyCount + 1u) + column];
   }
-  std::vector<char16_t>& Bucket(std::size_t row, std::size_t column) {
+  UnitBuffer& Bucket(std::size_t row, std::size_t column) {
     return BucketData[row * (KeyCount + 1u) + column];
   }
-  const std::vector<char16_t>& Bucket(std::size_t row, std::size_t column) const {
+  const UnitBuffer& Bucket(std::size_t row, std::size_t column) const {
     return BucketData[row * (KeyCount + 1u) + column];
   }
   std::size_t BucketIndex(std::size_t row, std::size_t column) const {

@@ -20,6 +20,17 @@ ConversionInputs InputsFromDescription(const Description& description, bool sort
   return inputs;
 }
 
+ConversionInputs InputsFromDescription(Description&& description, bool sorted) {
+  ConversionInputs inputs;
+  inputs.settings = description.settings;
+  inputs.name = std::move(description.name);
+  inputs.wildcard = std::move(description.wildcardText);
+  inputs.sorted = sorted;
+  inputs.sourcePath = std::move(description.sourcePath);
+  inputs.outputPath = std::move(description.outputPath);
+  return inputs;
+}
+
 void ResetProgress(ConversionHost& host) {
   host.setCount(0);
   host.setPhase(phase::kCompiling);
@@ -40,6 +51,10 @@ ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
                          host);
   }
   if (host.terminated()) return result;
+  // Below 10,000,000 entries the writer needs no entry numbers: let their log go.
+  if (model.PendingList && model.EntryCount < 10'000'000) {
+    std::vector<std::uint16_t>().swap(model.PendingList->bucketOfEntry);
+  }
 
   AtomicFile output(inputs.outputPath);
   if (!WriteCodeTable(model, output, host)) return result;

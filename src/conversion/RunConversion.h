@@ -22,6 +22,8 @@ struct ConversionInputs {
 
 // The inputs a description gives, with the sorted flag the user chose.
 ConversionInputs InputsFromDescription(const Description& description, bool sorted);
+// The same, taking the values over from a description that is no longer needed.
+ConversionInputs InputsFromDescription(Description&& description, bool sorted);
 
 struct ConversionResult {
   enum class Outcome {

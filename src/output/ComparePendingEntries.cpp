@@ -1,6 +1,7 @@
 #include "output/ComparePendingEntries.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace mbgen {
 namespace {
@@ -45,34 +46,8 @@ int CompareFolded(const Key& a, const Key& b) {
   return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
 
-// One record of a bucket being ordered, 16 bytes. For a code of at most four units, all
-// above the blank, and an entry number below 10,000,000 (whose "%8d" begins with a
-// blank), the order of sort keys is the order of (folded units padded with blanks,
-// number): such a record is "fast" and needs no look at the bucket to be compared.
-struct BucketEntry {
-  std::uint64_t packed;
-  std::uint32_t tagged;  // entry number, top bit set when fast
-  std::uint32_t offset;  // unit offset of the record in the bucket
-};
-
-constexpr std::uint32_t kFastBit = 0x80000000u;
-
 std::u16string_view CodeAt(std::span<const char16_t> bucket, std::uint32_t offset) {
   return {bucket.data() + offset + 1, bucket[offset]};
-}
-
-BucketEntry MakeEntry(std::u16string_view code, std::uint32_t number, std::uint32_t offset) {
-  bool fast = code.size() <= 4 && number < 10'000'000;
-  std::uint64_t packed = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    char16_t u = 0x20;
-    if (i < code.size()) {
-      u = Fold(code[i]);
-      if (code[i] <= 0x20) fast = false;
-    }
-    packed = (packed << 16) | u;
-  }
-  return {packed, number | (fast ? kFastBit : 0), offset};
 }
 
 }  // namespace
@@ -95,45 +70,94 @@ std::vector<std::uint32_t> OrderBucket(std::span<const char16_t> bucket,
 
 namespace {
 
-// The common bucket: every record fast, every folded unit below 128, entry numbers rising
-// in bucket order (as the scanner files them). Then the order is that of the four folded
-// units alone, ties in bucket order, and a stable radix sort on one byte per unit gives
-// it in a few linear passes. Returns false, leaving offsets alone, for any other bucket.
-bool RadixOrder(const std::vector<BucketEntry>& entries, std::vector<std::uint32_t>& offsets) {
-  struct Keyed {
-    std::uint32_t key;  // unit 0 in the top byte
-    std::uint32_t offset;
-  };
-  thread_local std::vector<Keyed> from, to;
-  from.clear();
-  std::uint32_t previous = 0;
-  std::uint32_t allOr = 0, allAnd = ~0u;
-  for (const BucketEntry& e : entries) {
-    const std::uint32_t number = e.tagged & ~kFastBit;
-    if ((e.tagged & kFastBit) == 0 || (e.packed & 0xFF80FF80FF80FF80ull) != 0 ||
-        number <= previous) {
-      return false;
+// The offsets of the records of a bucket, in bucket order.
+void RecordOffsets(std::span<const char16_t> bucket, std::vector<std::uint32_t>& offsets) {
+  offsets.clear();
+  for (std::size_t at = 0; at < bucket.size();) {
+    offsets.push_back(static_cast<std::uint32_t>(at));
+    at += 1 + bucket[at];
+    at += 1 + bucket[at];
+  }
+}
+
+// For a code of at most eight units, each above the blank and below 128 once folded: the
+// folded units, one byte each, unit 0 in the top byte, blanks after the code. While entry
+// numbers stay below 10,000,000 their "%8d" begins with a blank, so such codes order as
+// these keys do, and equal keys by entry number.
+bool ShortKey(std::span<const char16_t> bucket, std::uint32_t offset, std::uint64_t& key) {
+  const std::size_t length = bucket[offset];
+  if (length > 8) return false;
+  key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    char16_t u = 0x20;
+    if (i < length) {
+      const char16_t unit = bucket[offset + 1 + i];
+      u = Fold(unit);
+      if (unit <= 0x20 || u >= 0x80) return false;
     }
-    previous = number;
-    const std::uint64_t p = e.packed;
-    const std::uint32_t key = static_cast<std::uint32_t>(
-        ((p >> 48) & 0x7F) << 24 | ((p >> 32) & 0x7F) << 16 | ((p >> 16) & 0x7F) << 8 | (p & 0x7F));
+    key = key << 8 | u;
+  }
+  return true;
+}
+
+// Orders the offsets (given in bucket order, so in entry-number order) by their short
+// keys with a stable radix sort, one pass per byte that differs. Returns false, leaving
+// the offsets in bucket order, when a record has no short key. Eight bytes a record.
+bool RadixOrder(std::span<const char16_t> bucket, std::vector<std::uint32_t>& offsets) {
+  std::uint64_t allOr = 0, allAnd = ~0ull, key = 0;
+  for (std::uint32_t offset : offsets) {
+    if (!ShortKey(bucket, offset, key)) return false;
     allOr |= key;
     allAnd &= key;
-    from.push_back({key, e.offset});
   }
-  to.resize(from.size());
-  for (int shift = 0; shift < 32; shift += 8) {
+  thread_local std::vector<std::uint32_t> sorted;
+  sorted.resize(offsets.size());
+  for (int shift = 0; shift < 64; shift += 8) {
     if (((allOr ^ allAnd) >> shift & 0xFF) == 0) continue;  // every record has this byte
     std::uint32_t start[129] = {};
-    for (const Keyed& k : from) ++start[(k.key >> shift & 0x7F) + 1];
+    for (std::uint32_t offset : offsets) {
+      ShortKey(bucket, offset, key);
+      ++start[(key >> shift & 0x7F) + 1];
+    }
     for (int b = 1; b <= 128; ++b) start[b] += start[b - 1];
-    for (const Keyed& k : from) to[start[k.key >> shift & 0x7F]++] = k;
-    from.swap(to);
+    for (std::uint32_t offset : offsets) {
+      ShortKey(bucket, offset, key);
+      sorted[start[key >> shift & 0x7F]++] = offset;
+    }
+    offsets.swap(sorted);
   }
-  offsets.clear();
-  offsets.reserve(from.size());
-  for (const Keyed& k : from) offsets.push_back(k.offset);
+  return true;
+}
+
+// Any bucket: a comparison sort on the sort keys themselves.
+void CompareOrder(std::span<const char16_t> bucket, std::span<const std::uint32_t> numbers,
+                  std::vector<std::uint32_t>& offsets) {
+  struct Numbered {
+    std::uint32_t offset;
+    std::uint32_t number;
+  };
+  if (!numbers.empty() && numbers.size() != offsets.size()) {
+    throw std::invalid_argument("a bucket's entry numbers do not match its records");
+  }
+  std::vector<Numbered> records;
+  records.reserve(offsets.size());
+  for (std::size_t k = 0; k < offsets.size(); ++k) {
+    records.push_back(
+        {offsets[k], numbers.empty() ? static_cast<std::uint32_t>(k + 1) : numbers[k]});
+  }
+  std::sort(records.begin(), records.end(), [bucket](const Numbered& a, const Numbered& b) {
+    const int c =
+        CompareSortKeys(CodeAt(bucket, a.offset), a.number, CodeAt(bucket, b.offset), b.number);
+    if (c != 0) return c < 0;
+    return a.number < b.number;  // keys only tie past 10^8 entries; keep source order
+  });
+  for (std::size_t k = 0; k < records.size(); ++k) offsets[k] = records[k].offset;
+}
+
+bool RisingBelowTenMillion(std::span<const std::uint32_t> numbers) {
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (numbers[k] >= 10'000'000 || (k > 0 && numbers[k] <= numbers[k - 1])) return false;
+  }
   return true;
 }
 
@@ -141,33 +165,16 @@ bool RadixOrder(const std::vector<BucketEntry>& entries, std::vector<std::uint32
 
 void OrderBucket(std::span<const char16_t> bucket, std::span<const std::uint32_t> numbers,
                  std::vector<std::uint32_t>& offsets) {
-  thread_local std::vector<BucketEntry> entries;
-  entries.clear();
-  entries.reserve(numbers.size());
-  std::size_t at = 0;
-  for (std::uint32_t number : numbers) {
-    const std::size_t codeLength = bucket[at];
-    std::u16string_view code(bucket.data() + at + 1, codeLength);
-    entries.push_back(MakeEntry(code, number, static_cast<std::uint32_t>(at)));
-    at += 1 + codeLength;
-    at += 1 + bucket[at];
-  }
-  if (RadixOrder(entries, offsets)) return;
-  auto before = [bucket](const BucketEntry& a, const BucketEntry& b) {
-    const std::uint32_t na = a.tagged & ~kFastBit;
-    const std::uint32_t nb = b.tagged & ~kFastBit;
-    if ((a.tagged & b.tagged & kFastBit) != 0) {
-      if (a.packed != b.packed) return a.packed < b.packed;
-      return na < nb;
-    }
-    const int c = CompareSortKeys(CodeAt(bucket, a.offset), na, CodeAt(bucket, b.offset), nb);
-    if (c != 0) return c < 0;
-    return na < nb;  // keys only tie past 10^8 entries; keep source order
-  };
-  std::sort(entries.begin(), entries.end(), before);
-  offsets.clear();
-  offsets.reserve(entries.size());
-  for (const BucketEntry& e : entries) offsets.push_back(e.offset);
+  RecordOffsets(bucket, offsets);
+  if (RisingBelowTenMillion(numbers) && RadixOrder(bucket, offsets)) return;
+  CompareOrder(bucket, numbers, offsets);
+}
+
+void OrderBucketInSourceOrder(std::span<const char16_t> bucket,
+                              std::vector<std::uint32_t>& offsets) {
+  RecordOffsets(bucket, offsets);
+  if (offsets.size() < 10'000'000 && RadixOrder(bucket, offsets)) return;
+  CompareOrder(bucket, {}, offsets);
 }
 
 }  // namespace mbgen

@@ -27,4 +27,9 @@ std::vector<std::uint32_t> OrderBucket(std::span<const char16_t> bucket,
 void OrderBucket(std::span<const char16_t> bucket, std::span<const std::uint32_t> numbers,
                  std::vector<std::uint32_t>& offsets);
 
+// The same for records whose entry numbers rise in bucket order and stay below
+// 10,000,000, where their order is all that counts: the numbers are not needed.
+void OrderBucketInSourceOrder(std::span<const char16_t> bucket,
+                              std::vector<std::uint32_t>& offsets);
+
 }  // namespace mbgen

@@ -81,7 +81,7 @@ void WriteSortedEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& hos
   for (std::size_t i = 1; i <= m.KeyCount; ++i) {
     for (std::size_t j = 0; j <= m.KeyCount; ++j) {
       if (host.terminated()) break;
-      const std::vector<char16_t>& bucket = m.Bucket(i, j);
+      const UnitBuffer& bucket = m.Bucket(i, j);
       for (std::size_t k = 0; k < bucket.size(); k += 8) {
         if (host.terminated()) break;
         const std::size_t n = std::min<std::size_t>(8, bucket.size() - k);
@@ -92,16 +92,6 @@ void WriteSortedEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& hos
   }
 }
 
-// The number of entry records in a bucket.
-std::size_t RecordCount(const std::vector<char16_t>& bucket) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; at < bucket.size(); ++count) {
-    at += 1 + bucket[at];
-    at += 1 + bucket[at];
-  }
-  return count;
-}
-
 // An unsorted source: each bucket in the order of the pending-entry comparison, so the
 // file agrees with its index; one step per entry. Below 10,000,000 entries the number in
 // a sort key begins with a blank and only the order of the numbers counts, which is the
@@ -110,19 +100,16 @@ void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& ho
   const bool positionsWillDo = m.EntryCount < 10'000'000;
   const std::vector<std::vector<std::uint32_t>> numbers =
       positionsWillDo ? std::vector<std::vector<std::uint32_t>>() : EntryNumbersByBucket(m);
-  std::vector<std::uint32_t> positions;
   std::vector<std::uint32_t> order;
   for (std::size_t i = 1; i <= m.KeyCount; ++i) {
     for (std::size_t j = 0; j <= m.KeyCount; ++j) {
-      const std::vector<char16_t>& bucket = m.Bucket(i, j);
+      const UnitBuffer& bucket = m.Bucket(i, j);
       if (bucket.empty()) continue;
+      const std::span<const char16_t> units(bucket.data(), bucket.size());
       if (positionsWillDo) {
-        positions.resize(RecordCount(bucket));
-        for (std::size_t k = 0; k < positions.size(); ++k)
-          positions[k] = static_cast<std::uint32_t>(k + 1);
-        OrderBucket(bucket, positions, order);
+        OrderBucketInSourceOrder(units, order);
       } else {
-        OrderBucket(bucket, numbers[m.BucketIndex(i, j)], order);
+        OrderBucket(units, numbers[m.BucketIndex(i, j)], order);
       }
       for (std::uint32_t offset : order) {
         if (host.terminated()) return;

@@ -6,6 +6,7 @@
 #include "source/Error.h"
 #include "source/KeySet.h"
 #include "source/ParseRules.h"
+#include "source/Printable.h"
 #include "source/SourceUnits.h"
 #include "source/Utf16.h"
 
@@ -33,8 +34,7 @@ std::optional<int> ReadMaxCodes(std::u16string_view text) {
   return static_cast<int>(value);
 }
 
-std::optional<FailedCheck> CheckRuleCount(const DescriptionBlock& block,
-                                          TSourceSettings& settings) {
+std::optional<FailedCheck> CheckRuleCount(const Description& block, TSourceSettings& settings) {
   const std::size_t lines = block.ruleLines.size();
   if (lines > kMaxRuleLines) return FailedCheck{CheckFailure::TooManyRuleLines};
   if (block.ruleCountCaption != Utf16FromUtf8(std::to_string(lines))) {
@@ -95,11 +95,11 @@ Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits
   if (needsMore) return d;
   d.descriptionRead = true;
   d.name = std::move(block.name);
-  d.maxCodesText = block.maxCodesText;
-  d.keySetText = block.keySetText;
-  d.wildcardText = block.wildcardText;
-  d.ruleCountCaption = block.ruleCountCaption;
-  d.ruleLines = block.ruleLines;
+  d.maxCodesText = std::move(block.maxCodesText);
+  d.keySetText = std::move(block.keySetText);
+  d.wildcardText = std::move(block.wildcardText);
+  d.ruleCountCaption = std::move(block.ruleCountCaption);
+  d.ruleLines = std::move(block.ruleLines);
   d.maxElement = block.maxElement;
   d.textLineFound = block.textLineFound;
   // Positions fit: a loaded source holds at most 2^31 - 1 units.
@@ -112,7 +112,7 @@ Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits
   const std::optional<int> maxCodes = ReadMaxCodes(d.maxCodesText);
   if (!maxCodes) {
     d.verdict = Verdict::InvalidNumber;
-    d.message = "'" + Utf8FromUtf16(d.maxCodesText) + "' is not a valid integer value";
+    d.message = "'" + Printable(d.maxCodesText, 40) + "' is not a valid integer value";
     return d;
   }
   if (*maxCodes > kMaxMaxCodes) {
@@ -121,7 +121,7 @@ Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits
     d.settings.MaxCodes = static_cast<std::uint8_t>(*maxCodes);
   }
 
-  if (auto failure = CheckRuleCount(block, d.settings)) d.failedChecks.push_back(*failure);
+  if (auto failure = CheckRuleCount(d, d.settings)) d.failedChecks.push_back(*failure);
 
   // The rules are parsed only while every check so far has passed.
   if (d.failedChecks.empty()) {

@@ -19,7 +19,7 @@ TEST(ScanTextBlock, FilesOneEntryWithEveryCountAndOffset) {
   const auto s = ScanEntries(u"一a\r\n");
   const Tmbstruct& m = s.model;
   EXPECT_EQ(m.EntryCount, 1u);
-  EXPECT_EQ(m.Bucket(kA, 0), (std::vector<char16_t>{1, u'a', 1, u'一'}));
+  EXPECT_EQ(std::u16string_view(m.Bucket(kA, 0)), (std::u16string{1, u'a', 1, u'一'}));
   EXPECT_EQ(m.BucketCount(kA, 0), 1u);
   for (std::size_t j = 1; j <= 27; ++j) EXPECT_EQ(m.RowOffset(kA, j), 8u) << j;
   for (std::size_t i = 2; i <= 26; ++i) EXPECT_EQ(m.RowOffset(i, 0), 8u) << i;

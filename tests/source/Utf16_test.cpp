@@ -1,5 +1,7 @@
 #include "source/Utf16.h"
 
+#include "source/Printable.h"
+
 #include <gtest/gtest.h>
 
 namespace mbgen {
@@ -20,6 +22,12 @@ TEST(Utf16, LoneSurrogatesAndBadBytesBecomeReplacementCharacters) {
             u"\xFFFD"
             u"a");
   EXPECT_EQ(Utf16FromUtf8("\xE4\xB8"), u"\xFFFD\xFFFD");
+}
+
+TEST(Printable, ShowsAValueOnOneLineAndCutsItShort) {
+  EXPECT_EQ(Printable(u"a\nb\rc\x01中", 10), "a\\nb\\rc\\x01中");
+  EXPECT_EQ(Printable(u"abcdef", 3), "abc… (6 characters)");
+  EXPECT_EQ(Printable(u"\U00020000", 1), "\U00020000");  // a pair is not split
 }
 
 }  // namespace

@@ -55,18 +55,15 @@ inline Scanned ScanEntries(std::u16string_view text, bool sorted = false,
 }
 
 // The entry records of a bucket as (code, word) pairs.
-inline std::vector<std::pair<std::u16string, std::u16string>> Records(
-    const std::vector<char16_t>& bucket) {
+inline std::vector<std::pair<std::u16string, std::u16string>> Records(std::u16string_view bucket) {
   std::vector<std::pair<std::u16string, std::u16string>> out;
   std::size_t at = 0;
   while (at < bucket.size()) {
     const std::size_t n = bucket[at];
-    std::u16string code(bucket.begin() + static_cast<long>(at) + 1,
-                        bucket.begin() + static_cast<long>(at + 1 + n));
+    std::u16string code(bucket.substr(at + 1, n));
     at += 1 + n;
     const std::size_t m = bucket[at];
-    std::u16string word(bucket.begin() + static_cast<long>(at) + 1,
-                        bucket.begin() + static_cast<long>(at + 1 + m));
+    std::u16string word(bucket.substr(at + 1, m));
     at += 1 + m;
     out.emplace_back(code, word);
   }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mbgen {
+
+// A value of a source as a message or a summary shows it, on one line and in UTF-8:
+// control characters (the LF of a source with LF-only line ends, a lone CR) escaped as
+// \n, \r or \xNN, and a value longer than `longest` units cut short with its length.
+std::string Printable(std::u16string_view value, std::size_t longest);
+
+}  // namespace mbgen
