@@ -32,6 +32,11 @@ int RunCompile(const CompileOptions& options) {
   ConversionResult result;
   try {
     result = RunConversion(inputs, host);
+  } catch (const LineError& e) {
+    host.finish();
+    Report(options.source + ":" + std::to_string(e.line()),
+           "error: " + e.reason() + "; nothing was written");
+    return kConversionFailed;
   } catch (const Error& e) {
     host.finish();
     Report(options.source, std::string("error: ") + e.what() + "; nothing was written");

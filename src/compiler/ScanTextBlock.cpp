@@ -230,20 +230,19 @@ class Scanner {
       return false;
     }
     if (code.size() > kMaxStoredLength) {
-      throw Error("line " + std::to_string(line) + ": the code has " + std::to_string(code.size()) +
-                  " units; a code holds at most 65535");
+      throw LineError(line, "the code has " + std::to_string(code.size()) +
+                                " units; a code holds at most 65535");
     }
     if (word.size() > kMaxStoredLength) {
-      throw Error("line " + std::to_string(line) + ": the word has " + std::to_string(word.size()) +
-                  " units; a word holds at most 65535");
+      throw LineError(line, "the word has " + std::to_string(word.size()) +
+                                " units; a word holds at most 65535");
     }
     recordFormationCode();
 
     const std::uint64_t recordBytes = 4 + 2 * (code.size() + word.size());
     if (entryBytes_ + recordBytes >
         layout::MaxEntrySectionSize(model_.Sections[layout::kEntrySection].Offset)) {
-      throw Error("line " + std::to_string(line) +
-                  ": the entries need more room than a code-table file has (4 GiB)");
+      throw LineError(line, "the entries need more room than a code-table file has (4 GiB)");
     }
     entryBytes_ += recordBytes;
     char16_t* record = model_.Bucket(first, second).grow(2 + code.size() + word.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +11,20 @@ namespace mbgen {
 class Error : public std::runtime_error {
  public:
   explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+// An error about one line of a source: what() names the line ("line 7: ..."); a command
+// line that prints SOURCE:LINE takes the line and the bare reason apart.
+class LineError : public Error {
+ public:
+  LineError(std::size_t line, const std::string& reason)
+      : Error("line " + std::to_string(line) + ": " + reason), line_(line), reason_(reason) {}
+  std::size_t line() const { return line_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::size_t line_;
+  std::string reason_;
 };
 
 }  // namespace mbgen

@@ -75,13 +75,13 @@ std::function<std::string(const fs::path&)> File(std::string bytes) {
   };
 }
 
-// Where a message about an entry line begins: the key errors name the line beside the
-// source, the limits of an entry inside the message.
+// Where a message about an entry line begins: the line is named beside the source, for
+// key errors and for the limits of an entry alike.
 std::string AtLine(int entryLine) {
   return ":" + std::to_string(kFirstEntryLine + entryLine - 1) + ": ";
 }
 std::string InLine(int entryLine) {
-  return ": error: line " + std::to_string(kFirstEntryLine + entryLine - 1) + ": ";
+  return ":" + std::to_string(kFirstEntryLine + entryLine - 1) + ": error: ";
 }
 
 std::string SourceWithName(std::size_t units) {
