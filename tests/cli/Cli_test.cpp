@@ -13,51 +13,20 @@
 #include <thread>
 
 #include "support/Fixtures.h"
-
-extern char** environ;
+#include "support/MbgenProcess.h"
 
 namespace mbgen {
 namespace {
 
 using test::SourceText;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using test::CatchesInterrupt;
+using test::MbgenProcess;
+using Outcome = test::RunResult;
 
 class Cli : public ::testing::Test {
  protected:
-  // Starts mbgen with args; standard input is empty, output goes to files.
-  pid_t Start(const std::vector<std::string>& args) {
-    std::vector<std::string> all{MBGEN_EXE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-  }
-  Outcome Finish(pid_t pid) {
-    Outcome r;
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    r.out = test::ReadFile(outPath());
-    r.err = test::ReadFile(errPath());
-    return r;
-  }
-  Outcome Mbgen(const std::vector<std::string>& args) { return Finish(Start(args)); }
+  Outcome Mbgen(const std::vector<std::string>& args) { return test::RunMbgen(args); }
 
   std::string Source(std::initializer_list<std::u16string_view> lines,
                      const std::string& name = "t.txt") {
@@ -70,11 +39,7 @@ class Cli : public ::testing::Test {
                    u"[Text]", u"一a", u"丁ab", u"七b", u"万丈ba"},
                   name);
   }
-  std::string outPath() const { return (logs / "out").string(); }
-  std::string errPath() const { return (logs / "err").string(); }
-
   test::TempDir work;
-  test::TempDir logs;
 };
 
 TEST_F(Cli, CompileWritesTheTableAndSaysSo) {
@@ -175,27 +140,17 @@ TEST_F(Cli, UsageHelpAndVersion) {
   EXPECT_EQ(r.out.rfind("mbgen ", 0), 0u);
 }
 
-// Whether the process has a handler for SIGINT yet, from its status in /proc.
-bool CatchesInterrupt(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("SigCgt:", 0) == 0)
-      return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
-  }
-  return false;
-}
-
 TEST_F(Cli, CtrlCStopsTheRunAndWritesNothing) {
   // The source is a pipe, so the run waits for it; Ctrl-C comes while it waits.
   const std::string fifo = (work / "pipe.txt").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   test::WriteFile(work / "pipe.mb", "earlier");
-  const pid_t pid = Start({"compile", fifo});
-  while (!CatchesInterrupt(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ::kill(pid, SIGINT);
+  MbgenProcess run({"compile", fifo});
+  while (!CatchesInterrupt(run.pid())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(run.pid(), SIGINT);
   test::WriteFile(fifo, test::BytesOf(SourceText({u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z",
                                                   u"NumRules=0", u"[Text]", u"一a"})));
-  const Outcome r = Finish(pid);
+  const Outcome r = run.Finish();
   EXPECT_EQ(r.status, 130) << r.err;
   EXPECT_NE(r.err.find("interrupted; nothing was written"), std::string::npos) << r.err;
   EXPECT_EQ(test::ReadFile(work / "pipe.mb"), "earlier");

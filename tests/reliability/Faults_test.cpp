@@ -196,16 +196,6 @@ bool WritesInto(pid_t pid, const fs::path& folder) {
   return false;
 }
 
-// Whether the process has a handler for SIGINT yet, from its status in /proc.
-bool CatchesInterrupt(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("SigCgt:", 0) == 0)
-      return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
-  }
-  return false;
-}
-
 // A compile of a large source, stopped by a signal at moments spread over its run, and
 // once while its output is open. Whatever the moment, the output path holds the earlier
 // table or the complete new one, and nothing else is in the folder.
@@ -229,7 +219,7 @@ class Stopped : public ::testing::TestWithParam<int> {
     PlaceEarlierTable(out());
     test::MbgenProcess run({"compile", "-q", source(), "-o", (out() / "t.mb").string()});
     // Ctrl-C counts from the moment the program listens for it.
-    while (GetParam() == SIGINT && !CatchesInterrupt(run.pid())) std::this_thread::yield();
+    while (GetParam() == SIGINT && !test::CatchesInterrupt(run.pid())) std::this_thread::yield();
     when(run.pid());
     ::kill(run.pid(), GetParam());
     const test::RunResult r = run.Finish();

@@ -15,76 +15,11 @@
 #include <vector>
 
 #include "support/Fixtures.h"
+#include "support/MbgenProcess.h"
 
 extern char** environ;
 
 namespace mbgen::test {
-
-// How a run of mbgen ended: its exit status (128 + signal when a signal ended it) and
-// what it wrote to standard output and standard error.
-struct RunResult {
-  int status = -1;
-  int signal = 0;  // the signal that ended it, if one did
-  std::string out;
-  std::string err;
-};
-
-// Starts the command line as a user would, with standard input empty and its output in
-// files of a folder of its own. `prefix` runs it through another program (setpriv).
-class MbgenProcess {
- public:
-  explicit MbgenProcess(const std::vector<std::string>& args,
-                        const std::vector<std::string>& prefix = {}) {
-    std::vector<std::string> all = prefix;
-    all.push_back(MBGEN_EXE);
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (logs_ / "out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (logs_ / "err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) pid_ = -1;
-    EXPECT_EQ(error, 0) << "cannot start " << all[0];
-  }
-  MbgenProcess(const MbgenProcess&) = delete;
-  MbgenProcess& operator=(const MbgenProcess&) = delete;
-  ~MbgenProcess() {
-    if (pid_ > 0) Finish();
-  }
-
-  pid_t pid() const { return pid_; }
-
-  RunResult Finish() {
-    RunResult r;
-    if (pid_ <= 0) return r;
-    int raw = 0;
-    while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    r.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
-    r.out = ReadFile(logs_ / "out");
-    r.err = ReadFile(logs_ / "err");
-    return r;
-  }
-
- private:
-  TempDir logsDir_;
-  std::filesystem::path logs_ = logsDir_.path();
-  pid_t pid_ = -1;
-};
-
-inline RunResult RunMbgen(const std::vector<std::string>& args,
-                          const std::vector<std::string>& prefix = {}) {
-  return MbgenProcess(args, prefix).Finish();
-}
 
 // The names in a folder, hidden ones included, in order.
 inline std::vector<std::string> NamesOf(const std::filesystem::path& folder) {
