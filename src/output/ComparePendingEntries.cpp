@@ -112,18 +112,17 @@ bool RadixOrder(std::span<const char16_t> bucket, std::vector<std::uint32_t>& of
   }
   thread_local std::vector<std::uint32_t> sorted;
   sorted.resize(offsets.size());
+  // A pass on byte `shift` sorts by unit 7 - shift / 8 of the code, a blank past its end.
   for (int shift = 0; shift < 64; shift += 8) {
     if (((allOr ^ allAnd) >> shift & 0xFF) == 0) continue;  // every record has this byte
+    const std::size_t unit = 7 - static_cast<std::size_t>(shift / 8);
+    auto byteOf = [bucket, unit](std::uint32_t offset) -> std::size_t {
+      return unit < bucket[offset] ? Fold(bucket[offset + 1 + unit]) : 0x20;
+    };
     std::uint32_t start[129] = {};
-    for (std::uint32_t offset : offsets) {
-      ShortKey(bucket, offset, key);
-      ++start[(key >> shift & 0x7F) + 1];
-    }
+    for (std::uint32_t offset : offsets) ++start[byteOf(offset) + 1];
     for (int b = 1; b <= 128; ++b) start[b] += start[b - 1];
-    for (std::uint32_t offset : offsets) {
-      ShortKey(bucket, offset, key);
-      sorted[start[key >> shift & 0x7F]++] = offset;
-    }
+    for (std::uint32_t offset : offsets) sorted[start[byteOf(offset)]++] = offset;
     offsets.swap(sorted);
   }
   return true;
