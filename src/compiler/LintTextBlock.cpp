@@ -1,10 +1,11 @@
 #include "compiler/LintTextBlock.h"
 
-#include <cstdio>
+#include <limits>
 #include <unordered_map>
 
 #include "compiler/ScanTextBlock.h"
 #include "output/CodeTableLayout.h"
+#include "source/Printable.h"
 #include "source/Utf16.h"
 
 namespace mbgen {
@@ -13,32 +14,9 @@ namespace {
 constexpr char16_t kLF = 0x000A;
 constexpr std::size_t kMaxStoredLength = 0xFFFF;
 
-// A text as a message shows it: control characters and lone surrogates as \uXXXX.
+// A text as a message shows it, quoted: control characters and lone surrogates as \uXXXX.
 std::string Shown(std::u16string_view text) {
-  std::u16string plain;
-  std::string out = "'";
-  auto flush = [&] {
-    out += Utf8FromUtf16(plain);
-    plain.clear();
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    const bool high = u >= 0xD800 && u <= 0xDBFF;
-    const bool low = u >= 0xDC00 && u <= 0xDFFF;
-    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      plain += u;
-      plain += text[++i];
-    } else if (u < 0x20 || u == 0x7F || high || low) {
-      flush();
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(u));
-      out += escaped;
-    } else {
-      plain += u;
-    }
-  }
-  flush();
-  return out + "'";
+  return "'" + Printable(text, std::numeric_limits<std::size_t>::max()) + "'";
 }
 
 std::string Shown(char16_t unit) {

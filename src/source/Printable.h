@@ -5,9 +5,9 @@
 
 namespace mbgen {
 
-// A value of a source as a message or a summary shows it, on one line and in UTF-8:
-// control characters (the LF of a source with LF-only line ends, a lone CR) escaped as
-// \n, \r or \xNN, and a value longer than `longest` units cut short with its length.
+// A text of a source as a message or a summary shows it, on one line and in UTF-8:
+// control characters (the LF of a source with LF-only line ends, a lone CR) and lone
+// surrogates as \uXXXX, and a text longer than `longest` units cut short with its length.
 std::string Printable(std::u16string_view value, std::size_t longest);
 
 }  // namespace mbgen
