@@ -1,33 +1,23 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportText.h"
 #include "cli/TableFile.h"
+#include "source/Error.h"
+#include "source/SourceUnits.h"
 
 namespace mbgen::cli {
 namespace {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    Report(path, "error: is a folder, not a text file");
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Report(path, "error: cannot open");
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    Report(path, "error: read failed");
+  try {
+    bytes = ReadFileBytes(path);
+  } catch (const Error& e) {
+    Report(path, std::string("error: ") + e.what());
     return false;
   }
   return true;

@@ -1,10 +1,6 @@
 #include "output/CodeTableReader.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <limits>
 
 #include "source/Error.h"
 #include "source/SourceUnits.h"
@@ -36,13 +32,8 @@ std::u16string CodeTableHead::name() const {
 }
 
 CodeTableReader CodeTableReader::Load(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) throw Error("is a folder, not a code-table file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("cannot open: " + std::string(std::strerror(errno)));
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw Error("read failed");
-  return FromBytes(bytes);
+  SourceHead file = LoadSourceHead(path, std::numeric_limits<std::size_t>::max());
+  return CodeTableReader(std::move(file.units), file.totalBytes);
 }
 
 CodeTableReader CodeTableReader::FromBytes(std::string_view bytes) {

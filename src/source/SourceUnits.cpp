@@ -22,6 +22,7 @@ constexpr std::size_t kMaxUnits =
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() {
@@ -54,13 +55,45 @@ SourceUnits UnitsFromBytes(const void* data, std::size_t size) {
 
 namespace {
 
-// Reads from an open file: all of it, or the first maxUnits units of a regular file.
-SourceHead Read(const std::string& path, std::size_t maxUnits) {
+// Opens a file for reading; a folder is refused with a clear word.
+FileDescriptor OpenForReading(const std::string& path, struct stat& st) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) throw Error(Reason("cannot open", errno));
-  struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw Error(Reason("cannot read", errno));
   if (S_ISDIR(st.st_mode)) throw Error("is a folder, not a source file");
+  return fd;
+}
+
+// Reads into `buffer` (sized beforehand; its elements are 1 or 2 bytes) until the end of
+// the file, growing it as needed, or only until it is full when `stopWhenFull`. Returns
+// the bytes read; at most `limit` of them.
+template <typename Buffer>
+std::size_t ReadInto(int fd, Buffer& buffer, bool stopWhenFull, std::size_t limit) {
+  constexpr std::size_t kElement = sizeof(typename Buffer::value_type);
+  std::size_t have = 0;
+  for (;;) {
+    if (have == buffer.size() * kElement) {
+      if (stopWhenFull) break;
+      if (have > limit) throw Error("is too large: a source holds at most 2^31 - 1 units");
+      buffer.resize(std::max<std::size_t>(buffer.size() * 2, 4096));
+    }
+    char* at = reinterpret_cast<char*>(buffer.data()) + have;
+    const ssize_t got = ::read(fd, at, buffer.size() * kElement - have);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw Error(Reason("read failed", errno));
+    }
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  if (have > limit) throw Error("is too large: a source holds at most 2^31 - 1 units");
+  return have;
+}
+
+// Reads all of a file, or the first maxUnits units of a regular file.
+SourceHead Read(const std::string& path, std::size_t maxUnits) {
+  struct stat st {};
+  const FileDescriptor fd = OpenForReading(path, st);
   const bool regular = S_ISREG(st.st_mode);
   const std::size_t fileUnits = regular ? static_cast<std::size_t>(st.st_size) / 2 : 0;
   if (fileUnits > kMaxUnits) throw Error("is too large: a source holds at most 2^31 - 1 units");
@@ -70,32 +103,24 @@ SourceHead Read(const std::string& path, std::size_t maxUnits) {
   SourceHead result;
   SourceUnits& units = result.units;
   units.resize(head ? maxUnits : fileUnits + 1);  // one spare unit, to see a file that grew
-  std::size_t have = 0;                           // bytes read
-  for (;;) {
-    if (have == units.size() * 2) {
-      if (head) break;
-      if (units.size() > kMaxUnits)
-        throw Error("is too large: a source holds at most 2^31 - 1 units");
-      units.resize(std::max<std::size_t>(units.size() * 2, 4096));
-    }
-    char* at = reinterpret_cast<char*>(units.data()) + have;
-    const ssize_t got = ::read(fd.get(), at, units.size() * 2 - have);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw Error(Reason("read failed", errno));
-    }
-    if (got == 0) break;
-    have += static_cast<std::size_t>(got);
-  }
-  if (have / 2 > kMaxUnits) throw Error("is too large: a source holds at most 2^31 - 1 units");
+  const std::size_t have = ReadInto(fd.get(), units, head, 2 * kMaxUnits + 1);
   units.resize(have / 2);
   if (units.capacity() > units.size() + units.size() / 8 + 4096) units.shrink_to_fit();
   FixByteOrder(units);
   result.totalUnits = head ? fileUnits : units.size();
+  result.totalBytes = head ? static_cast<std::size_t>(st.st_size) : have;
   return result;
 }
 
 }  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+  struct stat st {};
+  const FileDescriptor fd = OpenForReading(path, st);
+  std::string bytes(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 0, '\0');
+  bytes.resize(ReadInto(fd.get(), bytes, false, 4 * kMaxUnits));
+  return bytes;
+}
 
 SourceUnits LoadSourceUnits(const std::string& path) {
   return Read(path, std::numeric_limits<std::size_t>::max()).units;

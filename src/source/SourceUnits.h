@@ -34,6 +34,7 @@ using SourceUnits = std::vector<char16_t, UninitialisedAllocator<char16_t>>;
 struct SourceHead {
   SourceUnits units;
   std::size_t totalUnits = 0;
+  std::size_t totalBytes = 0;  // a trailing odd byte included
 };
 
 // Reads the whole file. Throws Error with the reason ("cannot open: ...", "is a folder",
@@ -43,6 +44,9 @@ SourceUnits LoadSourceUnits(const std::string& path);
 
 // At most maxUnits units from the start (all of a source that is not a regular file).
 SourceHead LoadSourceHead(const std::string& path, std::size_t maxUnits);
+
+// The bytes of a file, for texts that are not sources yet (import). Errors as above.
+std::string ReadFileBytes(const std::string& path);
 
 // The same from bytes already in memory (tests, fuzzing).
 SourceUnits UnitsFromBytes(const void* data, std::size_t size);
