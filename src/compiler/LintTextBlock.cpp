@@ -1,6 +1,5 @@
 #include "compiler/LintTextBlock.h"
 
-#include <limits>
 #include <unordered_map>
 
 #include "compiler/ScanTextBlock.h"
@@ -14,13 +13,12 @@ namespace {
 constexpr char16_t kLF = 0x000A;
 constexpr std::size_t kMaxStoredLength = 0xFFFF;
 
-// A text as a message shows it, quoted: control characters and lone surrogates as \uXXXX.
 std::string Shown(std::u16string_view text) {
-  return "'" + Printable(text, std::numeric_limits<std::size_t>::max()) + "'";
+  return Quoted(text);
 }
 
 std::string Shown(char16_t unit) {
-  return Shown(std::u16string_view(&unit, 1));
+  return Quoted(std::u16string_view(&unit, 1));
 }
 
 class Linter {

@@ -3,10 +3,12 @@
 #include <variant>
 
 #include "compiler/ScanTextBlock.h"
+#include "output/LookupCode.h"
 #include "output/RuleLineFromRecord.h"
 #include "source/Description.h"
 #include "source/DescriptionBlock.h"
 #include "source/Error.h"
+#include "source/Printable.h"
 #include "source/Utf16.h"
 
 namespace mbgen {
@@ -30,10 +32,6 @@ std::u16string LineValue(std::u16string_view value) {
 void AddLine(std::u16string& out, std::u16string_view line) {
   out += line;
   out += u"\r\n";
-}
-
-std::string Quoted(std::u16string_view text) {
-  return "'" + Utf8FromUtf16(text) + "'";
 }
 
 class Dumper {
@@ -85,7 +83,7 @@ class Dumper {
       out += entry.word;
       out += entry.code;
       if (entry.word.size() == 1) {
-        if (const auto stored = formationCode(entry.word[0])) {
+        if (const auto stored = StoredFormationCode(table_, entry.word[0])) {
           out += u' ';
           out += LineValue(*stored);
           hasEntry_[L::CharSlot(entry.word[0])] = true;
@@ -94,14 +92,6 @@ class Dumper {
       out += u"\r\n";
       return true;
     });
-  }
-
-  std::optional<std::u16string> formationCode(char16_t character) const {
-    const std::uint32_t slot = L::CharSlot(character);
-    if (slot == 0) return std::nullopt;
-    std::u16string_view record = table_.formationRecord(slot);
-    while (!record.empty() && record.back() == 0) record.remove_suffix(1);
-    return std::u16string(record);
   }
 
   // The description reader must find in the source what the file holds. Returns where
@@ -168,7 +158,7 @@ class Dumper {
       if (same && withSecond) {
         // Compiled, the line stores the first MaxCodes units of its second code: the
         // stored code, then at most the zero unit that follows a final CR.
-        const std::u16string stored = *formationCode(entry.word[0]);
+        const std::u16string stored = *StoredFormationCode(table_, entry.word[0]);
         const std::u16string_view second = line.secondCode;
         same = second.substr(0, stored.size()) == stored &&
                second.find_first_not_of(u'\0', stored.size()) == std::u16string_view::npos;

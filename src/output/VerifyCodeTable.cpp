@@ -6,6 +6,7 @@
 
 #include "output/RuleLineFromRecord.h"
 #include "source/KeySet.h"
+#include "source/Printable.h"
 #include "source/Utf16.h"
 
 namespace mbgen {
@@ -32,8 +33,9 @@ std::string Shown(char16_t unit) {
   return "U+" + Hex(unit, 4).substr(2);
 }
 
+// A code or word on one line of the report, control units escaped.
 std::string Shown(std::u16string_view text) {
-  return "'" + Utf8FromUtf16(text) + "'";
+  return Quoted(text);
 }
 
 const char* SectionName(std::uint32_t k) {

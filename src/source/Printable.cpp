@@ -1,5 +1,7 @@
 #include "source/Printable.h"
 
+#include <limits>
+
 #include "source/Utf16.h"
 
 namespace mbgen {
@@ -31,6 +33,10 @@ std::string Printable(std::u16string_view value, std::size_t longest) {
   flush();
   if (i < value.size()) shown += "… (" + std::to_string(value.size()) + " characters)";
   return shown;
+}
+
+std::string Quoted(std::u16string_view text) {
+  return "'" + Printable(text, std::numeric_limits<std::size_t>::max()) + "'";
 }
 
 }  // namespace mbgen

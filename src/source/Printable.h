@@ -10,4 +10,7 @@ namespace mbgen {
 // surrogates as \uXXXX, and a text longer than `longest` units cut short with its length.
 std::string Printable(std::u16string_view value, std::size_t longest);
 
+// A whole text so shown, between single quotes: 'text'.
+std::string Quoted(std::u16string_view text);
+
 }  // namespace mbgen
