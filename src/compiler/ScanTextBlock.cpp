@@ -7,7 +7,6 @@
 #include "compiler/FinishIndex.h"
 #include "output/CodeTableLayout.h"
 #include "source/Error.h"
-#include "source/SourceUnits.h"
 
 namespace mbgen {
 namespace {
@@ -298,12 +297,6 @@ void ReadEntryLines(std::u16string_view units, std::size_t start,
     reader.read(units, p, [] { return false; });
     if (!visit(reader.view(line, begin, p))) return;
   }
-}
-
-ScanResult ScanTextBlock(const std::string& path, TSourceSettings& settings, Tmbstruct& model,
-                         ConversionHost& host) {
-  const SourceUnits units = LoadSourceUnits(path);
-  return ScanTextBlock(std::u16string_view(units.data(), units.size()), settings, model, host);
 }
 
 }  // namespace mbgen

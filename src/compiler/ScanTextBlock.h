@@ -50,8 +50,4 @@ void ReadEntryLines(std::u16string_view units, std::size_t start,
 ScanResult ScanTextBlock(std::u16string_view units, TSourceSettings& settings, Tmbstruct& model,
                          ConversionHost& host);
 
-// The same on the source at path, read whole.
-ScanResult ScanTextBlock(const std::string& path, TSourceSettings& settings, Tmbstruct& model,
-                         ConversionHost& host);
-
 }  // namespace mbgen

@@ -10,14 +10,7 @@
 namespace mbgen {
 
 ConversionInputs InputsFromDescription(const Description& description, bool sorted) {
-  ConversionInputs inputs;
-  inputs.settings = description.settings;
-  inputs.name = description.name;
-  inputs.wildcard = description.wildcardText;
-  inputs.sorted = sorted;
-  inputs.sourcePath = description.sourcePath;
-  inputs.outputPath = description.outputPath;
-  return inputs;
+  return InputsFromDescription(Description(description), sorted);
 }
 
 ConversionInputs InputsFromDescription(Description&& description, bool sorted) {
