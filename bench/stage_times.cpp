@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Error.h"
+#include "base/Utf16.h"
 #include "conversion/RunConversion.h"
-#include "source/Error.h"
-#include "source/Utf16.h"
 
 namespace {
 

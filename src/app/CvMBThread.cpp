@@ -4,8 +4,8 @@
 #include <string>
 #include <thread>
 
-#include "source/Error.h"
-#include "source/Utf16.h"
+#include "base/Error.h"
+#include "base/Utf16.h"
 
 namespace mbgen::app {
 namespace {

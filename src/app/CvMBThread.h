@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QEvent>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QEvent>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -12,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/ConversionHost.h"
+#include "base/ConversionHost.h"
 
 class QObject;
 

@@ -14,7 +14,6 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QTimer>
-
 #include <exception>
 
 #include "app/CvMBThread.h"

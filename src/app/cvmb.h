@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,7 +9,7 @@
 
 #include "app/ProgressView.h"
 #include "app/WindowHost.h"
-#include "conversion/ConversionHost.h"
+#include "base/ConversionHost.h"
 #include "source/Description.h"
 #include "source/TSourceSettings.h"
 

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 

@@ -1,11 +1,11 @@
 #include <cstdio>
 
+#include "base/Error.h"
+#include "base/SourceUnits.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "compiler/LintTextBlock.h"
-#include "source/Error.h"
-#include "source/SourceUnits.h"
 
 namespace mbgen::cli {
 namespace {

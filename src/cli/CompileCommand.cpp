@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
+#include "base/Error.h"
+#include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
 #include "cli/TerminalHost.h"
 #include "conversion/RunConversion.h"
-#include "source/Error.h"
-#include "source/Utf16.h"
 
 namespace mbgen::cli {
 

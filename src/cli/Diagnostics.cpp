@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "source/Printable.h"
-#include "source/Utf16.h"
+#include "base/Printable.h"
+#include "base/Utf16.h"
 
 namespace mbgen::cli {
 namespace {

@@ -1,12 +1,12 @@
 #include <cstdio>
 
+#include "base/Error.h"
+#include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/TableFile.h"
-#include "output/DumpSource.h"
-#include "source/Error.h"
-#include "source/Utf16.h"
+#include "table/DumpSource.h"
 
 namespace mbgen::cli {
 namespace {

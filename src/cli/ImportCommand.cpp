@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
+#include "base/Error.h"
+#include "base/SourceUnits.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportText.h"
 #include "cli/TableFile.h"
-#include "source/Error.h"
-#include "source/SourceUnits.h"
 
 namespace mbgen::cli {
 namespace {

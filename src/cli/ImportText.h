@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "source/Error.h"
+#include "base/Error.h"
 
 namespace mbgen::cli {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "conversion/ConversionHost.h"
+#include "base/ConversionHost.h"
 
 namespace mbgen::cli {
 

@@ -1,10 +1,10 @@
 #include "cli/TableFile.h"
 
+#include "base/Error.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
-#include "output/AtomicFile.h"
-#include "output/VerifyCodeTable.h"
-#include "source/Error.h"
+#include "table/VerifyCodeTable.h"
+#include "writer/AtomicFile.h"
 
 namespace mbgen::cli {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "output/CodeTableReader.h"
+#include "table/CodeTableReader.h"
 
 namespace mbgen::cli {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "source/Utf16.h"
+#include "base/Utf16.h"
 
 namespace mbgen::cli {
 

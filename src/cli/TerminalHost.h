@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "conversion/ConversionHost.h"
+#include "base/ConversionHost.h"
 
 namespace mbgen::cli {
 

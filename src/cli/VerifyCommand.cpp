@@ -1,10 +1,10 @@
 #include <cstdio>
 
+#include "base/Error.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
-#include "output/VerifyCodeTable.h"
-#include "source/Error.h"
+#include "table/VerifyCodeTable.h"
 
 namespace mbgen::cli {
 

@@ -1,6 +1,6 @@
 #include "compiler/FinishIndex.h"
 
-#include "source/Error.h"
+#include "base/Error.h"
 
 namespace mbgen {
 

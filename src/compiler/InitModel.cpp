@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "source/Error.h"
+#include "base/Error.h"
 
 namespace mbgen {
 

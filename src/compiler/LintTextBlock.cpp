@@ -2,10 +2,10 @@
 
 #include <unordered_map>
 
-#include "compiler/ScanTextBlock.h"
-#include "output/CodeTableLayout.h"
-#include "source/Printable.h"
-#include "source/Utf16.h"
+#include "base/Printable.h"
+#include "base/Utf16.h"
+#include "format/CodeTableLayout.h"
+#include "source/EntryLines.h"
 
 namespace mbgen {
 namespace {

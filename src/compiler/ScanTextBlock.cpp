@@ -4,160 +4,13 @@
 #include <climits>
 #include <string>
 
+#include "base/Error.h"
 #include "compiler/FinishIndex.h"
-#include "output/CodeTableLayout.h"
-#include "source/Error.h"
+#include "format/CodeTableLayout.h"
+#include "source/EntryLines.h"
 
 namespace mbgen {
 namespace {
-
-constexpr char16_t kCR = 0x000D;
-constexpr char16_t kLF = 0x000A;
-constexpr char16_t kSpace = 0x0020;
-constexpr std::size_t kShortLimit = 15;           // ordinary units join a word or code below this
-constexpr std::size_t kMaxStoredLength = 0xFFFF;  // lengths are stored in 16 bits
-
-bool IsCodeUnit(char16_t u) {
-  return u >= 0x27 && u <= 0x7B;
-}
-
-// A text of a line that counts every unit but keeps at most 65536 of them, so that a
-// giant line (a source with LF-only line ends) cannot exhaust memory before it is refused.
-// The buffer is allocated once, so an append is a store and a count.
-class LineText {
- public:
-  LineText() : units_(kMaxStoredLength + 1) {}
-  void clear() { length_ = 0; }
-  void append(char16_t u) {
-    if (length_ <= kMaxStoredLength) units_[length_] = u;
-    ++length_;
-  }
-  void assign(char16_t u) {
-    units_[0] = u;
-    length_ = 1;
-  }
-  std::size_t size() const { return length_; }
-  bool empty() const { return length_ == 0; }
-  char16_t operator[](std::size_t i) const { return units_[i]; }
-  std::u16string_view view() const {
-    return {units_.data(), std::min(length_, kMaxStoredLength + 1)};
-  }
-
- private:
-  std::vector<char16_t> units_;
-  std::size_t length_ = 0;
-};
-
-// The line number (from 1) of the line that begins at unit `position`, counting lines
-// as the reader does: CR LF ends a line, a CR and the unit after it belong to the line.
-std::size_t LineNumberAt(std::u16string_view units, std::size_t position) {
-  std::size_t line = 1;
-  std::size_t p = 1;
-  while (p < position && p < units.size()) {
-    if (units[p] == kCR && p + 1 < units.size()) {
-      if (units[p + 1] == kLF) ++line;
-      p += 2;
-    } else {
-      ++p;
-    }
-  }
-  return line;
-}
-
-// The grammar of an entry line: reads one line from p on into word, code and second
-// code. `stop` is asked before every ordinary read; when it answers true the line ends
-// there and stopped() tells so.
-class LineReader {
- public:
-  template <typename Stop>
-  void read(std::u16string_view units, std::size_t& position, Stop&& stop) {
-    std::size_t p = position;  // a local position the appends cannot alias
-    readFrom(units, p, stop);
-    position = p;
-  }
-
-  template <typename Stop>
-  void readFrom(std::u16string_view units, std::size_t& p, Stop& stop) {
-    word_.clear();
-    code_.clear();
-    second_.clear();
-    codeBegun_ = false;
-    spaceSeen_ = false;
-    wordCut_ = false;
-    codeCut_ = false;
-    stopped_ = false;
-    endedByLineEnd_ = false;
-    const std::size_t length = units.size();
-    for (;;) {
-      if (stop()) {
-        stopped_ = true;
-        return;
-      }
-      if (length < p + 2) return;
-      const char16_t u = units[p++];
-      LineText& target = spaceSeen_ ? second_ : (codeBegun_ ? code_ : word_);
-      if (u == kCR) {
-        const char16_t next = units[p++];  // exists: two units remained before the CR
-        if (next == kLF) {
-          endedByLineEnd_ = true;
-          return;
-        }
-        target.append(kCR);
-        target.append(next);
-      } else if (spaceSeen_) {
-        second_.append(u);
-      } else if (IsCodeUnit(u)) {
-        if (codeBegun_) {
-          code_.append(u);
-        } else {
-          code_.assign(u);
-          codeBegun_ = true;
-        }
-      } else if (u == kSpace) {
-        spaceSeen_ = true;
-      } else if (target.size() < kShortLimit) {
-        target.append(u);
-      } else {
-        (codeBegun_ ? codeCut_ : wordCut_) = true;
-      }
-    }
-  }
-
-  const LineText& word() const { return word_; }
-  const LineText& code() const { return code_; }
-  const LineText& second() const { return second_; }
-  bool codeBegun() const { return codeBegun_; }
-  bool spaceSeen() const { return spaceSeen_; }
-  bool stopped() const { return stopped_; }
-
-  // The line as a tool sees it.
-  EntryLine view(std::size_t number, std::size_t begin, std::size_t end) const {
-    EntryLine line;
-    line.number = number;
-    line.begin = begin;
-    line.end = end;
-    line.endedByLineEnd = endedByLineEnd_;
-    line.word = word_.view();
-    line.code = code_.view();
-    line.secondCode = second_.view();
-    line.wordLength = word_.size();
-    line.codeLength = code_.size();
-    line.codeBegun = codeBegun_;
-    line.spaceSeen = spaceSeen_;
-    line.wordCut = wordCut_;
-    line.codeCut = codeCut_;
-    return line;
-  }
-
- private:
-  LineText word_, code_, second_;
-  bool codeBegun_ = false;
-  bool spaceSeen_ = false;
-  bool wordCut_ = false;
-  bool codeCut_ = false;
-  bool stopped_ = false;
-  bool endedByLineEnd_ = false;
-};
 
 class Scanner {
  public:
@@ -286,17 +139,6 @@ class Scanner {
 ScanResult ScanTextBlock(std::u16string_view units, TSourceSettings& settings, Tmbstruct& model,
                          ConversionHost& host) {
   return Scanner(units, settings, model, host).run();
-}
-
-void ReadEntryLines(std::u16string_view units, std::size_t start,
-                    const std::function<bool(const EntryLine&)>& visit) {
-  LineReader reader;
-  std::size_t p = start;
-  for (std::size_t line = LineNumberAt(units, p); units.size() >= p + 2; ++line) {
-    const std::size_t begin = p;
-    reader.read(units, p, [] { return false; });
-    if (!visit(reader.view(line, begin, p))) return;
-  }
 }
 
 }  // namespace mbgen

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "compiler/UnitBuffer.h"
-#include "output/CodeTableLayout.h"
+#include "format/CodeTableLayout.h"
 
 namespace mbgen {
 

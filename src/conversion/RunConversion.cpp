@@ -1,11 +1,11 @@
 #include "conversion/RunConversion.h"
 
+#include "base/PhaseTexts.h"
+#include "base/SourceUnits.h"
 #include "compiler/InitModel.h"
 #include "compiler/ScanTextBlock.h"
-#include "conversion/PhaseTexts.h"
-#include "output/AtomicFile.h"
-#include "output/WriteCodeTable.h"
-#include "source/SourceUnits.h"
+#include "writer/AtomicFile.h"
+#include "writer/WriteCodeTable.h"
 
 namespace mbgen {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/ConversionHost.h"
+#include "base/ConversionHost.h"
 #include "source/Description.h"
 #include "source/TSourceSettings.h"
 

@@ -1,7 +1,7 @@
 #include <string>
 
+#include "base/Utf16.h"
 #include "source/Description.h"
-#include "source/Utf16.h"
 
 namespace mbgen {
 namespace {

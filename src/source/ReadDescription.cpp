@@ -1,14 +1,14 @@
 #include <limits>
 #include <optional>
 
+#include "base/Error.h"
+#include "base/Printable.h"
+#include "base/SourceUnits.h"
+#include "base/Utf16.h"
 #include "source/Description.h"
 #include "source/DescriptionBlock.h"
-#include "source/Error.h"
 #include "source/KeySet.h"
 #include "source/ParseRules.h"
-#include "source/Printable.h"
-#include "source/SourceUnits.h"
-#include "source/Utf16.h"
 
 namespace mbgen {
 namespace {

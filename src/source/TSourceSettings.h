@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "source/RuleRecord.h"
+#include "format/RuleRecord.h"
 
 namespace mbgen {
 

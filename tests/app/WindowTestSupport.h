@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <chrono>
 #include <condition_variable>
 #include <memory>

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "source/Utf16.h"
-#include "tools/ToolFixtures.h"
+#include "base/Utf16.h"
+#include "support/ToolFixtures.h"
 
 namespace mbgen::cli {
 namespace {

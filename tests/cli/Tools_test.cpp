@@ -1,13 +1,12 @@
 // verify, dump, lookup, check --lines and import as a user meets them: exit status,
 // standard output and standard error of the built program.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include "source/Utf16.h"
+#include "base/Utf16.h"
 #include "support/Fixtures.h"
 
 extern char** environ;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "source/Error.h"
+#include "base/Error.h"
 
 namespace mbgen {
 namespace {

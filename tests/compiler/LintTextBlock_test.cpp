@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Utf16.h"
 #include "source/Description.h"
-#include "source/Utf16.h"
 #include "support/Fixtures.h"
 
 namespace mbgen {

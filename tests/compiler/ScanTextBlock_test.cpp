@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Error.h"
 #include "compiler/EntryNumbers.h"
-#include "source/Error.h"
 #include "support/Scan.h"
 
 namespace mbgen {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "conversion/PhaseTexts.h"
+#include "base/PhaseTexts.h"
 #include "conversion/RunConversion.h"
 #include "support/Fixtures.h"
 

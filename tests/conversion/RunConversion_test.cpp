@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "conversion/PhaseTexts.h"
-#include "source/Error.h"
+#include "base/Error.h"
+#include "base/PhaseTexts.h"
 #include "support/Fixtures.h"
 
 namespace mbgen {

@@ -12,18 +12,19 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "base/Error.h"
+#include "base/SourceUnits.h"
+#include "compiler/ComparePendingEntries.h"
 #include "compiler/InitModel.h"
 #include "compiler/ScanTextBlock.h"
 #include "compiler/wsRecord.h"
-#include "output/CodeTableLayout.h"
-#include "output/CodeTableReader.h"
-#include "output/ComparePendingEntries.h"
-#include "output/LookupCode.h"
-#include "output/VerifyCodeTable.h"
-#include "output/WriteCodeTable.h"
+#include "format/CodeTableLayout.h"
 #include "source/Description.h"
-#include "source/Error.h"
-#include "source/SourceUnits.h"
+#include "source/EntryLines.h"
+#include "table/CodeTableReader.h"
+#include "table/LookupCode.h"
+#include "table/VerifyCodeTable.h"
+#include "writer/WriteCodeTable.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "FuzzCheck.h"
+#include "base/SourceUnits.h"
 #include "source/Description.h"
-#include "source/SourceUnits.h"
 
 namespace {
 

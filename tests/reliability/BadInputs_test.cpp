@@ -2,10 +2,9 @@
 // `mbgen compile`: each ends with its exit status and a message that names the problem,
 // and a table already at the output path is replaced only by a complete new one (never
 // damaged, never with a temporary file left beside it).
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -13,9 +12,9 @@
 #include <vector>
 
 #include "RunMbgen.h"
-#include "output/CodeTableReader.h"
-#include "output/VerifyCodeTable.h"
 #include "support/Fixtures.h"
+#include "table/CodeTableReader.h"
+#include "table/VerifyCodeTable.h"
 
 namespace mbgen {
 namespace {

@@ -6,12 +6,12 @@
 #include <atomic>
 #include <thread>
 
-#include "conversion/PhaseTexts.h"
+#include "base/PhaseTexts.h"
 #include "conversion/RunConversion.h"
-#include "output/ByteSink.h"
-#include "output/WriteCodeTable.h"
 #include "support/Fixtures.h"
 #include "support/Scan.h"
+#include "writer/ByteSink.h"
+#include "writer/WriteCodeTable.h"
 
 namespace mbgen {
 namespace {

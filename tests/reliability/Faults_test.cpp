@@ -3,13 +3,12 @@
 // any moment of a large compile. Each time the tool says what happened, the table that
 // was at the output path is byte for byte what it was (or, after a complete run, the
 // complete new one), and no temporary file is left behind.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/ConversionHost.h"
+#include "base/ConversionHost.h"
 
 namespace mbgen::test {
 

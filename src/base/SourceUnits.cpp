@@ -1,0 +1,133 @@
+#include "base/SourceUnits.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "base/Error.h"
+
+namespace mbgen {
+namespace {
+
+constexpr std::size_t kMaxUnits =
+    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string Reason(const char* what, int error) {
+  return std::string(what) + ": " + std::strerror(error);
+}
+
+void FixByteOrder(SourceUnits& units) {
+  if constexpr (std::endian::native == std::endian::big) {
+    for (char16_t& u : units) u = static_cast<char16_t>((u >> 8) | (u << 8));
+  }
+}
+
+}  // namespace
+
+SourceUnits UnitsFromBytes(const void* data, std::size_t size) {
+  SourceUnits units(size / 2);
+  if (!units.empty()) std::memcpy(units.data(), data, units.size() * 2);
+  FixByteOrder(units);
+  return units;
+}
+
+namespace {
+
+// Opens a file for reading; a folder is refused with a clear word.
+FileDescriptor OpenForReading(const std::string& path, struct stat& st) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw Error(Reason("cannot open", errno));
+  if (::fstat(fd.get(), &st) != 0) throw Error(Reason("cannot read", errno));
+  if (S_ISDIR(st.st_mode)) throw Error("is a folder, not a source file");
+  return fd;
+}
+
+// Reads into `buffer` (sized beforehand; its elements are 1 or 2 bytes) until the end of
+// the file, growing it as needed, or only until it is full when `stopWhenFull`. Returns
+// the bytes read; at most `limit` of them.
+template <typename Buffer>
+std::size_t ReadInto(int fd, Buffer& buffer, bool stopWhenFull, std::size_t limit) {
+  constexpr std::size_t kElement = sizeof(typename Buffer::value_type);
+  std::size_t have = 0;
+  for (;;) {
+    if (have == buffer.size() * kElement) {
+      if (stopWhenFull) break;
+      if (have > limit) throw Error("is too large: a source holds at most 2^31 - 1 units");
+      buffer.resize(std::max<std::size_t>(buffer.size() * 2, 4096));
+    }
+    char* at = reinterpret_cast<char*>(buffer.data()) + have;
+    const ssize_t got = ::read(fd, at, buffer.size() * kElement - have);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw Error(Reason("read failed", errno));
+    }
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  if (have > limit) throw Error("is too large: a source holds at most 2^31 - 1 units");
+  return have;
+}
+
+// Reads all of a file, or the first maxUnits units of a regular file.
+SourceHead Read(const std::string& path, std::size_t maxUnits) {
+  struct stat st {};
+  const FileDescriptor fd = OpenForReading(path, st);
+  const bool regular = S_ISREG(st.st_mode);
+  const std::size_t fileUnits = regular ? static_cast<std::size_t>(st.st_size) / 2 : 0;
+  if (fileUnits > kMaxUnits) throw Error("is too large: a source holds at most 2^31 - 1 units");
+  const bool head = regular && fileUnits > maxUnits;
+
+  // A regular file tells its size; anything else (a pipe) is read until its end.
+  SourceHead result;
+  SourceUnits& units = result.units;
+  units.resize(head ? maxUnits : fileUnits + 1);  // one spare unit, to see a file that grew
+  const std::size_t have = ReadInto(fd.get(), units, head, 2 * kMaxUnits + 1);
+  units.resize(have / 2);
+  if (units.capacity() > units.size() + units.size() / 8 + 4096) units.shrink_to_fit();
+  FixByteOrder(units);
+  result.totalUnits = head ? fileUnits : units.size();
+  result.totalBytes = head ? static_cast<std::size_t>(st.st_size) : have;
+  return result;
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+  struct stat st {};
+  const FileDescriptor fd = OpenForReading(path, st);
+  std::string bytes(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 0, '\0');
+  bytes.resize(ReadInto(fd.get(), bytes, false, 4 * kMaxUnits));
+  return bytes;
+}
+
+SourceUnits LoadSourceUnits(const std::string& path) {
+  return Read(path, std::numeric_limits<std::size_t>::max()).units;
+}
+
+SourceHead LoadSourceHead(const std::string& path, std::size_t maxUnits) {
+  return Read(path, maxUnits);
+}
+
+}  // namespace mbgen

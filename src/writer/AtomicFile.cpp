@@ -1,0 +1,145 @@
+#include "writer/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "base/Error.h"
+
+namespace mbgen {
+namespace {
+
+std::string Reason(const std::string& what, int error) {
+  return what + ": " + std::strerror(error);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RandomSuffix() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string s(8, '0');
+  for (char& c : s) c = kDigits[random() % 36];
+  return s;
+}
+
+}  // namespace
+
+namespace {
+
+// A link at the output path is written through, as an overwrite would: the table goes
+// where the link points and the link stays.
+std::string ThroughLinks(std::string path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  return error ? path : target.string();
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string path, Temporary kind)
+    : path_(ThroughLinks(std::move(path))), folder_(FolderOf(path_)) {
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw Error("the output path is a folder");
+    // A device or a pipe would be replaced by the new file, not written to.
+    if (!S_ISREG(st.st_mode)) throw Error("the output path is not a regular file");
+    // A file the user may not write stays as it is, as a plain overwrite would.
+    if (::access(path_.c_str(), W_OK) != 0) throw Error(Reason("cannot replace the output", errno));
+  }
+  if (kind == Temporary::UnnamedWherePossible) {
+    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      unnamed_ = true;
+      return;
+    }
+    // Filesystems without unnamed files answer one of these; fall back to a named one.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      throw Error(Reason("cannot create the output in " + folder_, errno));
+    }
+  }
+  for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+    tempPath_ = folder_ + "/." + BaseOf(path_) + "." + RandomSuffix() + ".tmp";
+    fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    tempPath_.clear();
+    throw Error(Reason("cannot create the output in " + folder_, errno));
+  }
+}
+
+AtomicFile::~AtomicFile() {
+  discard();
+}
+
+void AtomicFile::discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  tempPath_.clear();
+}
+
+void AtomicFile::write(const char* data, std::size_t size) {
+  if (fd_ < 0) throw Error("the output is closed");
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error(Reason("cannot write the output", errno));
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// Gives the unnamed file a hidden name in the folder, so that rename can put it in place.
+std::string AtomicFile::linkTemporary() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string name = folder_ + "/." + BaseOf(path_) + "." + RandomSuffix() + ".tmp";
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return name;
+    if (errno == EEXIST) continue;
+    if (::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return name;
+    throw Error(Reason("cannot put the output in place", errno));
+  }
+  throw Error("cannot put the output in place: no free temporary name");
+}
+
+void AtomicFile::commit() {
+  if (fd_ < 0) throw Error("the output is closed");
+  // Keep the permissions of the file being replaced.
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
+  if (::fdatasync(fd_) != 0) throw Error(Reason("cannot write the output", errno));
+  if (unnamed_) tempPath_ = linkTemporary();
+  if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    throw Error(Reason("cannot put the output in place", errno));
+  }
+  tempPath_.clear();
+  if (::close(fd_) != 0) {
+    fd_ = -1;
+    throw Error(Reason("cannot write the output", errno));
+  }
+  fd_ = -1;
+}
+
+}  // namespace mbgen

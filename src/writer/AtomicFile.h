@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "writer/ByteSink.h"
+
+namespace mbgen {
+
+// A file that appears at its path only when complete. The bytes go to an unnamed
+// temporary file in the same folder (or, where the filesystem has none, a hidden named
+// one), which commit() makes durable and renames over the path in one step. Until then
+// an earlier file at the path is untouched; dropped without commit, nothing is left.
+class AtomicFile final : public ByteSink {
+ public:
+  enum class Temporary { UnnamedWherePossible, Named };
+  // Throws Error when the file cannot be created.
+  explicit AtomicFile(std::string path, Temporary kind = Temporary::UnnamedWherePossible);
+  ~AtomicFile() override;
+
+  void write(const char* data, std::size_t size) override;
+  void commit() override;
+
+ private:
+  void discard() noexcept;
+  std::string linkTemporary();
+
+  std::string path_;
+  std::string folder_;
+  std::string tempPath_;  // the named temporary file, when there is one
+  int fd_ = -1;
+  bool unnamed_ = false;
+};
+
+}  // namespace mbgen

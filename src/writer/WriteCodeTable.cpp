@@ -1,0 +1,157 @@
+#include "writer/WriteCodeTable.h"
+
+#include <string>
+
+#include "base/PhaseTexts.h"
+#include "base/Utf16.h"
+#include "compiler/ComparePendingEntries.h"
+#include "compiler/EntryNumbers.h"
+#include "format/CodeTableLayout.h"
+#include "writer/UnitWriter.h"
+
+namespace mbgen {
+namespace {
+
+void StartPhase(ConversionHost& host, std::u16string_view text, std::int64_t steps) {
+  host.setCount(0);
+  host.setPhase(text, steps);
+}
+
+void WriteHeaderPhase(const Tmbstruct& m, UnitWriter& out) {
+  for (std::uint32_t v : m.Signature) out.put32(v);
+  out.put32(m.HasRules);
+  out.put32(m.SectionCount);
+  out.put32(m.EntryCount);
+  for (std::size_t k = 1; k <= layout::kSectionCount; ++k) {
+    const layout::SectionDescriptor& d = m.Sections[k];
+    out.put32(d.Id);
+    out.put32(d.Offset);
+    out.put32(d.Size);
+    out.put32(d.Sum);
+  }
+  for (std::size_t i = 1; i <= layout::kNameUnits; ++i) out.put16(m.ImeName[i]);
+  out.put16(m.MaxCodes);
+  out.put16(m.KeyCount);
+  for (std::size_t i = 1; i <= layout::kKeyUnits; ++i) out.put16(m.Keys[i]);
+  out.put16(m.LayoutFlags);
+  out.put16(m.WildChar);
+  out.put16(m.RuleCount);
+  for (std::size_t i = 1; i <= m.RuleCount; ++i) {
+    for (std::size_t w = 1; w <= 50; ++w) out.put16(m.RuleRows[i][w]);
+  }
+  for (std::size_t i = 1; i <= 52; ++i) out.put16(m.RangeTable[i]);
+}
+
+void WriteFormationPhase(const Tmbstruct& m, UnitWriter& out, ConversionHost& host) {
+  // The loop over the slots has no test of its own: after a request it writes nothing
+  // more but still steps every 16 slots.
+  for (std::size_t slot = 1; slot <= layout::kSlotCount; ++slot) {
+    for (std::size_t p = 1; p <= m.MaxCodes; ++p) {
+      if (host.terminated()) break;
+      out.put16(m.FormationCode(slot, p));
+    }
+    if (slot % 16 == 0) host.stepProgress();
+  }
+  // The head of the index is written whatever the flag says.
+  out.put32(m.MaxRowSize);
+  for (std::size_t k = 1; k <= 64; ++k) {
+    out.put16(static_cast<std::uint16_t>(m.KeyMap[2 * k - 2] + 256 * m.KeyMap[2 * k - 1]));
+  }
+}
+
+template <typename Cell>
+void WriteIndexTable(const Tmbstruct& m, UnitWriter& out, ConversionHost& host, Cell cell) {
+  for (std::size_t i = 1; i <= m.KeyCount; ++i) {
+    for (std::size_t j = 0; j <= m.KeyCount; ++j) {
+      if (host.terminated()) break;
+      out.put32(cell(i, j));
+      host.stepProgress();
+    }
+  }
+}
+
+std::int64_t SortedEntrySteps(const Tmbstruct& m) {
+  std::int64_t steps = 0;
+  for (const auto& bucket : m.BucketData) steps += static_cast<std::int64_t>(bucket.size() / 8);
+  return steps;
+}
+
+// A sorted source: the buckets as they stand, one step per 8 units of a bucket.
+void WriteSortedEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& host) {
+  for (std::size_t i = 1; i <= m.KeyCount; ++i) {
+    for (std::size_t j = 0; j <= m.KeyCount; ++j) {
+      if (host.terminated()) break;
+      const UnitBuffer& bucket = m.Bucket(i, j);
+      for (std::size_t k = 0; k < bucket.size(); k += 8) {
+        if (host.terminated()) break;
+        const std::size_t n = std::min<std::size_t>(8, bucket.size() - k);
+        out.putUnits(std::span(bucket.data() + k, n));
+        if (n == 8) host.stepProgress();
+      }
+    }
+  }
+}
+
+// An unsorted source: each bucket in the order of the pending-entry comparison, so the
+// file agrees with its index; one step per entry. Below 10,000,000 entries the number in
+// a sort key begins with a blank and only the order of the numbers counts, which is the
+// order of the records in their bucket; from there on the true numbers are needed.
+void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& host) {
+  const bool positionsWillDo = m.EntryCount < 10'000'000;
+  const std::vector<std::vector<std::uint32_t>> numbers =
+      positionsWillDo ? std::vector<std::vector<std::uint32_t>>() : EntryNumbersByBucket(m);
+  std::vector<std::uint32_t> order;
+  for (std::size_t i = 1; i <= m.KeyCount; ++i) {
+    for (std::size_t j = 0; j <= m.KeyCount; ++j) {
+      const UnitBuffer& bucket = m.Bucket(i, j);
+      if (bucket.empty()) continue;
+      const std::span<const char16_t> units(bucket.data(), bucket.size());
+      if (positionsWillDo) {
+        OrderBucketInSourceOrder(units, order);
+      } else {
+        OrderBucket(units, numbers[m.BucketIndex(i, j)], order);
+      }
+      for (std::uint32_t offset : order) {
+        if (host.terminated()) return;
+        const std::size_t codeLength = bucket[offset];
+        const std::size_t wordLength = bucket[offset + 1 + codeLength];
+        out.putUnits(std::span(bucket.data() + offset, 2 + codeLength + wordLength));
+        host.stepProgress();
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool WriteCodeTable(const Tmbstruct& m, ByteSink& sink, ConversionHost& host) {
+  UnitWriter out(sink);
+  StartPhase(host, phase::kHeader, 0);
+  WriteHeaderPhase(m, out);
+
+  StartPhase(host, phase::kFormationCodes, kFormationSteps);
+  WriteFormationPhase(m, out, host);
+
+  const std::int64_t cells = 2 * static_cast<std::int64_t>(m.KeyCount) * (m.KeyCount + 1);
+  StartPhase(host, phase::kIndex, cells);
+  WriteIndexTable(m, out, host, [&m](std::size_t i, std::size_t j) { return m.RowOffset(i, j); });
+  WriteIndexTable(m, out, host, [&m](std::size_t i, std::size_t j) { return m.BucketCount(i, j); });
+
+  if (m.PendingList) {
+    StartPhase(host, phase::kEntries, m.EntryCount);
+    WritePendingEntries(m, out, host);
+  } else {
+    StartPhase(host, phase::kEntries, SortedEntrySteps(m));
+    WriteSortedEntries(m, out, host);
+  }
+
+  if (host.terminated()) return false;
+  out.flush();
+  sink.commit();
+  host.setCount(m.EntryCount);
+  const std::string size = std::to_string(m.Sections[layout::kEntrySection].Size);
+  host.setPhase(Utf16FromUtf8(size) + std::u16string(phase::kDoneSuffix));
+  return true;
+}
+
+}  // namespace mbgen

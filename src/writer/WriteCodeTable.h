@@ -1,0 +1,19 @@
+#pragma once
+
+#include "base/ConversionHost.h"
+#include "compiler/Tmbstruct.h"
+#include "writer/ByteSink.h"
+
+namespace mbgen {
+
+// Writes the model in the file's layout in four phases (header, formation codes, index,
+// entries), each announced through the host. Returns true for a complete file: the sink
+// has then been committed and the final status (entry count, entry-section size and
+// " OK!") shown. On a termination request the phases run on without writing, nothing is
+// committed and false is returned. Throws Error when a write fails.
+bool WriteCodeTable(const Tmbstruct& model, ByteSink& sink, ConversionHost& host);
+
+// Progress steps of the formation-code phase: one per 16 slots.
+inline constexpr std::int64_t kFormationSteps = 28528 / 16;
+
+}  // namespace mbgen

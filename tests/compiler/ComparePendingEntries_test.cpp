@@ -1,0 +1,85 @@
+#include "compiler/ComparePendingEntries.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace mbgen {
+namespace {
+
+int Sign(int v) {
+  return (v > 0) - (v < 0);
+}
+
+int Compare(std::u16string_view a, std::uint32_t na, std::u16string_view b, std::uint32_t nb) {
+  return Sign(
+      ComparePendingEntries(MakePendingRecord(a, na, u"词"), MakePendingRecord(b, nb, u"词")));
+}
+
+TEST(ComparePendingEntries, OrdersByFoldedCodeThenEntryNumber) {
+  EXPECT_LT(Compare(u"aba", 1, u"ab_", 2), 0);  // folded A (0x41) is below _ (0x5F)
+  EXPECT_LT(Compare(u"z", 5, u"zg", 1), 0);     // a prefix goes first
+  EXPECT_LT(Compare(u"zg", 9, u"zg", 10), 0);   // numbers right-aligned compare as numbers
+  EXPECT_GT(Compare(u"zg", 10, u"zg", 9), 0);
+  EXPECT_LT(Compare(u"aB", 2, u"ab", 3), 0);  // equal but for case: source order
+  EXPECT_GT(Compare(u"ab", 2, u"aB", 1), 0);
+  EXPECT_EQ(Compare(u"ab", 1, u"ab", 1), 0);
+  EXPECT_LT(Compare(u"a\x01", 1, u"a", 2), 0);  // a control unit sorts before the blank of "%8d"
+  EXPECT_EQ(MakePendingRecord(u"zg", 3, u"词").SortKey, u"zg       3");
+  EXPECT_EQ(FormatEntryNumber(123456789), u"123456789");
+}
+
+// Codes of ASCII keys only (the common bucket), or with control and CJK units too.
+std::u16string RandomCode(std::mt19937& random, bool plain) {
+  static const std::u16string mixed = u"abcxyzABZ[]`;1\x01\x4E2D\x5561";
+  static const std::u16string keys = u"abcxyzABZ[]`;1";
+  const std::u16string& alphabet = plain ? keys : mixed;
+  std::u16string code;
+  const int length = 1 + static_cast<int>(random() % 6);
+  for (int i = 0; i < length; ++i) code += alphabet[random() % alphabet.size()];
+  return code;
+}
+
+// The fast ordering of a bucket must be exactly the order of the comparison.
+TEST(ComparePendingEntries, OrderBucketAgreesWithTheComparison) {
+  std::mt19937 random(12345);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<char16_t> bucket;
+    std::vector<std::uint32_t> numbers;
+    std::vector<std::pair<std::uint32_t, std::u16string>> records;  // offset, code
+    const int entries = 1 + static_cast<int>(random() % 40);
+    // Entry numbers rise through a bucket, around the 10,000,000 and 100,000,000 marks too.
+    std::uint32_t number = round % 3 == 0 ? 1 : (round % 3 == 1 ? 9'999'990 : 99'999'990);
+    for (int e = 0; e < entries; ++e) {
+      // A shared first unit, as in a real bucket, for half the rounds.
+      std::u16string code = RandomCode(random, round % 2 == 0);
+      if (round % 4 < 2) code[0] = u'a';
+      records.emplace_back(static_cast<std::uint32_t>(bucket.size()), code);
+      bucket.push_back(static_cast<char16_t>(code.size()));
+      bucket.insert(bucket.end(), code.begin(), code.end());
+      bucket.push_back(1);
+      bucket.push_back(u'词');
+      number += 1 + static_cast<std::uint32_t>(random() % 3);
+      numbers.push_back(number);
+    }
+    std::vector<std::size_t> expected(records.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+      return ComparePendingEntries(MakePendingRecord(records[a].second, numbers[a], u"词"),
+                                   MakePendingRecord(records[b].second, numbers[b], u"词")) < 0;
+    });
+    std::vector<std::uint32_t> expectedOffsets;
+    for (std::size_t i : expected) expectedOffsets.push_back(records[i].first);
+    ASSERT_EQ(OrderBucket(bucket, numbers), expectedOffsets) << "round " << round;
+    if (numbers.back() < 10'000'000) {
+      // Below 10,000,000 only the order of the numbers counts.
+      std::vector<std::uint32_t> inSourceOrder;
+      OrderBucketInSourceOrder(bucket, inSourceOrder);
+      ASSERT_EQ(inSourceOrder, expectedOffsets) << "round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mbgen

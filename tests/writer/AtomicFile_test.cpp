@@ -1,0 +1,80 @@
+#include "writer/AtomicFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "base/Error.h"
+#include "support/Fixtures.h"
+
+namespace mbgen {
+namespace {
+
+using Kind = AtomicFile::Temporary;
+
+class AtomicFileTest : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(AtomicFileTest, AppearsOnlyWhenCommitted) {
+  test::TempDir dir;
+  const std::string path = (dir / "t.mb").string();
+  test::WriteFile(path, "earlier");
+  {
+    AtomicFile file(path, GetParam());
+    file.write("new", 3);
+    EXPECT_EQ(test::ReadFile(path), "earlier");
+    file.commit();
+  }
+  EXPECT_EQ(test::ReadFile(path), "new");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"t.mb"});
+}
+
+TEST_P(AtomicFileTest, DroppedWithoutCommitLeavesTheEarlierFileAndNothingElse) {
+  test::TempDir dir;
+  const std::string path = (dir / "t.mb").string();
+  test::WriteFile(path, "earlier");
+  {
+    AtomicFile file(path, GetParam());
+    file.write("partial", 7);
+  }
+  EXPECT_EQ(test::ReadFile(path), "earlier");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"t.mb"});
+}
+
+TEST_P(AtomicFileTest, KeepsThePermissionsOfTheFileItReplaces) {
+  test::TempDir dir;
+  const std::string path = (dir / "t.mb").string();
+  test::WriteFile(path, "earlier");
+  ::chmod(path.c_str(), 0640);
+  AtomicFile file(path, GetParam());
+  file.write("x", 1);
+  file.commit();
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicFileTest,
+                         ::testing::Values(Kind::UnnamedWherePossible, Kind::Named));
+
+TEST(AtomicFile, WritesThroughALinkAndKeepsTheLink) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir / "real");
+  test::WriteFile(dir / "real" / "t.mb", "earlier");
+  std::filesystem::create_symlink(dir / "real" / "t.mb", dir / "link.mb");
+  AtomicFile file((dir / "link.mb").string());
+  file.write("new", 3);
+  file.commit();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.mb"));
+  EXPECT_EQ(test::ReadFile(dir / "real" / "t.mb"), "new");
+  EXPECT_EQ(test::ReadFile(dir / "link.mb"), "new");
+}
+
+TEST(AtomicFile, RefusesAFolderOrAMissingFolder) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir / "sub.mb");
+  EXPECT_THROW(AtomicFile((dir / "sub.mb").string()), Error);
+  EXPECT_THROW(AtomicFile((dir / "missing" / "t.mb").string()), Error);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"sub.mb"});
+}
+
+}  // namespace
+}  // namespace mbgen
