@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace mbgen::cli {
 
 struct CompileOptions {
@@ -49,8 +53,32 @@ struct ImportOptions {
   std::string input;
   std::string output;  // empty: standard output
   bool quiet = false;
+  std::string from = "text";  // text, rime, ibus, libime
+  std::string wildcard;       // --wildcard KEY, for the other frameworks' tables
 };
 
 int RunImport(const ImportOptions& options);
+int RunImportForeign(const ImportOptions& options);  // --from rime, ibus or libime
+
+struct ExportCommandOptions {
+  std::string to;  // rime, ibus, libime
+  std::string input;
+  std::string output;  // empty: standard output
+  bool quiet = false;
+};
+
+CLI::App* AddExportCommand(CLI::App& app, ExportCommandOptions& options);
+int RunExport(const ExportCommandOptions& options);
+
+struct EncodeOptions {
+  std::string table;    // a source or a code-table file
+  std::string phrases;  // UTF-8, one a line; "-" for standard input
+  std::string output;   // empty: standard output
+  bool append = false;  // add the new entries to the source instead
+  bool quiet = false;
+};
+
+CLI::App* AddEncodeCommand(CLI::App& app, EncodeOptions& options);
+int RunEncode(const EncodeOptions& options);
 
 }  // namespace mbgen::cli

@@ -105,12 +105,31 @@ int main(int argc, char** argv) {
                             "write the source here; without -o it goes to standard output, "
                             "which must not be a terminal");
   importCommand->add_flag("-q,--quiet", import.quiet, "print nothing but errors");
+  importCommand
+      ->add_option("--from", import.from,
+                   "the format of INPUT: text (the default), rime (NAME.dict.yaml), ibus (an "
+                   "ibus-table NAME.db or its source text) or libime (the text of a fcitx5 table)")
+      ->check(CLI::IsMember({"text", "rime", "ibus", "libime"}));
+  importCommand->add_option("--wildcard", import.wildcard,
+                            "the wildcard key of a table of another framework (by default z, "
+                            "or the first key no code uses)");
   importCommand->footer(
       "INPUT is UTF-8, with or without its byte-order mark, or UTF-16BE or UTF-16LE with\n"
       "its byte-order mark; its lines end with LF or CR LF. Every LF alone becomes CR LF,\n"
       "and a last line without a line end gets one. Invalid UTF-8 is an error with its line\n"
       "and byte offset, and nothing is written.\n"
+      "With --from rime, ibus or libime, INPUT is a table of that framework: its name, rules,\n"
+      "entries (in the framework's candidate order) and phrase-building codes become the\n"
+      "source; MaxCodes= is the longest code kept and UsedCodes= the keys they use. What a\n"
+      "source cannot carry (a word holding a unit from ' to { or a blank, a code with a\n"
+      "character that is no key or longer than 12, a rule counting code units from the end)\n"
+      "is reported as INPUT:LINE: warning: ... and counted in one summary line.\n"
       "Exit status: 0 written; 1 invalid input; 3 a file cannot be read or written.");
+
+  ExportCommandOptions exportOptions;
+  CLI::App* exportCommand = AddExportCommand(app, exportOptions);
+  EncodeOptions encode;
+  CLI::App* encodeCommand = AddEncodeCommand(app, encode);
 
   try {
     app.parse(argc, argv);
@@ -136,6 +155,10 @@ int main(int argc, char** argv) {
     }
     return RunLookup(lookup);
   }
-  if (importCommand->parsed()) return RunImport(import);
+  if (importCommand->parsed()) {
+    return import.from == "text" ? RunImport(import) : RunImportForeign(import);
+  }
+  if (exportCommand->parsed()) return RunExport(exportOptions);
+  if (encodeCommand->parsed()) return RunEncode(encode);
   return kUsage;
 }

@@ -1,0 +1,39 @@
+#include "cli/ContentFile.h"
+
+#include "base/Error.h"
+#include "cli/Diagnostics.h"
+#include "cli/ExitStatus.h"
+#include "cli/ImportNotes.h"
+#include "cli/TableFile.h"
+
+namespace mbgen::cli {
+
+std::optional<LoadedContent> LoadContent(const std::string& path, int& status) {
+  LoadedContent loaded;
+  try {
+    loaded.units = LoadSourceUnits(path);
+  } catch (const Error& e) {
+    Report(path, std::string("error: ") + e.what());
+    status = kUnreadable;
+    return std::nullopt;
+  }
+  loaded.isSource = !loaded.units.empty() && loaded.units[0] == 0xFEFF;
+  try {
+    if (loaded.isSource) {
+      loaded.content =
+          ContentFromSource(std::u16string_view(loaded.units.data(), loaded.units.size()), path);
+    } else {
+      loaded.units = {};
+      const std::optional<CodeTableReader> table = OpenSoundTable(path, status);
+      if (!table) return std::nullopt;
+      loaded.content = ContentFromCodeTable(*table);
+    }
+  } catch (const Error& e) {
+    ReportFileError(path, e);
+    status = kSourceRejected;
+    return std::nullopt;
+  }
+  return loaded;
+}
+
+}  // namespace mbgen::cli

@@ -1,0 +1,179 @@
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+
+#include "base/Error.h"
+#include "base/SourceUnits.h"
+#include "base/Utf16.h"
+#include "cli/Commands.h"
+#include "cli/ContentFile.h"
+#include "cli/Diagnostics.h"
+#include "cli/ExitStatus.h"
+#include "cli/SameFile.h"
+#include "cli/TableFile.h"
+#include "interop/AppendEntries.h"
+#include "interop/ForeignText.h"
+#include "interop/PhraseCoder.h"
+#include "interop/SourceLimits.h"
+
+namespace mbgen::cli {
+namespace {
+
+constexpr int kPhrasesSkipped = 1;
+
+bool ReadPhrases(const std::string& path, std::string& bytes) {
+  if (path == "-") {
+    bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
+    return true;
+  }
+  try {
+    bytes = ReadFileBytes(path);
+  } catch (const Error& e) {
+    Report(path, std::string("error: ") + e.what());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CLI::App* AddEncodeCommand(CLI::App& app, EncodeOptions& options) {
+  CLI::App* command = app.add_subcommand(
+      "encode", "Give new phrases their codes by the rules of SOURCE.txt or TABLE.mb.");
+  command->add_option("TABLE", options.table, "the source or code-table file whose rules code")
+      ->required();
+  command
+      ->add_option("PHRASES", options.phrases,
+                   "UTF-8, one phrase a line, optionally a tab and a weight; - for "
+                   "standard input")
+      ->required();
+  command->add_option("-o,--output", options.output,
+                      "write the codes here; without -o they go to standard output");
+  command->add_flag("--append", options.append,
+                    "add the new entries to SOURCE.txt itself instead (written in place, "
+                    "atomically; entries it has are not added twice)");
+  command->add_flag("-q,--quiet", options.quiet, "print nothing but problems");
+  command->footer(
+      "The rule for a phrase of N characters is ceN, else the caN of the largest N up to its\n"
+      "length: pXY is unit Y of character X from the start, nXY of character X from the end.\n"
+      "A character's code is its phrase-building code (the second code of its lines) where the\n"
+      "table gives one, otherwise its longest code; several codes of that length give several\n"
+      "candidate codes. The output is UTF-8 lines phrase<TAB>code, one per candidate code, in\n"
+      "the order of PHRASES. A phrase with a character that has no code, or with no rule for\n"
+      "its length, is reported (PHRASES:LINE: warning: ...) and skipped; the weight is not\n"
+      "used.\n"
+      "Exit status: 0 every phrase coded; 1 a phrase skipped, or TABLE rejected; 3 a file\n"
+      "cannot be read or written; 64 usage.");
+  return command;
+}
+
+int RunEncode(const EncodeOptions& options) {
+  if (options.append && !options.output.empty()) {
+    Report(options.table, "error: --append writes the source itself; it takes no -o");
+    return kUsage;
+  }
+  if (!options.output.empty() &&
+      RefuseOutputIsInput(options.output, {options.table, options.phrases})) {
+    return kSourceRejected;
+  }
+  int status = kOk;
+  const std::optional<LoadedContent> loaded = LoadContent(options.table, status);
+  if (!loaded) return status;
+  if (options.append && !loaded->isSource) {
+    Report(options.table, "error: --append adds to a source; this is a code-table file");
+    return kUsage;
+  }
+  std::string bytes;
+  if (!ReadPhrases(options.phrases, bytes)) return kUnreadable;
+  const PhraseCoder coder(loaded->content);
+  if (coder.rules().empty()) {
+    Report(options.table, "error: the table has no rule lines, so no phrase can be coded");
+    return kSourceRejected;
+  }
+
+  const std::string& name = options.phrases == "-" ? std::string("-") : options.phrases;
+  std::string out;
+  std::vector<NewEntry> entries;
+  std::size_t coded = 0;
+  std::size_t codes = 0;
+  std::size_t skipped = 0;
+  auto skip = [&](std::size_t line, const std::string& why) {
+    Report(name + ":" + std::to_string(line), "warning: " + why + "; skipped");
+    ++skipped;
+  };
+  ForEachLine(WithoutByteOrderMark(bytes), 1, [&](std::string_view line, std::size_t number) {
+    const std::string_view phrase = TrimBlanks(line.substr(0, line.find('\t')));
+    if (phrase.empty()) return true;
+    if (!IsValidUtf8(phrase)) {
+      skip(number, "the line is no UTF-8 text");
+      return true;
+    }
+    const std::u16string units = Utf16FromUtf8(phrase);
+    const auto result = coder.encode(units);
+    if (const auto* why = std::get_if<std::string>(&result)) {
+      skip(number, "the phrase '" + std::string(phrase) + "': " + *why);
+      return true;
+    }
+    const auto& found = std::get<std::vector<std::u16string>>(result);
+    if (options.append) {
+      Loss kind{};
+      const std::string fault = SourceWordFault(units, kind);
+      if (!fault.empty()) {
+        skip(number, fault);
+        return true;
+      }
+    }
+    ++coded;
+    for (const std::u16string& code : found) {
+      if (options.append && code.size() > loaded->content.maxCodes) {
+        skip(number, "the code " + Utf8FromUtf16(code) + " of '" + std::string(phrase) +
+                         "' is longer than MaxCodes");
+        continue;
+      }
+      ++codes;
+      out += phrase;
+      out += '\t';
+      out += Utf8FromUtf16(code);
+      out += '\n';
+      entries.push_back({units, code});
+    }
+    return true;
+  });
+
+  std::string summary = std::to_string(coded) + (coded == 1 ? " phrase" : " phrases") + " coded, " +
+                        std::to_string(codes) + (codes == 1 ? " code" : " codes");
+  if (skipped != 0) summary += "; " + std::to_string(skipped) + " skipped";
+  const int done = skipped == 0 ? kOk : kPhrasesSkipped;
+  if (options.append) {
+    std::vector<NewEntry> existing;
+    existing.reserve(loaded->content.entries.size());
+    for (const ContentEntry& e : loaded->content.entries) existing.push_back({e.word, e.code});
+    const AppendedSource appended = AppendEntries(
+        std::u16string_view(loaded->units.data(), loaded->units.size()), existing, entries);
+    if (appended.lineEndAdded) {
+      Report(options.table, "warning: the last line had no line end; it has one now");
+    }
+    if (!WriteWholeFile(options.table, BytesOfUnits(appended.units), options.table)) {
+      return kUnreadable;
+    }
+    if (!options.quiet) {
+      std::printf("%s: %s; %zu %s added\n", options.table.c_str(), summary.c_str(), appended.added,
+                  appended.added == 1 ? "entry" : "entries");
+    }
+    return done;
+  }
+  if (options.output.empty() || options.output == "-") {
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (!options.quiet) std::fprintf(stderr, "mbgen: %s: %s\n", name.c_str(), summary.c_str());
+    return std::fflush(stdout) == 0 ? done : kUnreadable;
+  }
+  if (!WriteWholeFile(options.output, out, options.phrases)) return kUnreadable;
+  if (!options.quiet)
+    std::printf("%s: %s -> %s\n", name.c_str(), summary.c_str(), options.output.c_str());
+  return done;
+}
+
+}  // namespace mbgen::cli

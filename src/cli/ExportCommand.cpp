@@ -1,0 +1,75 @@
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "cli/Commands.h"
+#include "cli/ContentFile.h"
+#include "cli/Diagnostics.h"
+#include "cli/ExitStatus.h"
+#include "cli/ImportNotes.h"
+#include "cli/SameFile.h"
+#include "cli/TableFile.h"
+#include "interop/IbusExport.h"
+#include "interop/LibimeExport.h"
+#include "interop/RimeExport.h"
+
+namespace mbgen::cli {
+
+CLI::App* AddExportCommand(CLI::App& app, ExportCommandOptions& options) {
+  CLI::App* command = app.add_subcommand(
+      "export", "Write TABLE.mb or SOURCE.txt as a table of rime, ibus-table or fcitx5 (libime).");
+  command->add_option("--to", options.to, "rime, ibus or libime")
+      ->required()
+      ->check(CLI::IsMember({"rime", "ibus", "libime"}));
+  command->add_option("INPUT", options.input, "a code-table file or a source")->required();
+  command->add_option("-o,--output", options.output,
+                      "write the table here (UTF-8); without -o it goes to standard output");
+  command->add_flag("-q,--quiet", options.quiet, "print nothing but problems");
+  command->footer(
+      "rime: a NAME.dict.yaml with sort: original, the columns text, code (and stem, the\n"
+      "phrase-building codes), the encoder rules of the rule lines.\n"
+      "ibus: the source text that ibus-table-createdb compiles (ibus-table-createdb -n\n"
+      "NAME.db -s OUT); frequencies fall in the table's order, so each code lists its words\n"
+      "as the table does.\n"
+      "libime: the text that libime_tabledict compiles (libime_tabledict OUT NAME.main.dict);\n"
+      "KeyCode= and Length= cover every code and rule, since libime drops, without a word,\n"
+      "the entries outside them.\n"
+      "Every entry is written in the table's order within one code; what the other framework\n"
+      "cannot take is reported (INPUT:LINE: warning: ...) and left out.\n"
+      "Exit status: 0 written; 1 INPUT is rejected or the output is INPUT; 3 a file cannot\n"
+      "be read or written.");
+  return command;
+}
+
+int RunExport(const ExportCommandOptions& options) {
+  if (!options.output.empty() && RefuseOutputIsInput(options.output, {options.input})) {
+    return kSourceRejected;
+  }
+  int status = kOk;
+  const std::optional<LoadedContent> loaded = LoadContent(options.input, status);
+  if (!loaded) return status;
+  ImportReport report;
+  const ExportOptions exportOptions{options.input};
+  ExportedText exported;
+  if (options.to == "rime") {
+    exported = ExportRime(loaded->content, exportOptions, report);
+  } else if (options.to == "ibus") {
+    exported = ExportIbus(loaded->content, exportOptions, report);
+  } else {
+    exported = ExportLibime(loaded->content, exportOptions, report);
+  }
+  PrintNotes(report, options.input);
+  const std::size_t all = loaded->content.entries.size();
+  std::string summary = options.input + ": " + options.to + ", " +
+                        std::to_string(exported.entries) + " of " + std::to_string(all) +
+                        (all == 1 ? " entry" : " entries") + " written";
+  if (options.output.empty() || options.output == "-") {
+    std::fwrite(exported.text.data(), 1, exported.text.size(), stdout);
+    if (!options.quiet) std::fprintf(stderr, "mbgen: %s\n", summary.c_str());
+    return std::fflush(stdout) == 0 ? kOk : kUnreadable;
+  }
+  if (!WriteWholeFile(options.output, exported.text, options.input)) return kUnreadable;
+  if (!options.quiet) std::printf("%s -> %s\n", summary.c_str(), options.output.c_str());
+  return kOk;
+}
+
+}  // namespace mbgen::cli

@@ -1,0 +1,168 @@
+#include "interop/IbusDatabase.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <optional>
+
+#include "base/Error.h"
+#include "interop/ForeignText.h"
+#include "interop/IbusText.h"
+
+namespace mbgen {
+namespace {
+
+struct CloseDatabase {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct FinishStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+using Statement = std::unique_ptr<sqlite3_stmt, FinishStatement>;
+
+class Reader {
+ public:
+  Reader(const std::string& path, ImportReport& report) : path_(path), report_(report) {}
+
+  ForeignTable read() {
+    open();
+    requireTable("ime");
+    requireTable("phrases");
+    ForeignTable table;
+    table.orderByWeight = true;
+    readAttributes(table);
+    readPhrases(table);
+    if (hasTable("goucima")) readGoucima(table);
+    return table;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& what) const {
+    const char* reason = db_ ? sqlite3_errmsg(db_.get()) : "out of memory";
+    throw Error(what + ": " + reason);
+  }
+
+  void open() {
+    sqlite3* db = nullptr;
+    const int status =
+        sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    db_.reset(db);
+    if (status != SQLITE_OK) fail("cannot open the database");
+    // A file from elsewhere: its schema runs nothing of ours, and damage is an error.
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, 1 << 24);
+  }
+
+  Statement prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), sql, -1, &statement, nullptr) != SQLITE_OK) {
+      fail("the database cannot be read as an ibus table");
+    }
+    return Statement(statement);
+  }
+
+  // Steps a statement: true for a row, false at the end; a damaged file throws.
+  bool step(sqlite3_stmt* statement, const char* what) {
+    const int status = sqlite3_step(statement);
+    if (status == SQLITE_ROW) return true;
+    if (status == SQLITE_DONE) return false;
+    fail(std::string("reading ") + what);
+  }
+
+  bool hasTable(const char* name) {
+    const Statement statement =
+        prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    sqlite3_bind_text(statement.get(), 1, name, -1, SQLITE_STATIC);
+    return step(statement.get(), "the list of tables") &&
+           sqlite3_column_int64(statement.get(), 0) > 0;
+  }
+
+  void requireTable(const char* name) {
+    if (!hasTable(name)) {
+      throw Error(std::string("the database has no table ") + name +
+                  ": it is no ibus-table database");
+    }
+  }
+
+  // The text of a column, or none when it is NULL or no UTF-8.
+  static std::optional<std::string> Text(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    if (text == nullptr || size < 0) return std::nullopt;
+    std::string value(text, static_cast<std::size_t>(size));
+    if (!IsValidUtf8(value)) return std::nullopt;
+    return value;
+  }
+
+  void readAttributes(ForeignTable& table) {
+    const Statement statement = prepare("SELECT attr, val FROM ime");
+    IbusAttributes attributes;
+    const Origin here{path_, 0, "table ime"};
+    while (step(statement.get(), "table ime")) {
+      const auto attribute = Text(statement.get(), 0);
+      const auto value = Text(statement.get(), 1);
+      if (!attribute || !value) continue;
+      const std::string_view bare = TrimBlanks(*value);
+      if (*attribute == "name") attributes.name = bare;
+      if (*attribute == "name.zh_cn") attributes.nameZhCn = bare;
+      if (*attribute == "rules") attributes.rules = bare;
+      if (*attribute == "valid_input_chars") attributes.validInputChars = bare;
+    }
+    attributes.rulesOrigin = here;
+    attributes.validInputCharsOrigin = here;
+    ApplyIbusAttributes(attributes, table, report_);
+  }
+
+  void readPhrases(ForeignTable& table) {
+    const Statement statement =
+        prepare("SELECT id, tabkeys, phrase, freq FROM phrases ORDER BY id");
+    while (step(statement.get(), "table phrases")) {
+      const sqlite3_int64 id = sqlite3_column_int64(statement.get(), 0);
+      const auto code = Text(statement.get(), 1);
+      const auto phrase = Text(statement.get(), 2);
+      const Origin at{path_, 0, "phrases row " + std::to_string(id)};
+      if (!code || !phrase) {
+        report_.leaveOut(Loss::BadLine, at, "tabkeys or phrase is no UTF-8 text");
+        continue;
+      }
+      table.entries.push_back(
+          {*phrase, *code, static_cast<double>(sqlite3_column_int64(statement.get(), 3)), at});
+    }
+  }
+
+  void readGoucima(ForeignTable& table) {
+    const Statement statement = prepare("SELECT rowid, zi, goucima FROM goucima");
+    while (step(statement.get(), "table goucima")) {
+      const Origin at{path_, 0,
+                      "goucima row " + std::to_string(sqlite3_column_int64(statement.get(), 0))};
+      const auto character = Text(statement.get(), 1);
+      const auto code = Text(statement.get(), 2);
+      if (!character || !code) {
+        report_.leaveOut(Loss::BadLine, at, "zi or goucima is no UTF-8 text");
+        continue;
+      }
+      table.stems.push_back({*character, *code, at});
+    }
+  }
+
+  const std::string& path_;
+  ImportReport& report_;
+  Database db_;
+};
+
+}  // namespace
+
+bool LooksLikeSqlite(const std::string& bytesHead) {
+  return bytesHead.starts_with(std::string_view("SQLite format 3\0", 16));
+}
+
+ForeignTable ReadIbusDatabase(const std::string& path, ImportReport& report) {
+  return Reader(path, report).read();
+}
+
+}  // namespace mbgen

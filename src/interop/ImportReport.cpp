@@ -1,0 +1,67 @@
+#include "interop/ImportReport.h"
+
+#include <algorithm>
+
+namespace mbgen {
+namespace {
+
+struct LossWords {
+  const char* one;
+  const char* many;
+};
+
+constexpr std::array<LossWords, kLossKinds> kWords{{
+    {"line that is no record", "lines that are no record"},
+    {"record without a word", "records without a word"},
+    {"record without a code", "records without a code"},
+    {"word holding a unit from ' to { or a blank", "words holding a unit from ' to { or a blank"},
+    {"word longer than 15 units", "words longer than 15 units"},
+    {"code with a character that is no key", "codes with a character that is no key"},
+    {"code longer than 12", "codes longer than 12"},
+    {"repeated entry", "repeated entries"},
+    {"phrase-building code that is no code of keys",
+     "phrase-building codes that are no codes of keys"},
+    {"phrase-building code of a character that keeps none",
+     "phrase-building codes of characters that keep none"},
+    {"phrase-building code of a character without an entry",
+     "phrase-building codes of characters without an entry"},
+    {"second phrase-building code of a character", "second phrase-building codes of characters"},
+    {"entry of another kind (pinyin, prompt)", "entries of another kind (pinyin, prompt)"},
+}};
+
+}  // namespace
+
+void ImportReport::leaveOut(Loss kind, const Origin& where, const std::string& text) {
+  std::size_t& count = counts_[static_cast<std::size_t>(kind)];
+  if (count < namedPerKind_) notes_.push_back({where, text});
+  ++count;
+}
+
+void ImportReport::warn(const Origin& where, const std::string& text) {
+  notes_.push_back({where, text});
+}
+
+std::size_t ImportReport::leftOut() const {
+  std::size_t all = 0;
+  for (std::size_t c : counts_) all += c;
+  return all;
+}
+
+std::string ImportReport::summary(std::size_t entriesWritten) const {
+  std::string text = std::to_string(entriesWritten) +
+                     (entriesWritten == 1 ? " entry written" : " entries written");
+  if (leftOut() == 0) return text + ", nothing left out";
+  text += "; left out:";
+  const char* separator = " ";
+  for (std::size_t k = 0; k < kLossKinds; ++k) {
+    const std::size_t n = counts_[k];
+    if (n == 0) continue;
+    text += separator;
+    text += std::to_string(n) + " " + (n == 1 ? kWords[k].one : kWords[k].many);
+    if (n > namedPerKind_) text += " (the first " + std::to_string(namedPerKind_) + " named)";
+    separator = ", ";
+  }
+  return text;
+}
+
+}  // namespace mbgen

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "interop/ForeignTable.h"
+
+namespace mbgen {
+
+// What an import leaves out, by kind. Each is counted; the first few of each kind are
+// named with their line.
+enum class Loss {
+  BadLine,       // a line that is no record of its format
+  NoWord,        // a record without a word
+  NoCode,        // a record without a code
+  WordBreaks,    // the word holds a unit from ' to { or a blank, where a source word ends
+  WordTooLong,   // the word is longer than the 15 units a source word keeps
+  CodeNotKey,    // the code holds a character that is no key of our format
+  CodeTooLong,   // the code is longer than 12
+  Repeated,      // the same word with the same code again
+  StemNotKey,    // a phrase-building code that is not a code of the table's keys
+  StemNoSlot,    // a phrase-building code of a character that holds none in our format
+  StemNoEntry,   // a phrase-building code of a character the table has no entry for
+  StemSecond,    // a second, different phrase-building code of one character
+  SpecialEntry,  // an entry of another kind (a pinyin or prompt entry of libime)
+};
+inline constexpr std::size_t kLossKinds = 13;
+
+// One message for the user: INPUT:LINE: warning: text.
+struct ImportNote {
+  Origin origin;
+  std::string text;
+};
+
+// The messages of one import, in the order they arose.
+class ImportReport {
+ public:
+  explicit ImportReport(std::size_t namedPerKind = 5) : namedPerKind_(namedPerKind) {}
+
+  // A record left out: counted, and named while its kind has fewer than namedPerKind.
+  void leaveOut(Loss kind, const Origin& where, const std::string& text);
+  // Something the user should know that is not a record left out (a rule that cannot be
+  // said, a name written otherwise): always named.
+  void warn(const Origin& where, const std::string& text);
+
+  const std::vector<ImportNote>& notes() const { return notes_; }
+  std::size_t count(Loss kind) const { return counts_[static_cast<std::size_t>(kind)]; }
+  std::size_t leftOut() const;  // all records left out, of every kind
+
+  // One line: "N entries written; left out: 3 codes longer than 12 (2 named), ...".
+  std::string summary(std::size_t entriesWritten) const;
+
+ private:
+  std::size_t namedPerKind_;
+  std::array<std::size_t, kLossKinds> counts_{};
+  std::vector<ImportNote> notes_;
+};
+
+}  // namespace mbgen

@@ -1,0 +1,110 @@
+#include "interop/PhraseCoder.h"
+
+#include <algorithm>
+
+#include "base/Printable.h"
+
+namespace mbgen {
+
+std::vector<std::u16string_view> CharactersOf(std::u16string_view text) {
+  std::vector<std::u16string_view> characters;
+  for (std::size_t i = 0; i < text.size();) {
+    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
+                      text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    const std::size_t n = pair ? 2 : 1;
+    characters.push_back(text.substr(i, n));
+    i += n;
+  }
+  return characters;
+}
+
+PhraseCoder::PhraseCoder(const TableContent& content) {
+  for (const std::u16string& line : content.ruleLines) {
+    if (auto rule = ParseRuleLine(line)) rules_.push_back(std::move(*rule));
+  }
+  for (const ContentEntry& e : content.entries) {
+    if (CharactersOf(e.word).size() != 1) continue;
+    std::vector<std::u16string>& codes = codes_[e.word];
+    if (!codes.empty() && codes.front().size() > e.code.size()) continue;
+    if (!codes.empty() && codes.front().size() < e.code.size()) codes.clear();
+    if (std::find(codes.begin(), codes.end(), e.code) == codes.end()) codes.push_back(e.code);
+  }
+  for (const auto& [character, stem] : content.stems) {
+    codes_[std::u16string(1, character)] = {stem};
+  }
+}
+
+const RuleSpec* PhraseCoder::ruleFor(std::size_t characters) const {
+  const RuleSpec* best = nullptr;
+  for (const RuleSpec& rule : rules_) {
+    if (!rule.orMore && rule.appliesTo(characters)) return &rule;
+  }
+  for (const RuleSpec& rule : rules_) {
+    if (rule.orMore && rule.appliesTo(characters) && (!best || rule.length > best->length)) {
+      best = &rule;
+    }
+  }
+  return best;
+}
+
+std::variant<std::vector<std::u16string>, std::string> PhraseCoder::encode(
+    std::u16string_view phrase) const {
+  const std::vector<std::u16string_view> characters = CharactersOf(phrase);
+  const std::size_t n = characters.size();
+  const RuleSpec* rule = ruleFor(n);
+  if (rule == nullptr) {
+    return "no rule is for phrases of " + std::to_string(n) +
+           (n == 1 ? " character" : " characters");
+  }
+  std::vector<const std::vector<std::u16string>*> codes(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto found = codes_.find(std::u16string(characters[i]));
+    if (found == codes_.end()) return "the character " + Quoted(characters[i]) + " has no code";
+    codes[i] = &found->second;
+  }
+  // The character each part takes, or n when the phrase has no such character.
+  std::vector<std::size_t> taken;
+  for (const RulePart& part : rule->parts) {
+    const auto index = static_cast<std::size_t>(part.character);
+    if (index == 0 || index > n) {
+      taken.push_back(n);
+    } else {
+      taken.push_back(part.fromEnd ? n - index : index - 1);
+    }
+  }
+  // Every choice of one code per character that a part takes, up to the limit.
+  std::vector<std::size_t> varying;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (codes[i]->size() > 1 && std::find(taken.begin(), taken.end(), i) != taken.end()) {
+      varying.push_back(i);
+    }
+  }
+  std::vector<std::size_t> choice(n, 0);
+  std::vector<std::u16string> results;
+  for (;;) {
+    std::u16string code;
+    for (std::size_t j = 0; j < rule->parts.size(); ++j) {
+      if (taken[j] == n) continue;
+      const std::u16string& of = (*codes[taken[j]])[choice[taken[j]]];
+      const auto unit = static_cast<std::size_t>(rule->parts[j].unit);
+      if (unit >= 1 && unit <= of.size()) code += of[unit - 1];
+    }
+    if (!code.empty() && std::find(results.begin(), results.end(), code) == results.end()) {
+      results.push_back(std::move(code));
+    }
+    if (results.size() >= kMaxCandidates) break;
+    // The next choice, the last varying character fastest.
+    std::size_t k = varying.size();
+    while (k > 0) {
+      const std::size_t i = varying[k - 1];
+      if (++choice[i] < codes[i]->size()) break;
+      choice[i] = 0;
+      --k;
+    }
+    if (k == 0) break;
+  }
+  if (results.empty()) return std::string("the rule gives no code for this phrase");
+  return results;
+}
+
+}  // namespace mbgen

@@ -1,0 +1,150 @@
+#include "interop/RimeHead.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <variant>
+
+#include "base/Error.h"
+#include "interop/RimeFormula.h"
+
+namespace mbgen {
+namespace {
+
+Origin At(const Origin& head, const YAML::Node& node) {
+  Origin where = head;
+  const YAML::Mark mark = node.Mark();
+  if (mark.line >= 0) where.line = head.line + static_cast<std::size_t>(mark.line);
+  return where;
+}
+
+// The scalar of a node, or none when the node is no scalar.
+std::optional<std::string> Scalar(const YAML::Node& node) {
+  if (!node.IsDefined() || !node.IsScalar()) return std::nullopt;
+  return node.Scalar();
+}
+
+std::optional<int> Integer(const YAML::Node& node) {
+  const auto text = Scalar(node);
+  if (!text || text->empty() || text->size() > 9) return std::nullopt;
+  int value = 0;
+  for (char c : *text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+class HeadReader {
+ public:
+  HeadReader(const Origin& where, ImportReport& report) : where_(where), report_(report) {}
+
+  RimeHead read(const YAML::Node& root) {
+    if (!root.IsMap()) throw Error("the head of the dictionary is no YAML mapping");
+    RimeHead head;
+    if (const YAML::Node name = root["name"]) {
+      if (auto text = Scalar(name)) head.name = *text;
+    }
+    if (const YAML::Node sort = root["sort"]) {
+      const auto text = Scalar(sort);
+      if (text == "original") {
+        head.sortByWeight = false;
+      } else if (text != "by_weight") {
+        report_.warn(At(where_, sort), "sort: the order '" + text.value_or("") +
+                                           "' is unknown; entries are ordered by weight");
+      }
+    }
+    if (const YAML::Node columns = root["columns"]) readColumns(columns, head);
+    if (const YAML::Node imports = root["import_tables"]) {
+      if (!imports.IsSequence()) {
+        report_.warn(At(where_, imports), "import_tables is no list; no table is imported");
+      } else {
+        for (const YAML::Node& table : imports) {
+          if (auto name = Scalar(table)) head.importTables.push_back(*name);
+        }
+      }
+    }
+    if (const YAML::Node encoder = root["encoder"]) {
+      if (const YAML::Node rules = encoder.IsMap() ? encoder["rules"] : YAML::Node()) {
+        if (rules.IsSequence()) {
+          for (const YAML::Node& rule : rules) readRule(rule, head);
+        }
+      }
+    }
+    return head;
+  }
+
+ private:
+  void readColumns(const YAML::Node& columns, RimeHead& head) {
+    if (!columns.IsSequence()) {
+      report_.warn(At(where_, columns), "columns is no list; the columns are text, code, weight");
+      return;
+    }
+    head.columns = {-1, -1, -1, -1};
+    int index = 0;
+    for (const YAML::Node& column : columns) {
+      const std::string name = Scalar(column).value_or("");
+      int* field = name == "text"     ? &head.columns.text
+                   : name == "code"   ? &head.columns.code
+                   : name == "weight" ? &head.columns.weight
+                   : name == "stem"   ? &head.columns.stem
+                                      : nullptr;
+      if (field == nullptr) {
+        report_.warn(At(where_, column),
+                     "the column '" + name + "' is unknown; its field is not read");
+      } else if (*field < 0) {
+        *field = index;
+      }
+      ++index;
+    }
+    if (head.columns.text < 0) throw Error("the columns name no text column");
+  }
+
+  void readRule(const YAML::Node& rule, RimeHead& head) {
+    if (!rule.IsMap()) return;
+    const std::string formula = Scalar(rule["formula"]).value_or("");
+    std::optional<int> length;
+    bool orMore = false;
+    std::string said;
+    if (const YAML::Node equal = rule["length_equal"]) {
+      length = Integer(equal);
+      said = "length_equal: " + Scalar(equal).value_or("?");
+    } else if (const YAML::Node range = rule["length_in_range"]) {
+      if (range.IsSequence() && range.size() == 2) {
+        length = Integer(range[0]);
+        said = "length_in_range: [" + Scalar(range[0]).value_or("?") + ", " +
+               Scalar(range[1]).value_or("?") + "]";
+      }
+      orMore = true;
+    }
+    const std::string text = said + ", formula: " + formula;
+    if (!length) {
+      report_.warn(At(where_, rule),
+                   "the encoder rule '" + text + "' has no phrase length; it is left out");
+      return;
+    }
+    const auto made = RuleFromRimeFormula(formula, *length, orMore);
+    if (const auto* reason = std::get_if<std::string>(&made)) {
+      report_.warn(At(where_, rule), "the encoder rule '" + text + "' is left out: " + *reason);
+      return;
+    }
+    head.ruleLines.push_back(RuleLineText(std::get<RuleSpec>(made)));
+  }
+
+  const Origin& where_;
+  ImportReport& report_;
+};
+
+}  // namespace
+
+RimeHead ReadRimeHead(std::string_view yaml, const Origin& where, ImportReport& report) {
+  try {
+    const YAML::Node root = YAML::Load(std::string(yaml));
+    return HeadReader(where, report).read(root);
+  } catch (const YAML::Exception& e) {
+    const std::string reason = "the head is no YAML that rime reads: " + e.msg;
+    if (e.mark.line < 0) throw Error(reason);
+    throw LineError(where.line + static_cast<std::size_t>(e.mark.line), reason);
+  }
+}
+
+}  // namespace mbgen

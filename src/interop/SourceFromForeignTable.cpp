@@ -1,0 +1,338 @@
+#include "interop/SourceFromForeignTable.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <numeric>
+#include <unordered_set>
+
+#include "base/Error.h"
+#include "base/Printable.h"
+#include "base/Utf16.h"
+#include "format/CodeTableLayout.h"
+#include "interop/CodeOrder.h"
+#include "interop/SourceLimits.h"
+#include "source/Description.h"
+#include "source/DescriptionBlock.h"
+#include "source/EntryLines.h"
+#include "source/KeySet.h"
+
+namespace mbgen {
+namespace {
+
+constexpr std::size_t kLongestName = layout::kNameUnits;
+constexpr std::size_t kLongestCode = layout::kMaxMaxCodes;
+
+// The 47 key characters in ascending order, the order in which a free wildcard is sought.
+constexpr std::u16string_view kKeyCharacters = u"',-./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz";
+
+constexpr std::array<std::u16string_view, 6> kDescriptionKeys{
+    u"Name=", u"MaxCodes=", u"MaxElement=", u"UsedCodes=", u"WildChar=", u"NumRules="};
+
+std::string Show(std::u16string_view text) {
+  return Quoted(text);
+}
+
+struct KeptEntry {
+  std::u16string word;
+  std::u16string code;
+  double weight = 0;
+  std::size_t order = 0;
+};
+
+class SourceBuilder {
+ public:
+  SourceBuilder(const ForeignTable& table, const SourceOptions& options, ImportReport& report)
+      : table_(table), options_(options), report_(report) {}
+
+  ImportedSource run() {
+    keepEntries();
+    if (entries_.empty()) throw Error("no entry of the table can be written as a source entry");
+    keepStems();
+    orderEntries();
+    chooseKeys();
+    const std::u16string name = sourceName();
+    writeDescription(name);
+    writeEntries();
+    checkReadsBack(name);
+    ImportedSource result;
+    result.units = std::move(units_);
+    result.entries = entries_.size();
+    return result;
+  }
+
+ private:
+  void keepEntries() {
+    std::unordered_set<std::u16string> seen;
+    entries_.reserve(table_.entries.size());
+    for (std::size_t i = 0; i < table_.entries.size(); ++i) {
+      const ForeignEntry& e = table_.entries[i];
+      std::u16string word = Utf16FromUtf8(e.word);
+      std::u16string code = Utf16FromUtf8(e.code);
+      if (word.empty()) {
+        report_.leaveOut(Loss::NoWord, e.origin, "an entry without a word");
+        continue;
+      }
+      if (code.empty()) {
+        report_.leaveOut(Loss::NoCode, e.origin, "the word " + Show(word) + " has no code");
+        continue;
+      }
+      Loss kind{};
+      std::string fault = SourceWordFault(word, kind);
+      if (fault.empty()) fault = SourceCodeFault(code, kind, "code");
+      if (!fault.empty()) {
+        report_.leaveOut(kind, e.origin, fault);
+        continue;
+      }
+      longest_ = std::max(longest_, code.size());
+      entries_.push_back({std::move(word), std::move(code), e.weight, i});
+    }
+    // The same word with the same code twice adds nothing: keep the one that comes first
+    // in the framework's order.
+    if (table_.orderByWeight) {
+      std::stable_sort(entries_.begin(), entries_.end(),
+                       [](const KeptEntry& a, const KeptEntry& b) { return a.weight > b.weight; });
+    }
+    std::vector<KeptEntry> unique;
+    unique.reserve(entries_.size());
+    for (KeptEntry& e : entries_) {
+      if (!seen.insert(e.word + u'\n' + e.code).second) {  // no kept word holds an LF
+        report_.leaveOut(Loss::Repeated, table_.entries[e.order].origin,
+                         "the word " + Show(e.word) + " with the code " + Show(e.code) + " again");
+        continue;
+      }
+      unique.push_back(std::move(e));
+    }
+    entries_ = std::move(unique);
+  }
+
+  void keepStems() {
+    std::unordered_set<std::u16string> single;
+    for (const KeptEntry& e : entries_) {
+      if (e.word.size() == 1) single.insert(e.word);
+    }
+    for (const ForeignStem& s : table_.stems) {
+      const std::u16string character = Utf16FromUtf8(s.character);
+      const std::u16string code = Utf16FromUtf8(s.code);
+      const std::string what = "the phrase-building code " + Show(code) + " of " + Show(character);
+      if (character.size() != 1 || layout::CharSlot(character[0]) == 0) {
+        report_.leaveOut(Loss::StemNoSlot, s.origin,
+                         what +
+                             ": a source keeps phrase-building codes only for single "
+                             "characters of the ranges a table has slots for");
+        continue;
+      }
+      bool keys = !code.empty();
+      for (char16_t u : code) keys = keys && IsKeyCharacter(u);
+      if (!keys) {
+        report_.leaveOut(Loss::StemNotKey, s.origin, what + " is no code of keys");
+        continue;
+      }
+      if (!single.contains(character)) {
+        report_.leaveOut(Loss::StemNoEntry, s.origin,
+                         what + ": the table keeps no entry of the character to carry it");
+        continue;
+      }
+      const auto [at, inserted] = stems_.emplace(character[0], code);
+      if (!inserted && at->second != code) {
+        report_.leaveOut(
+            Loss::StemSecond, s.origin,
+            what + ": the character has " + Show(at->second) + " already, and a source keeps one");
+      }
+    }
+  }
+
+  void orderEntries() {
+    const bool byWeight = table_.orderByWeight;
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [byWeight](const KeptEntry& a, const KeptEntry& b) {
+                       const int c = CompareCodesAsCompiled(a.code, b.code);
+                       if (c != 0) return c < 0;
+                       if (byWeight && a.weight != b.weight) return a.weight > b.weight;
+                       return a.order < b.order;
+                     });
+  }
+
+  void chooseKeys() {
+    std::array<bool, 128> used{};
+    for (const KeptEntry& e : entries_) {
+      for (char16_t u : e.code) used[u] = true;
+    }
+    for (auto& [character, code] : stems_) {
+      if (code.size() > longest_) {
+        report_.warn({}, "the phrase-building code " + Show(code) + " of " +
+                             Show(std::u16string(1, character)) + " is cut to " +
+                             std::to_string(longest_) + " keys, the longest code of the table");
+        code.resize(longest_);
+      }
+      for (char16_t u : code) used[u] = true;
+    }
+    for (char16_t c : kKeyCharacters) {
+      if (used[c]) keys_ += c;
+    }
+    std::u16string notKeys;
+    for (char16_t u : Utf16FromUtf8(table_.declaredKeys)) {
+      if (!IsKeyCharacter(u) && notKeys.find(u) == std::u16string::npos) notKeys += u;
+    }
+    if (!notKeys.empty()) {
+      report_.warn(table_.declaredKeysOrigin,
+                   "the declared keys hold " + Show(notKeys) +
+                       ", which are no keys of a source; codes holding them are left out");
+    }
+    if (options_.wildcard) {
+      wildcard_ = *options_.wildcard;
+      if (wildcard_ < used.size() && used[wildcard_]) {
+        report_.warn({}, "the wildcard key " + Show(std::u16string(1, wildcard_)) +
+                             " is also a key of the codes: typed, it matches any key");
+      }
+      return;
+    }
+    if (!used[u'z']) {
+      wildcard_ = u'z';
+      return;
+    }
+    for (char16_t c : kKeyCharacters) {
+      if (!used[c]) {
+        wildcard_ = c;
+        report_.warn({}, "the codes use z, so the wildcard key is " + Show(std::u16string(1, c)) +
+                             ", the first key no code uses "
+                             "(--wildcard KEY chooses another)");
+        return;
+      }
+    }
+    throw Error(
+        "the codes use every key character, so none is free for the wildcard key: "
+        "give one with --wildcard KEY");
+  }
+
+  std::u16string sourceName() {
+    std::u16string name = Utf16FromUtf8(table_.name);
+    const std::u16string asGiven = name;
+    bool controls = false;
+    for (char16_t& u : name) {
+      if (u < 0x20 || u == 0x7F) {
+        u = u' ';
+        controls = true;
+      }
+    }
+    if (controls)
+      report_.warn({}, "the name " + Show(asGiven) +
+                           " holds control characters, "
+                           "written as blanks");
+    if (name.empty()) {
+      name = Utf16FromUtf8(options_.fallbackName);
+      if (name.size() > kLongestName) name.resize(kLongestName);
+      report_.warn({}, "the table has no name; it is named " + Show(name) + " after its file");
+    }
+    if (name.size() > kLongestName) {
+      std::size_t cut = kLongestName;
+      if (name[cut - 1] >= 0xD800 && name[cut - 1] <= 0xDBFF) --cut;
+      name.resize(cut);
+      report_.warn({},
+                   "the name " + Show(asGiven) + " is longer than 128 units; cut to " + Show(name));
+    }
+    const std::u16string before = name;
+    if (name.starts_with(u"ca") || name.starts_with(u"ce")) {
+      name[0] = u'C';
+      report_.warn({}, "the name " + Show(before) + " begins with '" +
+                           Utf8FromUtf16(before.substr(0, 2)) +
+                           "', which a source reads as a rule line; written as " + Show(name));
+    }
+    for (std::u16string_view key : kDescriptionKeys) {
+      if (name.starts_with(key)) {
+        name[0] = static_cast<char16_t>(name[0] + 0x20);
+        report_.warn({}, "the name " + Show(before) + " begins with the key " + Show(key) +
+                             " of a description; written as " + Show(name));
+      }
+    }
+    if (name == u"[Text]") {
+      name += u' ';
+      report_.warn({}, "the name [Text] would end the description; written with a blank after it");
+    }
+    return name;
+  }
+
+  void addLine(std::u16string_view line) {
+    units_ += line;
+    units_ += u"\r\n";
+  }
+
+  void writeDescription(std::u16string name) {
+    std::vector<std::u16string> rules;
+    for (std::size_t i = 0; i < table_.ruleLines.size(); ++i) {
+      if (rules.size() == kMaxRuleLines) {
+        const Origin where = i < table_.ruleOrigins.size() ? table_.ruleOrigins[i] : Origin{};
+        report_.warn(where, "the rule " + table_.ruleLines[i] +
+                                " is left out: a source holds at most 6 rule lines");
+        continue;
+      }
+      rules.push_back(Utf16FromUtf8(table_.ruleLines[i]));
+    }
+    std::vector<std::u16string> lines;
+    lines.push_back(u"MaxCodes=" + Utf16FromUtf8(std::to_string(longest_)));
+    lines.push_back(u"UsedCodes=" + keys_);
+    lines.push_back(u"WildChar=" + std::u16string(1, wildcard_));
+    lines.push_back(u"NumRules=" + Utf16FromUtf8(std::to_string(rules.size())));
+    for (std::u16string& rule : rules) lines.push_back(std::move(rule));
+    // The line [Text] must begin before unit 400.
+    std::size_t start = 1 + 5 + 2;
+    for (const std::u16string& line : lines) start += line.size() + 2;
+    if (start + name.size() >= kDescriptionLimit) {
+      const std::size_t room = kDescriptionLimit > start + 1 ? kDescriptionLimit - start - 1 : 0;
+      const std::u16string full = name;
+      name.resize(std::min(name.size(), room));
+      report_.warn({}, "the name " + Show(full) + " is cut to " + Show(name) +
+                           " so that the description ends before unit 400");
+    }
+    finalName_ = name;
+    units_ = u"\xFEFF";
+    addLine(u"Name=" + name);
+    for (const std::u16string& line : lines) addLine(line);
+    addLine(u"[Text]");
+  }
+
+  void writeEntries() {
+    std::size_t size = units_.size();
+    for (const KeptEntry& e : entries_) size += e.word.size() + e.code.size() + 2 + 1 + longest_;
+    units_.reserve(size);
+    for (const KeptEntry& e : entries_) {
+      units_ += e.word;
+      units_ += e.code;
+      if (e.word.size() == 1) {
+        if (const auto stem = stems_.find(e.word[0]); stem != stems_.end()) {
+          units_ += u' ';
+          units_ += stem->second;
+        }
+      }
+      units_ += u"\r\n";
+    }
+  }
+
+  // What the window would show of the description must be what was meant.
+  void checkReadsBack(const std::u16string&) {
+    const Description d = ReadDescriptionFromUnits(units_, "import");
+    if (!d.convertible() || d.name != finalName_ || d.settings.MaxCodes != longest_) {
+      throw Error("the source written does not read back as its description: " + d.message);
+    }
+  }
+
+  const ForeignTable& table_;
+  const SourceOptions& options_;
+  ImportReport& report_;
+  std::vector<KeptEntry> entries_;
+  std::map<char16_t, std::u16string> stems_;
+  std::size_t longest_ = 0;
+  std::u16string keys_;
+  char16_t wildcard_ = u'z';
+  std::u16string finalName_;
+  std::u16string units_;
+};
+
+}  // namespace
+
+ImportedSource SourceFromForeignTable(const ForeignTable& table, const SourceOptions& options,
+                                      ImportReport& report) {
+  return SourceBuilder(table, options, report).run();
+}
+
+}  // namespace mbgen

@@ -1,0 +1,53 @@
+#include "interop/SourceLimits.h"
+
+#include "base/Printable.h"
+#include "format/CodeTableLayout.h"
+#include "source/EntryLines.h"
+#include "source/KeySet.h"
+
+namespace mbgen {
+namespace {
+
+std::string Show(std::u16string_view text) {
+  return Quoted(text);
+}
+
+}  // namespace
+
+std::string SourceWordFault(std::u16string_view word, Loss& kind) {
+  for (char16_t u : word) {
+    if (IsCodeUnit(u) || u == kSpace) {
+      kind = Loss::WordBreaks;
+      return "the word " + Show(word) + " holds " + Show(std::u16string(1, u)) +
+             ", where a source word ends";
+    }
+    if (u == kCR || u == kLF) {
+      kind = Loss::WordBreaks;
+      return "the word " + Show(word) + " holds a line end";
+    }
+  }
+  if (word.size() > kShortLimit) {
+    kind = Loss::WordTooLong;
+    return "the word " + Show(word) + " has " + std::to_string(word.size()) +
+           " units; a source word keeps 15";
+  }
+  return {};
+}
+
+std::string SourceCodeFault(std::u16string_view code, Loss& kind, const char* what) {
+  for (char16_t u : code) {
+    if (!IsKeyCharacter(u)) {
+      kind = Loss::CodeNotKey;
+      return std::string("the ") + what + " " + Show(code) + " holds " +
+             Show(std::u16string(1, u)) + ", which is no key";
+    }
+  }
+  if (code.size() > layout::kMaxMaxCodes) {
+    kind = Loss::CodeTooLong;
+    return std::string("the ") + what + " " + Show(code) + " has " + std::to_string(code.size()) +
+           " keys; a code has at most 12";
+  }
+  return {};
+}
+
+}  // namespace mbgen

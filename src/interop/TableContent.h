@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/CodeTableReader.h"
+
+namespace mbgen {
+
+struct ContentEntry {
+  std::u16string word;
+  std::u16string code;
+  std::size_t line = 0;  // the line of the source, from 1; 0 for an entry of a table
+};
+
+// What a source or a finished table holds, for the other frameworks' formats and for
+// the phrase coder: the description's values, the entries in the order an engine lists
+// them within one code, and the phrase-building codes of single characters.
+struct TableContent {
+  std::u16string name;
+  std::u16string keys;  // the key set, ascending
+  std::size_t maxCodes = 0;
+  char16_t wildcard = 0;
+  std::vector<std::u16string> ruleLines;
+  std::vector<ContentEntry> entries;
+  std::map<char16_t, std::u16string> stems;
+};
+
+// The content of a source: its description must be convertible (Error with the reason
+// otherwise); its entries are the lines a compile files, in file order; a single
+// character's stem is the second code its lines give (the last that gives one), cut to
+// MaxCodes as a compile stores it. A key error throws LineError: a compile stops there.
+TableContent ContentFromSource(std::u16string_view units, const std::string& path);
+
+// The content of a table that verifies: its entries in file order; the stem of each
+// single character that has an entry is its stored formation code.
+TableContent ContentFromCodeTable(const CodeTableReader& table);
+
+}  // namespace mbgen
