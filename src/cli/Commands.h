@@ -55,6 +55,7 @@ struct ImportOptions {
   bool quiet = false;
   std::string from = "text";  // text, rime, ibus, libime
   std::string wildcard;       // --wildcard KEY, for the other frameworks' tables
+  std::string name;           // --name NAME, instead of the table's own
 };
 
 int RunImport(const ImportOptions& options);

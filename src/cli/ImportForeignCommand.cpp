@@ -61,6 +61,7 @@ int RunImportForeign(const ImportOptions& options) {
     sourceOptions.wildcard = static_cast<char16_t>(options.wildcard[0]);
   }
   sourceOptions.fallbackName = NameOfFile(options.input);
+  if (!options.name.empty()) sourceOptions.name = options.name;
 
   std::string bytes;
   try {

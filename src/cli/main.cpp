@@ -113,6 +113,9 @@ int main(int argc, char** argv) {
   importCommand->add_option("--wildcard", import.wildcard,
                             "the wildcard key of a table of another framework (by default z, "
                             "or the first key no code uses)");
+  importCommand->add_option("--name", import.name,
+                            "the name of the source (Name=) instead of the table's own; a fcitx5 "
+                            "table has none, and is named after its file");
   importCommand->footer(
       "INPUT is UTF-8, with or without its byte-order mark, or UTF-16BE or UTF-16LE with\n"
       "its byte-order mark; its lines end with LF or CR LF. Every LF alone becomes CR LF,\n"

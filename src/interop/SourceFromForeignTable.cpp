@@ -85,6 +85,7 @@ class SourceBuilder {
         continue;
       }
       longest_ = std::max(longest_, code.size());
+      for (char16_t u : code) codeKeys_[u] = true;  // keys only, so below 128
       entries_.push_back({std::move(word), std::move(code), e.weight, i});
     }
     // The same word with the same code twice adds nothing: keep the one that comes first
@@ -122,10 +123,11 @@ class SourceBuilder {
                              "characters of the ranges a table has slots for");
         continue;
       }
+      // A phrase-building code is typed with the table's own keys, those its codes use.
       bool keys = !code.empty();
-      for (char16_t u : code) keys = keys && IsKeyCharacter(u);
+      for (char16_t u : code) keys = keys && u < codeKeys_.size() && codeKeys_[u];
       if (!keys) {
-        report_.leaveOut(Loss::StemNotKey, s.origin, what + " is no code of keys");
+        report_.leaveOut(Loss::StemNotKey, s.origin, what + " is no code of the table's keys");
         continue;
       }
       if (!single.contains(character)) {
@@ -154,10 +156,7 @@ class SourceBuilder {
   }
 
   void chooseKeys() {
-    std::array<bool, 128> used{};
-    for (const KeptEntry& e : entries_) {
-      for (char16_t u : e.code) used[u] = true;
-    }
+    const std::array<bool, 128>& used = codeKeys_;
     for (auto& [character, code] : stems_) {
       if (code.size() > longest_) {
         report_.warn({}, "the phrase-building code " + Show(code) + " of " +
@@ -165,7 +164,6 @@ class SourceBuilder {
                              std::to_string(longest_) + " keys, the longest code of the table");
         code.resize(longest_);
       }
-      for (char16_t u : code) used[u] = true;
     }
     for (char16_t c : kKeyCharacters) {
       if (used[c]) keys_ += c;
@@ -206,7 +204,7 @@ class SourceBuilder {
   }
 
   std::u16string sourceName() {
-    std::u16string name = Utf16FromUtf8(table_.name);
+    std::u16string name = Utf16FromUtf8(options_.name.value_or(table_.name));
     const std::u16string asGiven = name;
     bool controls = false;
     for (char16_t& u : name) {
@@ -322,6 +320,7 @@ class SourceBuilder {
   std::vector<KeptEntry> entries_;
   std::map<char16_t, std::u16string> stems_;
   std::size_t longest_ = 0;
+  std::array<bool, 128> codeKeys_{};  // the keys that the kept codes use
   std::u16string keys_;
   char16_t wildcard_ = u'z';
   std::u16string finalName_;

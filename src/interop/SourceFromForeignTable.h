@@ -11,6 +11,7 @@ namespace mbgen {
 struct SourceOptions {
   std::optional<char16_t> wildcard;  // --wildcard; otherwise one that no code uses
   std::string fallbackName;          // the name when the table gives none (the file's)
+  std::optional<std::string> name;   // --name: instead of the table's own (UTF-8)
 };
 
 struct ImportedSource {
