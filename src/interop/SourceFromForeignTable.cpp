@@ -21,7 +21,6 @@ namespace mbgen {
 namespace {
 
 constexpr std::size_t kLongestName = layout::kNameUnits;
-constexpr std::size_t kLongestCode = layout::kMaxMaxCodes;
 
 // The 47 key characters in ascending order, the order in which a free wildcard is sought.
 constexpr std::u16string_view kKeyCharacters = u"',-./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz";
