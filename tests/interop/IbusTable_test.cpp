@@ -1,0 +1,186 @@
+// Reading ibus-table's source text and its SQLite databases, hostile ones included.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/Error.h"
+#include "interop/IbusDatabase.h"
+#include "interop/IbusText.h"
+#include "support/Fixtures.h"
+
+namespace mbgen {
+namespace {
+
+std::vector<std::string> Texts(const ForeignTable& table) {
+  std::vector<std::string> texts;
+  for (const ForeignEntry& e : table.entries) {
+    texts.push_back(e.word + " " + e.code + " " + std::to_string(static_cast<long>(e.weight)));
+  }
+  return texts;
+}
+
+bool Named(const ImportReport& report, const std::string& words) {
+  for (const ImportNote& note : report.notes()) {
+    if (note.text.find(words) != std::string::npos) return true;
+  }
+  return false;
+}
+
+constexpr const char* kText =
+    "### File header must not be modified\n"
+    "SCIM_Generic_Table_Phrase_Library_TEXT\n"
+    "VERSION_1_0\n"
+    "BEGIN_DEFINITION\n"
+    "### a comment inside a section\n"
+    "NAME = WuBi\n"
+    "name.zh_CN = 五笔\n"
+    "VALID_INPUT_CHARS == ab=cd\n"
+    "RULES = ce2:p11+p12+p21+p22;ca3:p11+p1-1\n"
+    "no equals sign\n"
+    "END_DEFINITION\n"
+    "\n"
+    "BEGIN_TABLE\n"
+    "ab\t甲\t10\n"
+    "ab\t乙\t20\textra field\n"
+    "abcd\t甲乙\t5\n"
+    "ab\tNOSYMBOL\t1\n"
+    "ab\t丙\tmany\n"
+    "END_TABLE\n"
+    "BEGIN_GOUCI\n"
+    "甲\tabcd\n"
+    " 乙 \t bb \n"
+    "丙\n"
+    "END_GOUCI\n";
+
+TEST(IbusText, ReadsTheDefinitionTheTableAndTheGouci) {
+  ImportReport report;
+  const ForeignTable table = ParseIbusText(kText, "t.txt", report);
+  EXPECT_EQ(table.name, "WuBi");
+  EXPECT_EQ(table.declaredKeys, "ab=cd");
+  EXPECT_EQ(table.ruleLines, (std::vector<std::string>{"ce2=p11+p12+p21+p22"}));
+  EXPECT_TRUE(Named(report, "ca3:p11+p1-1"));
+  EXPECT_TRUE(Named(report, "no ATTRIBUTE = value"));
+  EXPECT_TRUE(table.orderByWeight);
+  EXPECT_EQ(Texts(table),
+            (std::vector<std::string>{"甲 ab 10", "乙 ab 20", "甲乙 abcd 5", " ab 1"}));
+  EXPECT_EQ(table.entries[0].origin.line, 14u);
+  EXPECT_EQ(report.count(Loss::BadLine), 2u);  // the frequency "many", the gouci line 丙
+  ASSERT_EQ(table.stems.size(), 2u);
+  EXPECT_EQ(table.stems[1].character, "乙");
+  EXPECT_EQ(table.stems[1].code, "bb");
+}
+
+TEST(IbusText, SectionsMissingOrUnended) {
+  ImportReport report;
+  EXPECT_THROW(ParseIbusText("BEGIN_DEFINITION\nNAME = x\nEND_DEFINITION\n", "t", report), Error);
+  // A table without a definition has no name; an unended section runs to the end.
+  const ForeignTable table =
+      ParseIbusText("BEGIN_TABLE\r\nab\t甲\t1\r\nEND_TABlE\r\nba\t乙\t2\r\n", "t", report);
+  EXPECT_EQ(table.name, "");
+  EXPECT_EQ(Texts(table), (std::vector<std::string>{"甲 ab 1", "乙 ba 2"}));
+  EXPECT_TRUE(Named(report, "has no END_TABLE"));
+  EXPECT_TRUE(Named(report, "no BEGIN_DEFINITION"));
+}
+
+TEST(IbusText, NameZhCnStandsInForAMissingName) {
+  ImportReport report;
+  const ForeignTable table = ParseIbusText(
+      "BEGIN_DEFINITION\nNAME.zh_CN = 五笔\nEND_DEFINITION\nBEGIN_TABLE\nab\t甲\t1\nEND_TABLE\n",
+      "t", report);
+  EXPECT_EQ(table.name, "五笔");
+}
+
+// A database as ibus-table-createdb lays it out, with the SQL given.
+class IbusDatabase : public ::testing::Test {
+ protected:
+  std::string Make(const std::string& sql) {
+    const std::string path = (dir_.path() / ("t" + std::to_string(count_++) + ".db")).string();
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return path;
+  }
+
+  static constexpr const char* kSchema =
+      "CREATE TABLE ime (attr TEXT, val TEXT);"
+      "CREATE TABLE goucima (zi TEXT PRIMARY KEY, goucima TEXT);"
+      "CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT, phrase TEXT, freq INTEGER,"
+      " user_freq INTEGER);";
+
+  test::TempDir dir_;
+  int count_ = 0;
+};
+
+TEST_F(IbusDatabase, ReadsTheAttributesThePhrasesAndTheGoucima) {
+  const std::string path =
+      Make(std::string(kSchema) +
+           "INSERT INTO ime VALUES ('name', 'CangJie5'), ('name.zh_cn', '仓颉'),"
+           " ('rules', 'ce2:p11+p12+p21+p22'), ('valid_input_chars', 'ab?');"
+           "INSERT INTO phrases VALUES (1, 'ab', '甲', 10, 0), (2, 'ab', '乙', 20, 0),"
+           " (3, NULL, '丙', 1, 0), (4, 'ac', x'FF', 1, 0), (5, 'a', 7, 1, 0);"
+           "INSERT INTO goucima VALUES ('甲', 'abcd');");
+  ImportReport report;
+  const ForeignTable table = ReadIbusDatabase(path, report);
+  EXPECT_EQ(table.name, "CangJie5");
+  EXPECT_EQ(table.ruleLines, (std::vector<std::string>{"ce2=p11+p12+p21+p22"}));
+  EXPECT_EQ(table.declaredKeys, "ab?");
+  EXPECT_EQ(Texts(table), (std::vector<std::string>{"甲 ab 10", "乙 ab 20", "7 a 1"}));
+  EXPECT_EQ(table.entries[1].origin.record, "phrases row 2");
+  EXPECT_EQ(report.count(Loss::BadLine), 2u);  // a NULL code, a phrase that is no UTF-8
+  ASSERT_EQ(table.stems.size(), 1u);
+  EXPECT_EQ(table.stems[0].code, "abcd");
+}
+
+TEST_F(IbusDatabase, DamagedOrForeignFilesGiveAClearError) {
+  const std::string good = Make(std::string(kSchema) +
+                                "INSERT INTO ime VALUES ('name', 'x');"
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                " WHERE i < 3000) INSERT INTO phrases SELECT i, 'ab', '甲', i, 0"
+                                " FROM n;");
+  const std::string bytes = test::ReadFile(good);
+  ASSERT_GT(bytes.size(), 8192u);
+  struct Case {
+    std::string path;
+    const char* says;
+  };
+  const auto write = [&](const std::string& name, const std::string& content) {
+    const std::string path = (dir_.path() / name).string();
+    test::WriteFile(path, content);
+    return path;
+  };
+  std::string corrupt = bytes;
+  for (std::size_t i = 100; i < corrupt.size(); i += 7) corrupt[i] = static_cast<char>(i);
+  const std::vector<Case> cases{
+      {write("truncated.db", bytes.substr(0, bytes.size() / 2)), "malformed"},
+      {write("header-only.db", bytes.substr(0, 100)), ""},
+      {write("corrupt.db", corrupt), ""},
+      {write("text.db", "this is no database\n"), ""},
+      {write("empty.db", ""), "no table"},
+      {Make("CREATE TABLE ime (attr TEXT, val TEXT);"), "no table phrases"},
+      {Make("CREATE TABLE ime (attr TEXT, val TEXT); CREATE TABLE phrases (a, b);"),
+       "no such column"},
+      {Make("CREATE TABLE ime (attr TEXT, val TEXT); CREATE TABLE p (id, tabkeys, phrase, freq);"
+            "CREATE VIEW phrases AS SELECT * FROM p;"),
+       "no table phrases"},
+      {(dir_.path() / "missing.db").string(), ""},
+  };
+  for (const Case& c : cases) {
+    ImportReport report;
+    try {
+      ReadIbusDatabase(c.path, report);
+      ADD_FAILURE() << "no error for " << c.path;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+          << c.path << ": " << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mbgen

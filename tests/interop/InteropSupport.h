@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/Utf16.h"
+#include "interop/ForeignTable.h"
+#include "source/EntryLines.h"
+
+namespace mbgen::test {
+
+// A table of another framework as a reader would leave it: entries word, code, weight,
+// each on the line after the one before.
+inline ForeignTable Foreign(std::initializer_list<ForeignEntry> entries, std::string name = "t") {
+  ForeignTable table;
+  table.name = std::move(name);
+  std::size_t line = 1;
+  for (ForeignEntry e : entries) {
+    e.origin = Origin{"t.in", line++};
+    table.entries.push_back(std::move(e));
+  }
+  return table;
+}
+
+// The lines of a source's text block as "word code [second]" in UTF-8, as the scanner
+// reads them.
+inline std::vector<std::string> EntryTexts(std::u16string_view units, std::size_t start) {
+  std::vector<std::string> lines;
+  ReadEntryLines(units, start, [&](const EntryLine& line) {
+    std::string text = Utf8FromUtf16(line.word) + " " + Utf8FromUtf16(line.code);
+    if (line.spaceSeen) text += " " + Utf8FromUtf16(line.secondCode);
+    lines.push_back(text);
+    return true;
+  });
+  return lines;
+}
+
+}  // namespace mbgen::test
