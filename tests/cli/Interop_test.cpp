@@ -1,0 +1,293 @@
+// Tables from and to the other frameworks, and phrase codes, as a user meets them: the
+// installed tables of Debian import, check, compile and verify; the peers' own compilers
+// take our exports; round trips give the same source; no command writes over its input.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "support/Fixtures.h"
+#include "support/MbgenProcess.h"
+
+extern char** environ;
+
+namespace mbgen {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunMbgen;
+using test::RunResult;
+
+constexpr const char* kWubi86 = "/usr/share/rime-data/wubi86.dict.yaml";
+constexpr const char* kRimeCangjie = "/usr/share/rime-data/cangjie5.dict.yaml";
+constexpr const char* kJidian = "/usr/share/ibus-table/tables/wubi-jidian86.db";
+constexpr const char* kIbusCangjie = "/usr/share/ibus-table/tables/cangjie5.db";
+constexpr const char* kWbx = "/usr/share/libime/wbx.main.dict";
+
+#define REQUIRE_FILE(path) \
+  if (!fs::exists(path)) GTEST_SKIP() << path << " is not installed (./dev setup installs it)"
+
+// Runs another program (a peer's compiler) with its output in files.
+RunResult RunProgram(std::vector<std::string> args) {
+  test::TempDir logs;
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string out = (logs.path() / "out").string();
+  const std::string err = (logs.path() / "err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  RunResult r;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    ADD_FAILURE() << "cannot start " << args[0];
+    return r;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int raw = 0;
+  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  }
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  r.out = test::ReadFile(out);
+  r.err = test::ReadFile(err);
+  return r;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines "word\tcode" that lookup prints for a code, as words.
+std::vector<std::string> WordsFound(const RunResult& lookup) {
+  std::vector<std::string> words;
+  for (const std::string& line : Lines(lookup.out))
+    words.push_back(line.substr(0, line.find('\t')));
+  return words;
+}
+
+class Interop : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return (work.path() / name).string(); }
+
+  // Imports, checks, compiles with and without --sorted (the same file), verifies, and
+  // looks up `code`: its words in the framework's candidate order.
+  void ImportAndCompile(const std::string& format, const std::string& input,
+                        const std::string& code, const std::vector<std::string>& words,
+                        const std::vector<std::string>& extra = {}) {
+    const std::string source = Path(format + ".txt");
+    std::vector<std::string> args{"import", "--from", format, input, "-o", source};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const RunResult imported = RunMbgen(args);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.out.find("entries written"), std::string::npos) << imported.out;
+    ASSERT_EQ(RunMbgen({"check", "-q", source}).status, 0);
+    ASSERT_EQ(RunMbgen({"compile", "-q", source, "-o", Path("plain.mb")}).status, 0);
+    ASSERT_EQ(RunMbgen({"compile", "-q", "--sorted", source, "-o", Path("sorted.mb")}).status, 0);
+    EXPECT_EQ(test::ReadFile(Path("plain.mb")), test::ReadFile(Path("sorted.mb")));
+    const RunResult verified = RunMbgen({"verify", Path("plain.mb")});
+    EXPECT_EQ(verified.status, 0) << verified.err;
+    EXPECT_EQ(WordsFound(RunMbgen({"lookup", Path("plain.mb"), code})), words);
+  }
+
+  test::TempDir work;
+};
+
+TEST_F(Interop, RimeTablesImportCompileAndKeepTheirOrder) {
+  REQUIRE_FILE(kWubi86);
+  ImportAndCompile("rime", kWubi86, "aaaa", {"工", "恭恭敬敬", "㠭"});
+  REQUIRE_FILE(kRimeCangjie);
+  ImportAndCompile("rime", kRimeCangjie, "a", {"日", "曰"});
+}
+
+TEST_F(Interop, IbusDatabasesImportCompileAndKeepTheirOrder) {
+  REQUIRE_FILE(kJidian);
+  ImportAndCompile("ibus", kJidian, "aaaa", {"工", "恭恭敬敬", "㠭"});
+  REQUIRE_FILE(kIbusCangjie);
+  ImportAndCompile("ibus", kIbusCangjie, "a", {"日", "曰"});
+}
+
+TEST_F(Interop, LibimeTablesImportCompileAndKeepTheirOrder) {
+  REQUIRE_FILE(kWbx);
+  const std::string text = Path("wbx.txt");
+  ASSERT_EQ(RunProgram({"libime_tabledict", "-d", kWbx, text}).status, 0);
+  ImportAndCompile("libime", text, "aaaa", {"工", "恭恭敬敬"}, {"--name", "五笔"});
+}
+
+// A source imported from wubi86, for the exports.
+class Exports : public Interop {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kWubi86)) GTEST_SKIP() << kWubi86 << " is not installed";
+    ASSERT_EQ(RunMbgen({"import", "-q", "--from", "rime", kWubi86, "-o", source}).status, 0);
+  }
+  std::string source = Path("wubi86.txt");
+};
+
+// The rows of an ibus database for one code, in ibus's order.
+std::vector<std::string> IbusWords(const std::string& db, const std::string& code) {
+  sqlite3* handle = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  EXPECT_EQ(
+      sqlite3_prepare_v2(handle, "SELECT phrase FROM phrases WHERE tabkeys = ?1 ORDER BY freq DESC",
+                         -1, &statement, nullptr),
+      SQLITE_OK);
+  sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+  std::vector<std::string> words;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    words.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(handle);
+  return words;
+}
+
+std::size_t IbusCount(const std::string& db, const char* table) {
+  sqlite3* handle = nullptr;
+  sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(handle, (std::string("SELECT count(*) FROM ") + table).c_str(), -1, &statement,
+                     nullptr);
+  std::size_t count = 0;
+  if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  sqlite3_close(handle);
+  return count;
+}
+
+TEST_F(Exports, IbusTableCreatedbTakesTheExportWithEveryEntryAndItsOrder) {
+  const std::string text = Path("wubi86.ibus.txt");
+  ASSERT_EQ(RunMbgen({"export", "-q", "--to", "ibus", source, "-o", text}).status, 0);
+  const std::string db = Path("wubi86.db");
+  const RunResult created = RunProgram({"ibus-table-createdb", "-n", db, "-s", text});
+  ASSERT_EQ(created.status, 0) << created.err;
+  EXPECT_EQ(IbusCount(db, "phrases"), 136745u);
+  EXPECT_EQ(IbusCount(db, "goucima"), 25u);
+  EXPECT_EQ(IbusWords(db, "aaaa"), (std::vector<std::string>{"工", "恭恭敬敬", "㠭"}));
+  // And the database imports back into the same source, as does the text.
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", db, "-o", Path("back.txt")}).status, 0);
+  EXPECT_EQ(test::ReadFile(Path("back.txt")), test::ReadFile(source));
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", text, "-o", Path("back2.txt")}).status, 0);
+  EXPECT_EQ(test::ReadFile(Path("back2.txt")), test::ReadFile(source));
+}
+
+TEST_F(Exports, LibimeTabledictTakesTheExportWithEveryEntryAndItsOrder) {
+  const std::string text = Path("wubi86.libime.txt");
+  ASSERT_EQ(RunMbgen({"export", "-q", "--to", "libime", source, "-o", text}).status, 0);
+  const std::string dict = Path("wubi86.main.dict");
+  const RunResult built = RunProgram({"libime_tabledict", text, dict});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const std::string dumped = Path("dumped.txt");
+  ASSERT_EQ(RunProgram({"libime_tabledict", "-d", dict, dumped}).status, 0);
+  // libime keeps every entry (it drops without a word what lies outside KeyCode= or
+  // Length=), in our order within each code.
+  std::vector<std::string> ours = Lines(test::ReadFile(text));
+  std::vector<std::string> theirs = Lines(test::ReadFile(dumped));
+  auto data = [](std::vector<std::string> lines) {
+    std::vector<std::string> entries;
+    bool in = false;
+    for (const std::string& line : lines) {
+      if (in && !line.starts_with("^")) entries.push_back(line);
+      in = in || line == "[Data]";
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const std::string& a, const std::string& b) {
+                       return a.substr(0, a.find(' ')) < b.substr(0, b.find(' '));
+                     });
+    return entries;
+  };
+  EXPECT_EQ(data(theirs), data(ours));
+  EXPECT_EQ(data(ours).size(), 136745u);
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "libime", dumped, "--name", "wubi86", "-o",
+                      Path("back.txt")})
+                .status,
+            0);
+  EXPECT_EQ(test::ReadFile(Path("back.txt")), test::ReadFile(source));
+}
+
+TEST_F(Exports, RimeExportImportsBackIntoTheSameSourceFromSourceOrTable) {
+  const std::string dict = Path("wubi86.dict.yaml");
+  ASSERT_EQ(RunMbgen({"export", "-q", "--to", "rime", source, "-o", dict}).status, 0);
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "rime", dict, "-o", Path("back.txt")}).status, 0);
+  EXPECT_EQ(test::ReadFile(Path("back.txt")), test::ReadFile(source));
+  // From the compiled table: the same entries in the engine's order.
+  ASSERT_EQ(RunMbgen({"compile", "-q", source, "-o", Path("w.mb")}).status, 0);
+  const RunResult fromTable = RunMbgen({"export", "--to", "rime", Path("w.mb")});
+  ASSERT_EQ(fromTable.status, 0) << fromTable.err;
+  EXPECT_NE(fromTable.out.find("\n工\taaaa\n恭恭敬敬\taaaa\n㠭\taaaa\n"), std::string::npos);
+}
+
+TEST_F(Exports, NoCommandWritesOverItsInput) {
+  fs::create_hard_link(source, Path("hard.txt"));
+  fs::create_symlink(source, Path("soft.txt"));
+  const std::string before = test::ReadFile(source);
+  for (const std::string& output : {source, Path("hard.txt"), Path("soft.txt")}) {
+    for (const char* format : {"rime", "ibus", "libime"}) {
+      const RunResult r = RunMbgen({"export", "--to", format, source, "-o", output});
+      EXPECT_EQ(r.status, 1) << format << " " << output;
+      EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
+    }
+  }
+  const std::string dict = Path("w.dict.yaml");
+  ASSERT_EQ(RunMbgen({"export", "-q", "--to", "rime", source, "-o", dict}).status, 0);
+  const std::string dictBefore = test::ReadFile(dict);
+  EXPECT_EQ(RunMbgen({"import", "--from", "rime", dict, "-o", dict}).status, 1);
+  EXPECT_EQ(test::ReadFile(dict), dictBefore);
+  const std::string phrases = Path("p.txt");
+  test::WriteFile(phrases, "工期\n");
+  EXPECT_EQ(RunMbgen({"encode", source, phrases, "-o", phrases}).status, 1);
+  EXPECT_EQ(test::ReadFile(phrases), "工期\n");
+  EXPECT_EQ(test::ReadFile(source), before);
+}
+
+TEST_F(Exports, EncodeGivesTheRulesCodesAndAppendsOnlyWhatIsNew) {
+  const std::string phrases = Path("p.txt");
+  test::WriteFile(phrases, "工期\t100\n新词语\n\n中zh\n工\n");
+  const RunResult coded = RunMbgen({"encode", source, phrases});
+  EXPECT_EQ(coded.status, 1);  // two phrases could not be coded
+  EXPECT_EQ(coded.out, "工期\taaad\n新词语\tuyyg\n");
+  EXPECT_NE(coded.err.find("p.txt:4: warning: the phrase '中zh': the character 'z' has no code"),
+            std::string::npos)
+      << coded.err;
+  EXPECT_NE(coded.err.find("p.txt:5: warning:"), std::string::npos);
+  // The table gives the same codes as its source.
+  ASSERT_EQ(RunMbgen({"compile", "-q", source, "-o", Path("w.mb")}).status, 0);
+  EXPECT_EQ(RunMbgen({"encode", Path("w.mb"), phrases}).out, coded.out);
+
+  test::WriteFile(phrases, "工期\n新词语\n新词语\n");
+  const std::string before = test::ReadFile(source);
+  const RunResult appended = RunMbgen({"encode", "--append", source, phrases});
+  ASSERT_EQ(appended.status, 0) << appended.err;
+  EXPECT_NE(appended.out.find("1 entry added"), std::string::npos) << appended.out;
+  const std::string after = test::ReadFile(source);
+  EXPECT_EQ(after, before + test::BytesOf(u"新词语uyyg\r\n"));
+  EXPECT_EQ(RunMbgen({"check", "-q", source}).status, 0);
+  // Appending again adds nothing.
+  EXPECT_EQ(RunMbgen({"encode", "-q", "--append", source, phrases}).status, 0);
+  EXPECT_EQ(test::ReadFile(source), after);
+  EXPECT_EQ(RunMbgen({"encode", "--append", Path("w.mb"), phrases}).status, 64);
+}
+
+TEST_F(Interop, NewCommandsHaveHelp) {
+  for (const char* command : {"export", "encode", "import"}) {
+    const RunResult r = RunMbgen({command, "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Exit status"), std::string::npos) << command;
+  }
+  EXPECT_NE(RunMbgen({"import", "--help"}).out.find("--from"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mbgen
