@@ -41,6 +41,14 @@ class ImportReport {
 
   // A record left out: counted, and named while its kind has fewer than namedPerKind.
   void leaveOut(Loss kind, const Origin& where, const std::string& text);
+  // The same with the text made only when it is named: most records of a large table
+  // are only counted.
+  template <typename MakeText>
+  void leaveOutWith(Loss kind, const Origin& where, MakeText&& makeText) {
+    std::size_t& count = counts_[static_cast<std::size_t>(kind)];
+    if (count < namedPerKind_) notes_.push_back({where, makeText()});
+    ++count;
+  }
   // Something the user should know that is not a record left out (a rule that cannot be
   // said, a name written otherwise): always named.
   void warn(const Origin& where, const std::string& text);

@@ -32,6 +32,9 @@ std::string Show(std::u16string_view text) {
   return Quoted(text);
 }
 
+// Up to this many words of one code are compared one by one.
+constexpr std::size_t kFewWords = 16;
+
 struct KeptEntry {
   std::u16string word;
   std::u16string code;
@@ -47,8 +50,8 @@ class SourceBuilder {
   ImportedSource run() {
     keepEntries();
     if (entries_.empty()) throw Error("no entry of the table can be written as a source entry");
-    keepStems();
     orderEntries();
+    keepStems();
     chooseKeys();
     const std::u16string name = sourceName();
     writeDescription(name);
@@ -56,13 +59,12 @@ class SourceBuilder {
     checkReadsBack(name);
     ImportedSource result;
     result.units = std::move(units_);
-    result.entries = entries_.size();
+    result.entries = order_.size();
     return result;
   }
 
  private:
   void keepEntries() {
-    std::unordered_set<std::u16string> seen;
     entries_.reserve(table_.entries.size());
     for (std::size_t i = 0; i < table_.entries.size(); ++i) {
       const ForeignEntry& e = table_.entries[i];
@@ -73,7 +75,8 @@ class SourceBuilder {
         continue;
       }
       if (code.empty()) {
-        report_.leaveOut(Loss::NoCode, e.origin, "the word " + Show(word) + " has no code");
+        report_.leaveOutWith(Loss::NoCode, e.origin,
+                             [&] { return "the word " + Show(word) + " has no code"; });
         continue;
       }
       Loss kind{};
@@ -87,71 +90,99 @@ class SourceBuilder {
       for (char16_t u : code) codeKeys_[u] = true;  // keys only, so below 128
       entries_.push_back({std::move(word), std::move(code), e.weight, i});
     }
-    // The same word with the same code twice adds nothing: keep the one that comes first
-    // in the framework's order.
-    if (table_.orderByWeight) {
-      std::stable_sort(entries_.begin(), entries_.end(),
-                       [](const KeptEntry& a, const KeptEntry& b) { return a.weight > b.weight; });
-    }
-    std::vector<KeptEntry> unique;
-    unique.reserve(entries_.size());
-    for (KeptEntry& e : entries_) {
-      if (!seen.insert(e.word + u'\n' + e.code).second) {  // no kept word holds an LF
-        report_.leaveOut(Loss::Repeated, table_.entries[e.order].origin,
-                         "the word " + Show(e.word) + " with the code " + Show(e.code) + " again");
-        continue;
-      }
-      unique.push_back(std::move(e));
-    }
-    entries_ = std::move(unique);
   }
 
   void keepStems() {
-    std::unordered_set<std::u16string> single;
-    for (const KeptEntry& e : entries_) {
-      if (e.word.size() == 1) single.insert(e.word);
+    std::vector<bool> single(0x10000, false);
+    for (std::uint32_t i : order_) {
+      if (entries_[i].word.size() == 1) single[entries_[i].word[0]] = true;
     }
     for (const ForeignStem& s : table_.stems) {
       const std::u16string character = Utf16FromUtf8(s.character);
       const std::u16string code = Utf16FromUtf8(s.code);
-      const std::string what = "the phrase-building code " + Show(code) + " of " + Show(character);
+      const auto what = [&] {
+        return "the phrase-building code " + Show(code) + " of " + Show(character);
+      };
       if (character.size() != 1 || layout::CharSlot(character[0]) == 0) {
-        report_.leaveOut(Loss::StemNoSlot, s.origin,
-                         what +
-                             ": a source keeps phrase-building codes only for single "
-                             "characters of the ranges a table has slots for");
+        report_.leaveOutWith(Loss::StemNoSlot, s.origin, [&] {
+          return what() +
+                 ": a source keeps phrase-building codes only for single characters of the "
+                 "ranges a table has slots for";
+        });
         continue;
       }
       // A phrase-building code is typed with the table's own keys, those its codes use.
       bool keys = !code.empty();
       for (char16_t u : code) keys = keys && u < codeKeys_.size() && codeKeys_[u];
       if (!keys) {
-        report_.leaveOut(Loss::StemNotKey, s.origin, what + " is no code of the table's keys");
+        report_.leaveOutWith(Loss::StemNotKey, s.origin,
+                             [&] { return what() + " is no code of the table's keys"; });
         continue;
       }
-      if (!single.contains(character)) {
-        report_.leaveOut(Loss::StemNoEntry, s.origin,
-                         what + ": the table keeps no entry of the character to carry it");
+      if (!single[character[0]]) {
+        report_.leaveOutWith(Loss::StemNoEntry, s.origin, [&] {
+          return what() + ": the table keeps no entry of the character to carry it";
+        });
         continue;
       }
       const auto [at, inserted] = stems_.emplace(character[0], code);
       if (!inserted && at->second != code) {
-        report_.leaveOut(
-            Loss::StemSecond, s.origin,
-            what + ": the character has " + Show(at->second) + " already, and a source keeps one");
+        report_.leaveOutWith(Loss::StemSecond, s.origin, [&] {
+          return what() + ": the character has " + Show(at->second) +
+                 " already, and a source keeps one";
+        });
       }
     }
   }
 
+  // The order of the source: by code as a compile orders, within one code by weight
+  // where the table orders so, then in file order. The same word with the same code a
+  // second time adds nothing: the first in this order stays.
   void orderEntries() {
+    order_.resize(entries_.size());
+    for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
     const bool byWeight = table_.orderByWeight;
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [byWeight](const KeptEntry& a, const KeptEntry& b) {
-                       const int c = CompareCodesAsCompiled(a.code, b.code);
-                       if (c != 0) return c < 0;
-                       if (byWeight && a.weight != b.weight) return a.weight > b.weight;
-                       return a.order < b.order;
-                     });
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t ia, std::uint32_t ib) {
+      const KeptEntry& a = entries_[ia];
+      const KeptEntry& b = entries_[ib];
+      const int c = CompareCodesAsCompiled(a.code, b.code);
+      if (c != 0) return c < 0;
+      if (byWeight && a.weight != b.weight) return a.weight > b.weight;
+      return a.order < b.order;
+    });
+    std::vector<std::uint32_t> unique;
+    unique.reserve(order_.size());
+    std::size_t groupBegin = 0;  // in unique: the first entry of the current code
+    // The words of the current code, once it has many: a hostile table may give one code
+    // to all its entries.
+    std::unordered_set<std::u16string_view> many;
+    bool useMany = false;
+    for (std::uint32_t i : order_) {
+      const KeptEntry& e = entries_[i];
+      if (groupBegin < unique.size() && entries_[unique[groupBegin]].code != e.code) {
+        groupBegin = unique.size();
+        if (useMany) many = {};
+        useMany = false;
+      }
+      if (!useMany && unique.size() - groupBegin >= kFewWords) {
+        for (std::size_t k = groupBegin; k < unique.size(); ++k)
+          many.insert(entries_[unique[k]].word);
+        useMany = true;
+      }
+      bool repeated = useMany && many.contains(e.word);
+      for (std::size_t k = groupBegin; !useMany && k < unique.size() && !repeated; ++k) {
+        repeated = entries_[unique[k]].word == e.word;
+      }
+      if (useMany && !repeated) many.insert(e.word);
+      if (repeated) {
+        report_.leaveOutWith(Loss::Repeated, table_.entries[e.order].origin, [&] {
+          return "the word " + Show(e.word) + " with the code " + Show(e.code) + " again";
+        });
+        continue;
+      }
+      unique.push_back(i);
+    }
+    order_ = std::move(unique);
   }
 
   void chooseKeys() {
@@ -292,7 +323,8 @@ class SourceBuilder {
     std::size_t size = units_.size();
     for (const KeptEntry& e : entries_) size += e.word.size() + e.code.size() + 2 + 1 + longest_;
     units_.reserve(size);
-    for (const KeptEntry& e : entries_) {
+    for (std::uint32_t i : order_) {
+      const KeptEntry& e = entries_[i];
       units_ += e.word;
       units_ += e.code;
       if (e.word.size() == 1) {
@@ -317,6 +349,7 @@ class SourceBuilder {
   const SourceOptions& options_;
   ImportReport& report_;
   std::vector<KeptEntry> entries_;
+  std::vector<std::uint32_t> order_;  // the entries kept, in the order of the source
   std::map<char16_t, std::u16string> stems_;
   std::size_t longest_ = 0;
   std::array<bool, 128> codeKeys_{};  // the keys that the kept codes use
