@@ -1,6 +1,7 @@
 #include "interop/RimeBody.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -21,8 +22,9 @@ std::optional<double> RimeWeight(std::string_view text) {
   if (!text.empty() && text.back() == '%') text.remove_suffix(1);
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value)) {
+    return std::nullopt;  // "nan" and "inf" read as numbers but order nothing
   }
   return value;
 }

@@ -83,7 +83,7 @@ ExportedText ExportRime(const TableContent& content, const ExportOptions& option
   std::set<char16_t> stemWritten;
   for (const ContentEntry& entry : content.entries) {
     std::string fault = LineWordFault(entry.word);
-    if (fault.empty() && entry.word.front() == u'#') {
+    if (fault.empty() && !entry.word.empty() && entry.word.front() == u'#') {
       fault = "the word " + Utf8FromUtf16(entry.word) +
               " begins with #, and rime reads such a line as a comment";
     }

@@ -123,6 +123,13 @@ TEST_F(Interop, LibimeTablesImportCompileAndKeepTheirOrder) {
   const std::string text = Path("wbx.txt");
   ASSERT_EQ(RunProgram({"libime_tabledict", "-d", kWbx, text}).status, 0);
   ImportAndCompile("libime", text, "aaaa", {"工", "恭恭敬敬"}, {"--name", "五笔"});
+  // The rules the table declares, as the window shows them.
+  const RunResult checked = RunMbgen({"check", Path("libime.txt")});
+  EXPECT_NE(checked.out.find("ce2=p11+p12+p21+p22\n             ce3=p11+p21+p31+p32\n"
+                             "             ca4=p11+p21+p31+n11\n"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.out.find("五笔"), std::string::npos);
 }
 
 // A source imported from wubi86, for the exports.

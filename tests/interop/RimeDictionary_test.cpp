@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/Error.h"
+#include "interop/RimeBody.h"
 
 namespace mbgen {
 namespace {
@@ -108,6 +109,17 @@ TEST(RimeDictionary, CommentsEndAtNoComment) {
                           "x", none.loader(), report);
   EXPECT_EQ(Texts(table), (std::vector<std::string>{"# cd", "乙 ef"}));
   EXPECT_EQ(table.entries[1].weight, 1);
+}
+
+TEST(RimeDictionary, WeightsAreFiniteNumbersOrNone) {
+  EXPECT_EQ(RimeWeight("10"), 10.0);
+  EXPECT_EQ(RimeWeight(" 2.5 "), 2.5);
+  EXPECT_EQ(RimeWeight("1%"), 1.0);
+  EXPECT_EQ(RimeWeight("-3"), -3.0);
+  // NaN would leave the order of a code undefined.
+  for (const char* bad : {"", "%", "x", "1e999", "nan", "inf", "-inf", "0x10"}) {
+    EXPECT_FALSE(RimeWeight(bad)) << bad;
+  }
 }
 
 TEST(RimeDictionary, AnUnreadableHeadOrAMissingTableStopsTheImport) {
