@@ -6,7 +6,8 @@
 
 #include "support/Fixtures.h"
 
-// The example sources of the specification, each typed out once for every test.
+// The two worked examples (the example table of the file format and the example source),
+// each typed out once for every test.
 namespace mbgen::test {
 
 // The worked example of the file format (docs/format.md): a small source without rules,
