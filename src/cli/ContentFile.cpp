@@ -4,7 +4,8 @@
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportNotes.h"
-#include "cli/TableFile.h"
+#include "cli/OpenSoundTable.h"
+#include "cli/WriteWholeFile.h"
 
 namespace mbgen::cli {
 

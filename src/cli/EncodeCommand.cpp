@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <memory>
 
 #include "base/Error.h"
 #include "base/SourceUnits.h"
@@ -13,7 +14,7 @@
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/SameFile.h"
-#include "cli/TableFile.h"
+#include "cli/WriteWholeFile.h"
 #include "interop/AppendEntries.h"
 #include "interop/ForeignText.h"
 #include "interop/PhraseCoder.h"
@@ -23,6 +24,16 @@ namespace mbgen::cli {
 namespace {
 
 constexpr int kPhrasesSkipped = 1;
+
+struct EncodeOptions {
+  std::string table;    // a source or a code-table file
+  std::string phrases;  // UTF-8, one a line; "-" for standard input
+  std::string output;   // empty: standard output
+  bool append = false;  // add the new entries to the source instead
+  bool quiet = false;
+};
+
+int RunEncode(const EncodeOptions& options);
 
 bool ReadPhrases(const std::string& path, std::string& bytes) {
   if (path == "-") {
@@ -40,7 +51,9 @@ bool ReadPhrases(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
-CLI::App* AddEncodeCommand(CLI::App& app, EncodeOptions& options) {
+Command RegisterEncode(CLI::App& app) {
+  auto shared = std::make_shared<EncodeOptions>();
+  EncodeOptions& options = *shared;
   CLI::App* command = app.add_subcommand(
       "encode", "Give new phrases their codes by the rules of SOURCE.txt or TABLE.mb.");
   command->add_option("TABLE", options.table, "the source or code-table file whose rules code")
@@ -67,8 +80,10 @@ CLI::App* AddEncodeCommand(CLI::App& app, EncodeOptions& options) {
       "used.\n"
       "Exit status: 0 every phrase coded; 1 a phrase skipped, or TABLE rejected; 3 a file\n"
       "cannot be read or written; 64 usage.");
-  return command;
+  return {command, [shared] { return RunEncode(*shared); }};
 }
+
+namespace {
 
 int RunEncode(const EncodeOptions& options) {
   if (options.append && !options.output.empty()) {
@@ -176,4 +191,5 @@ int RunEncode(const EncodeOptions& options) {
   return done;
 }
 
+}  // namespace
 }  // namespace mbgen::cli

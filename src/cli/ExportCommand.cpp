@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
 
 #include "cli/Commands.h"
 #include "cli/ContentFile.h"
@@ -7,14 +8,28 @@
 #include "cli/ExitStatus.h"
 #include "cli/ImportNotes.h"
 #include "cli/SameFile.h"
-#include "cli/TableFile.h"
+#include "cli/WriteWholeFile.h"
 #include "interop/IbusExport.h"
 #include "interop/LibimeExport.h"
 #include "interop/RimeExport.h"
 
 namespace mbgen::cli {
+namespace {
 
-CLI::App* AddExportCommand(CLI::App& app, ExportCommandOptions& options) {
+struct ExportCommandOptions {
+  std::string to;  // rime, ibus, libime
+  std::string input;
+  std::string output;  // empty: standard output
+  bool quiet = false;
+};
+
+int RunExport(const ExportCommandOptions& options);
+
+}  // namespace
+
+Command RegisterExport(CLI::App& app) {
+  auto shared = std::make_shared<ExportCommandOptions>();
+  ExportCommandOptions& options = *shared;
   CLI::App* command = app.add_subcommand(
       "export", "Write TABLE.mb or SOURCE.txt as a table of rime, ibus-table or fcitx5 (libime).");
   command->add_option("--to", options.to, "rime, ibus or libime")
@@ -37,8 +52,10 @@ CLI::App* AddExportCommand(CLI::App& app, ExportCommandOptions& options) {
       "cannot take is reported (INPUT:LINE: warning: ...) and left out.\n"
       "Exit status: 0 written; 1 INPUT is rejected or the output is INPUT; 3 a file cannot\n"
       "be read or written.");
-  return command;
+  return {command, [shared] { return RunExport(*shared); }};
 }
+
+namespace {
 
 int RunExport(const ExportCommandOptions& options) {
   if (!options.output.empty() && RefuseOutputIsInput(options.output, {options.input})) {
@@ -72,4 +89,5 @@ int RunExport(const ExportCommandOptions& options) {
   return kOk;
 }
 
+}  // namespace
 }  // namespace mbgen::cli

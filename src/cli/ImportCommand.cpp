@@ -1,17 +1,28 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "base/Error.h"
 #include "base/SourceUnits.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
+#include "cli/ImportForeign.h"
 #include "cli/ImportText.h"
-#include "cli/TableFile.h"
+#include "cli/WriteWholeFile.h"
 
 namespace mbgen::cli {
 namespace {
+
+struct ImportOptions {
+  std::string input;
+  std::string output;  // empty: standard output
+  bool quiet = false;
+  std::string from = "text";  // text, or another framework's format
+  std::string wildcard;
+  std::string name;
+};
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   try {
@@ -22,8 +33,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 int RunImport(const ImportOptions& options) {
   if (options.output.empty() && ::isatty(STDOUT_FILENO) == 1) {
@@ -56,6 +65,48 @@ int RunImport(const ImportOptions& options) {
                 options.output.c_str());
   }
   return kOk;
+}
+
+}  // namespace
+
+Command RegisterImport(CLI::App& app) {
+  auto options = std::make_shared<ImportOptions>();
+  CLI::App* command = app.add_subcommand(
+      "import", "Turn a UTF-8 or UTF-16BE text into a source (UTF-16LE, byte-order mark, CR LF).");
+  command->add_option("INPUT", options->input, "the text to import")->required();
+  command->add_option("-o,--output", options->output,
+                      "write the source here; without -o it goes to standard output, "
+                      "which must not be a terminal");
+  command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
+  command
+      ->add_option("--from", options->from,
+                   "the format of INPUT: text (the default), rime (NAME.dict.yaml), ibus (an "
+                   "ibus-table NAME.db or its source text) or libime (the text of a fcitx5 table)")
+      ->check(CLI::IsMember({"text", "rime", "ibus", "libime"}));
+  command->add_option("--wildcard", options->wildcard,
+                      "the wildcard key of a table of another framework (by default z, or the "
+                      "first key no code uses)");
+  command->add_option("--name", options->name,
+                      "the name of the source (Name=) instead of the table's own; a fcitx5 table "
+                      "has none, and is named after its file");
+  command->footer(
+      "INPUT is UTF-8, with or without its byte-order mark, or UTF-16BE or UTF-16LE with\n"
+      "its byte-order mark; its lines end with LF or CR LF. Every LF alone becomes CR LF,\n"
+      "and a last line without a line end gets one. Invalid UTF-8 is an error with its line\n"
+      "and byte offset, and nothing is written.\n"
+      "With --from rime, ibus or libime, INPUT is a table of that framework: its name, rules,\n"
+      "entries (in the framework's candidate order) and phrase-building codes become the\n"
+      "source; MaxCodes= is the longest code kept and UsedCodes= the keys they use. What a\n"
+      "source cannot carry (a word holding a unit from ' to { or a blank, a code with a\n"
+      "character that is no key or longer than 12, a rule counting code units from the end)\n"
+      "is reported as INPUT:LINE: warning: ... and counted in one summary line; an output\n"
+      "that is one of the files read is refused.\n"
+      "Exit status: 0 written; 1 invalid input; 3 a file cannot be read or written.");
+  return {command, [options] {
+            if (options->from == "text") return RunImport(*options);
+            return RunImportForeign({options->from, options->input, options->output, options->quiet,
+                                     options->wildcard, options->name});
+          }};
 }
 
 }  // namespace mbgen::cli

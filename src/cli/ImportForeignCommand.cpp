@@ -4,12 +4,12 @@
 
 #include "base/Error.h"
 #include "base/SourceUnits.h"
-#include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
+#include "cli/ImportForeign.h"
 #include "cli/ImportNotes.h"
 #include "cli/SameFile.h"
-#include "cli/TableFile.h"
+#include "cli/WriteWholeFile.h"
 #include "interop/IbusDatabase.h"
 #include "interop/IbusText.h"
 #include "interop/LibimeText.h"
@@ -31,7 +31,7 @@ std::string NameOfFile(const std::string& path) {
   return name;
 }
 
-ForeignTable ReadForeign(const ImportOptions& options, const std::string& bytes,
+ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string& bytes,
                          ImportReport& report, std::vector<std::string>& inputs) {
   if (options.from == "rime") return ReadRimeDictionary(options.input, bytes, report, &inputs);
   inputs.push_back(options.input);
@@ -44,7 +44,7 @@ ForeignTable ReadForeign(const ImportOptions& options, const std::string& bytes,
 
 }  // namespace
 
-int RunImportForeign(const ImportOptions& options) {
+int RunImportForeign(const ForeignImportOptions& options) {
   if (options.output.empty() && ::isatty(STDOUT_FILENO) == 1) {
     Report(options.input,
            "error: the source is UTF-16 text, not for a terminal: give -o SOURCE.txt "

@@ -10,6 +10,7 @@
 #include "base/Printable.h"
 #include "base/Utf16.h"
 #include "format/CodeTableLayout.h"
+#include "format/Limits.h"
 #include "interop/CodeOrder.h"
 #include "interop/SourceLimits.h"
 #include "source/Description.h"
@@ -288,7 +289,7 @@ class SourceBuilder {
   void writeDescription(std::u16string name) {
     std::vector<std::u16string> rules;
     for (std::size_t i = 0; i < table_.ruleLines.size(); ++i) {
-      if (rules.size() == kMaxRuleLines) {
+      if (rules.size() == layout::kMaxRuleCount) {
         const Origin where = i < table_.ruleOrigins.size() ? table_.ruleOrigins[i] : Origin{};
         report_.warn(where, "the rule " + table_.ruleLines[i] +
                                 " is left out: a source holds at most 6 rule lines");

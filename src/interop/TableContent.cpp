@@ -3,7 +3,9 @@
 #include <variant>
 
 #include "base/Error.h"
+#include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"
+#include "format/Limits.h"
 #include "format/RuleLineFromRecord.h"
 #include "source/Description.h"
 #include "source/EntryLines.h"
@@ -27,14 +29,12 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
   content.ruleLines = d.ruleLines;
   ReadEntryLines(units, static_cast<std::size_t>(d.textStart), [&](const EntryLine& line) {
     if (line.wordLength == 0 || !line.codeBegun || line.codeLength == 0) return true;
-    if (line.wordLength > kMaxStoredLength || line.codeLength > kMaxStoredLength) {
+    if (line.wordLength > layout::kMaxStoredUnits || line.codeLength > layout::kMaxStoredUnits) {
       throw LineError(line.number, "the entry is longer than a table can hold");
     }
-    const std::uint32_t first = layout::KeyIndexOf(s.KeyIndexMap, line.code[0]);
-    if (first == 0 || first > s.KeyCount) {
-      throw LineError(line.number,
-                      "the code does not begin with a key: a compile stops here "
-                      "with a key error");
+    if (layout::BucketOfCode(s.KeyIndexMap, s.KeyCount, line.code).fault !=
+        layout::KeyFault::None) {
+      throw LineError(line.number, "a key error: a compile stops here");
     }
     content.entries.push_back({std::u16string(line.word), std::u16string(line.code), line.number});
     if (line.word.size() == 1 && line.spaceSeen && !line.secondCode.empty() &&

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace mbgen::cli {
+
+// mbgen import --from rime, ibus or libime.
+struct ForeignImportOptions {
+  std::string from;  // rime, ibus, libime
+  std::string input;
+  std::string output;  // empty: standard output
+  bool quiet = false;
+  std::string wildcard;  // --wildcard KEY
+  std::string name;      // --name NAME, instead of the table's own
+};
+
+int RunImportForeign(const ForeignImportOptions& options);
+
+}  // namespace mbgen::cli
