@@ -126,11 +126,11 @@ class SourceBuilder {
         });
         continue;
       }
-      const auto [at, inserted] = stems_.emplace(character[0], code);
-      if (!inserted && at->second != code) {
+      const auto placed = stems_.emplace(character[0], code);
+      const std::u16string& kept = placed.first->second;
+      if (!placed.second && kept != code) {
         report_.leaveOutWith(Loss::StemSecond, s.origin, [&] {
-          return what() + ": the character has " + Show(at->second) +
-                 " already, and a source keeps one";
+          return what() + ": the character has " + Show(kept) + " already, and a source keeps one";
         });
       }
     }
