@@ -287,6 +287,35 @@ TEST_F(Exports, EncodeGivesTheRulesCodesAndAppendsOnlyWhatIsNew) {
   EXPECT_EQ(RunMbgen({"encode", "--append", Path("w.mb"), phrases}).status, 64);
 }
 
+// Keys that the peers treat specially: = in VALID_INPUT_CHARS (ibus-table-createdb splits
+// a definition line at it), punctuation in KeyCode=, codes longer than the rules.
+TEST_F(Interop, ThePeersTakePunctuationKeysAndLongCodes) {
+  const std::string source = Path("punct.txt");
+  test::WriteFile(source, test::BytesOf(test::SourceText(
+                              {u"Name=标点", u"MaxCodes=6", u"UsedCodes=',./;=[]abc", u"WildChar=z",
+                               u"NumRules=1", u"ce2=p11+p12+p21+p22", u"[Text]", u"甲a= a=",
+                               u"乙;[", u"丙'abc]/", u"甲乙a=;[", u"丁abc,.a"})));
+  ASSERT_EQ(RunMbgen({"check", "-q", source}).status, 0);
+  ASSERT_EQ(RunMbgen({"export", "-q", "--to", "ibus", source, "-o", Path("p.ibus.txt")}).status, 0);
+  const RunResult created =
+      RunProgram({"ibus-table-createdb", "-n", Path("p.db"), "-s", Path("p.ibus.txt")});
+  ASSERT_EQ(created.status, 0) << created.err;
+  EXPECT_EQ(IbusCount(Path("p.db"), "phrases"), 5u);
+  EXPECT_EQ(IbusWords(Path("p.db"), "a=;["), (std::vector<std::string>{"甲乙"}));
+  ASSERT_EQ(
+      RunMbgen({"import", "-q", "--from", "ibus", Path("p.db"), "-o", Path("back.txt")}).status, 0);
+  ASSERT_EQ(RunMbgen({"export", "-q", "--to", "libime", source, "-o", Path("p.libime.txt")}).status,
+            0);
+  ASSERT_EQ(RunProgram({"libime_tabledict", Path("p.libime.txt"), Path("p.main.dict")}).status, 0);
+  ASSERT_EQ(RunProgram({"libime_tabledict", "-d", Path("p.main.dict"), Path("p.dump.txt")}).status,
+            0);
+  const std::string dumped = test::ReadFile(Path("p.dump.txt"));
+  for (const char* line :
+       {"\na= 甲\n", "\n;[ 乙\n", "\n'abc]/ 丙\n", "\na=;[ 甲乙\n", "\nabc,.a 丁\n"}) {
+    EXPECT_NE(dumped.find(line), std::string::npos) << line << " in\n" << dumped;
+  }
+}
+
 TEST_F(Interop, NewCommandsHaveHelp) {
   for (const char* command : {"export", "encode", "import"}) {
     const RunResult r = RunMbgen({command, "--help"});
