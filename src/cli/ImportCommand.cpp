@@ -51,7 +51,7 @@ int RunImport(const ImportOptions& options) {
   if (!WriteWholeFile(options.output, out, options.input)) return kUnreadable;
   if (!options.quiet) {
     std::printf("%s: %s, %zu line ends converted%s -> %s\n", options.input.c_str(),
-                imported.encoding, imported.lineEndsConverted,
+                imported.encoding.c_str(), imported.lineEndsConverted,
                 imported.lineEndAdded ? ", a line end added after the last line" : "",
                 options.output.c_str());
   }
