@@ -1,6 +1,7 @@
 #include "cli/CheckJson.h"
 
 #include "base/Utf16.h"
+#include "cli/Diagnostics.h"
 
 namespace mbgen::cli {
 namespace {
@@ -103,7 +104,7 @@ Json CheckDocument(const Description& d) {
   j["description"] = d.descriptionRead ? DescriptionDocument(d) : Json(nullptr);
   j["verdict"] = VerdictName(d.verdict);
   j["convertible"] = d.convertible();
-  j["message"] = d.message;
+  j["message"] = RejectionMessage(d);
   Json failed = Json::array();
   for (const FailedCheck& check : d.failedChecks) failed.push_back(FailedCheckDocument(check));
   j["failedChecks"] = std::move(failed);

@@ -56,10 +56,13 @@ void PrintDescription(const Description& d) {
   std::fflush(stdout);
 }
 
+std::string RejectionMessage(const Description& d) {
+  if (d.verdict == Verdict::InvalidNumber) return "MaxCodes=: " + d.message;
+  return d.message;
+}
+
 void ReportRejection(const Description& d) {
-  std::string message = d.message;
-  if (d.verdict == Verdict::InvalidNumber) message = "MaxCodes=: " + message;
-  Report(d.sourcePath, message);
+  Report(d.sourcePath, RejectionMessage(d));
   if (d.verdict == Verdict::FormatError) {
     Report(d.sourcePath,
            "error: the file does not begin with the bytes FF FE: it is not UTF-16LE text with a "
