@@ -31,6 +31,9 @@ int RunCompile(const CompileOptions& options) {
   // it writes anything.
   auto flag = std::make_shared<TerminationFlag>(false);
   InterruptToFlag interrupt(flag);
+  if (IsStandardStream(options.source)) {
+    return UsageError("compile", "SOURCE is read from a file, not from standard input");
+  }
   if (IsStandardStream(options.output)) {
     return UsageError("compile",
                       "a table is written to a file, not to standard output: give -o FILE");

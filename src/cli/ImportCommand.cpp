@@ -77,9 +77,11 @@ Command RegisterImport(CLI::App& app) {
   command->add_option("-o,--output", options->output,
                       "write the source here; without -o, or with -o -, it goes to standard "
                       "output, which must not be a terminal");
-  command->add_option("--encoding", options->encoding,
-                      "the encoding of INPUT, for text without a byte-order mark that is not "
-                      "UTF-8: GBK or GB18030 (any name the C library's iconv knows)");
+  command
+      ->add_option("--encoding", options->encoding,
+                   "the encoding of INPUT, for text without a byte-order mark that is not "
+                   "UTF-8: GBK or GB18030 (any name the C library's iconv knows)")
+      ->type_name("NAME");
   command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
   command->footer(
       "INPUT is UTF-8, with or without its byte-order mark, or UTF-16BE or UTF-16LE with\n"

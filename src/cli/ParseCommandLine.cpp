@@ -1,6 +1,5 @@
 #include "cli/ParseCommandLine.h"
 
-#include <regex>
 #include <string>
 
 #include "cli/ExitStatus.h"
@@ -35,11 +34,11 @@ int Failed(const CLI::App& subcommand, const CLI::ParseError& e) {
     }
   }
   // The parser words a missing value as "--output: 1 required TEXT missing".
-  static const std::regex missingValue("^([^:]+): [0-9]+ required .* missing$");
-  std::smatch match;
   const std::string what = e.what();
-  if (std::regex_match(what, match, missingValue)) {
-    return UsageError(command, "option " + match[1].str() + " needs a value");
+  const std::size_t colon = what.find(": ");
+  if (colon != std::string::npos && what.find(" required ", colon) != std::string::npos &&
+      what.ends_with(" missing")) {
+    return UsageError(command, "option " + what.substr(0, colon) + " needs a value");
   }
   return UsageError(command, what);
 }
