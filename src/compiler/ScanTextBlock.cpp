@@ -6,6 +6,7 @@
 
 #include "base/Error.h"
 #include "compiler/FinishIndex.h"
+#include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"
 #include "source/EntryLines.h"
 
@@ -65,32 +66,32 @@ class Scanner {
     const LineText& word = reader_.word();
     const LineText& code = reader_.code();
     if (!reader_.codeBegun() || word.empty() || code.empty()) return true;  // dropped silently
-    const std::uint32_t K = model_.KeyCount;
-    const std::uint32_t first = layout::KeyIndexOf(settings_.KeyIndexMap, code[0]);
-    // A second unit that is not a key (啡 among them, whatever its low byte) leaves the
-    // entry without a second key: it goes to bucket (first, 0).
-    const std::uint32_t second =
-        code.size() > 1 ? layout::KeyIndexOf(settings_.KeyIndexMap, code[1]) : 0;
-    if (first == 0 || first > K || second > K) {
+    const layout::CodeBucket bucket =
+        layout::BucketOfCode(settings_.KeyIndexMap, model_.KeyCount, code.view());
+    if (bucket.fault != layout::KeyFault::None) {
       std::u16string message(word.view());
       message += code.view();
-      message += (first == 0 || first > K) ? kKeyError1 : kKeyError2;
+      message += KeyErrorText(bucket.fault);
       host_.showMessage(message);
       result.end = ScanResult::End::KeyError;
       result.keyErrorMessage = std::move(message);
       result.keyErrorLine = line;
       return false;
     }
-    if (code.size() > kMaxStoredLength) {
+    if (code.size() > layout::kMaxStoredUnits) {
       throw LineError(line, "the code has " + std::to_string(code.size()) +
-                                " units; a code holds at most 65535");
+                                " units; a code holds at most " +
+                                std::to_string(layout::kMaxStoredUnits));
     }
-    if (word.size() > kMaxStoredLength) {
+    if (word.size() > layout::kMaxStoredUnits) {
       throw LineError(line, "the word has " + std::to_string(word.size()) +
-                                " units; a word holds at most 65535");
+                                " units; a word holds at most " +
+                                std::to_string(layout::kMaxStoredUnits));
     }
     recordFormationCode();
 
+    const std::uint32_t first = bucket.first;
+    const std::uint32_t second = bucket.second;
     const std::uint64_t recordBytes = 4 + 2 * (code.size() + word.size());
     if (entryBytes_ + recordBytes >
         layout::MaxEntrySectionSize(model_.Sections[layout::kEntrySection].Offset)) {
