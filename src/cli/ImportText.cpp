@@ -7,9 +7,8 @@
 #include <iterator>
 #include <utility>
 
-#include "cli/DecodeWithIconv.h"
-
 #include "base/Utf16.h"
+#include "cli/DecodeWithIconv.h"
 
 namespace mbgen::cli {
 namespace {
