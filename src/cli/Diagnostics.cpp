@@ -5,6 +5,7 @@
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
+#include "cli/StandardStreams.h"
 
 namespace mbgen::cli {
 namespace {
@@ -67,7 +68,9 @@ void ReportRejection(const Description& d) {
     Report(d.sourcePath,
            "error: the file does not begin with the bytes FF FE: it is not UTF-16LE text with a "
            "byte-order mark");
-    Report(d.sourcePath, "note: for UTF-8 or UTF-16BE text, 'mbgen import " + d.sourcePath +
+    // Standard input is named "-" on a command line, whatever messages call it.
+    const std::string input = d.sourcePath == ShownName("-") ? "-" : d.sourcePath;
+    Report(d.sourcePath, "note: for UTF-8 or UTF-16BE text, 'mbgen import " + input +
                              " -o SOURCE.txt' writes it as a source");
   }
   for (const FailedCheck& check : d.failedChecks) {

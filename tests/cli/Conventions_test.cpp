@@ -157,6 +157,7 @@ TEST_F(Conventions, DashIsStandardInputOrStandardOutput) {
   r = MbgenWithInput({"check", "-"}, "\xEF\xBB\xBF" + utf8);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("mbgen: <stdin>: 格式错误\n", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("'mbgen import - -o SOURCE.txt'"), std::string::npos) << r.err;
 
   r = MbgenWithInput({"import", "-", "-o", "-"}, utf8);
   EXPECT_EQ(r.status, 0) << r.err;
