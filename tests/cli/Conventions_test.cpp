@@ -294,6 +294,17 @@ TEST_F(Conventions, VerifyAndLookupJsonHaveTheFactsOfTheText) {
   EXPECT_EQ(Parsed(r)["error"], "the file is not sound (1 problem; mbgen verify lists them)");
 }
 
+TEST_F(Conventions, JsonOfAPathThatIsNotUtf8IsStillADocument) {
+  // A path may hold any byte; the document shows what it cannot carry as U+FFFD.
+  const std::string table = Table();
+  const std::string odd = (work / "t\xFF.mb").string();
+  std::filesystem::copy_file(table, odd);
+  const Outcome r = Mbgen({"verify", "--json", odd});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Parsed(r)["table"], (work / "t\uFFFD.mb").string());
+}
+
 TEST_F(Conventions, ImportReadsGbkAndGb18030AndNamesABadByte) {
   const std::u16string units = test::SourceText({u"Name=测", u"MaxCodes=4", u"UsedCodes=abc",
                                                  u"WildChar=z", u"NumRules=0", u"[Text]", u"中a"});
