@@ -47,15 +47,47 @@ class Cli : public ::testing::Test {
   test::TempDir work;
 };
 
-TEST_F(Cli, CompileWritesTheTableAndSaysSo) {
+TEST_F(Cli, CompileSaysOneLineUnlessAskedForMoreOrLess) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string before;  // standard output before the result line
+    bool resultLine;
+  };
   const std::string source = Good();
-  const Outcome r = Mbgen({"compile", source});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("name         例"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find((work / "t.mb").string() + ": 4 entries, 38 OK!"), std::string::npos)
-      << r.out;
-  EXPECT_EQ(r.err, "");  // standard error is no terminal: no progress bar
-  EXPECT_EQ(test::ReadFile(work / "t.mb").size(), 57880u);
+  const std::string result = (work / "t.mb").string() + ": 4 entries, 38 bytes of entries OK!\n";
+  const std::vector<Case> cases{
+      {{}, "", true},
+      {{"-q"}, "", false},
+      {{"--verbose"}, "source       " + source + "\nname         例\n", true},
+      {{"-v", "-q"}, "source       " + source + "\nname         例\n", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"compile", source};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome r = Mbgen(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(c.before, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.ends_with(result), c.resultLine) << r.out;
+    if (c.before.empty()) {
+      EXPECT_EQ(r.out, c.resultLine ? result : "");
+    }
+    EXPECT_EQ(r.err, "");  // standard error is no terminal: no progress bar
+    EXPECT_EQ(test::ReadFile(work / "t.mb").size(), 57880u);
+  }
+}
+
+TEST_F(Cli, TheResultLineCountsInEnglish) {
+  const std::string one = Source(
+      {u"Name=例", u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0", u"[Text]", u"一a"},
+      "one.txt");
+  EXPECT_EQ(Mbgen({"compile", one}).out,
+            (work / "one.mb").string() + ": 1 entry, 8 bytes of entries OK!\n");
+  const std::string none =
+      Source({u"Name=例", u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0", u"[Text]"},
+             "none.txt");
+  // An entry section without entries still has its 16 bytes.
+  EXPECT_EQ(Mbgen({"compile", none}).out,
+            (work / "none.mb").string() + ": 0 entries, 16 bytes of entries OK!\n");
 }
 
 TEST_F(Cli, CompileWritesWhereToldAndSortedGivesTheSameExample) {
@@ -111,7 +143,7 @@ TEST_F(Cli, AKeyErrorExitsWithTwoAndWritesTheEntriesBeforeIt) {
   EXPECT_NE(r.err.find("mbgen: " + source + ":8: error: 中Zg码表中的码元越界 addr1"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.out.find(": 1 entries, 8 OK!"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, (work / "t.mb").string() + ": 1 entry, 8 bytes of entries OK!\n");
   EXPECT_TRUE(std::filesystem::exists(work / "t.mb"));
 }
 
