@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
@@ -14,6 +12,7 @@
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/SameFile.h"
+#include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
 #include "interop/AppendEntries.h"
 #include "interop/ForeignText.h"
@@ -87,8 +86,7 @@ namespace {
 
 int RunEncode(const EncodeOptions& options) {
   if (options.append && !options.output.empty()) {
-    Report(options.table, "error: --append writes the source itself; it takes no -o");
-    return kUsage;
+    return UsageError("encode", "--append writes the source itself; it takes no -o");
   }
   if (!options.output.empty() &&
       RefuseOutputIsInput(options.output, {options.table, options.phrases})) {
@@ -98,8 +96,8 @@ int RunEncode(const EncodeOptions& options) {
   const std::optional<LoadedContent> loaded = LoadContent(options.table, status);
   if (!loaded) return status;
   if (options.append && !loaded->isSource) {
-    Report(options.table, "error: --append adds to a source; this is a code-table file");
-    return kUsage;
+    return UsageError("encode",
+                      "--append adds to a source; " + options.table + " is a code-table file");
   }
   std::string bytes;
   if (!ReadPhrases(options.phrases, bytes)) return kUnreadable;

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "base/Error.h"
@@ -9,6 +7,8 @@
 #include "cli/ImportForeign.h"
 #include "cli/ImportNotes.h"
 #include "cli/SameFile.h"
+#include "cli/StandardStreams.h"
+#include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
 #include "interop/IbusDatabase.h"
 #include "interop/IbusText.h"
@@ -45,18 +45,19 @@ ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string&
 }  // namespace
 
 int RunImportForeign(const ForeignImportOptions& options) {
-  if (options.output.empty() && ::isatty(STDOUT_FILENO) == 1) {
-    Report(options.input,
-           "error: the source is UTF-16 text, not for a terminal: give -o SOURCE.txt "
-           "or redirect standard output");
+  const bool toStandardOutput = options.output.empty() || IsStandardStream(options.output);
+  if (IsStandardStream(options.input)) {
+    return UsageError("import", "--from " + options.from +
+                                    " reads a file (its folder, a database): give its path");
+  }
+  if (toStandardOutput && RefuseTerminalOutput(options.input, "the source (UTF-16 text)")) {
     return kUsage;
   }
   SourceOptions sourceOptions;
   if (!options.wildcard.empty()) {
     if (options.wildcard.size() != 1 || static_cast<unsigned char>(options.wildcard[0]) <= 0x20 ||
         static_cast<unsigned char>(options.wildcard[0]) >= 0x7F) {
-      Report(options.input, "error: --wildcard takes one printable ASCII character");
-      return kUsage;
+      return UsageError("import", "--wildcard takes one printable ASCII character");
     }
     sourceOptions.wildcard = static_cast<char16_t>(options.wildcard[0]);
   }
@@ -84,11 +85,9 @@ int RunImportForeign(const ForeignImportOptions& options) {
   PrintNotes(report, options.input);
   const std::string summary =
       options.input + ": " + options.from + ", " + report.summary(source.entries);
-  if (options.output.empty()) {
-    const std::string written = BytesOfUnits(source.units);
-    std::fwrite(written.data(), 1, written.size(), stdout);
+  if (toStandardOutput) {
     if (!options.quiet) std::fprintf(stderr, "mbgen: %s\n", summary.c_str());
-    return std::fflush(stdout) == 0 ? kOk : kUnreadable;
+    return WriteFileToStandardOutput(BytesOfUnits(source.units), options.input);
   }
   if (RefuseOutputIsInput(options.output, inputs)) return kInvalidInput;
   if (!WriteWholeFile(options.output, BytesOfUnits(source.units), options.input)) {
