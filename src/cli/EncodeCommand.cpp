@@ -1,7 +1,5 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 #include <memory>
 
 #include "base/Error.h"
@@ -12,6 +10,7 @@
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/SameFile.h"
+#include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
 #include "interop/AppendEntries.h"
@@ -35,14 +34,10 @@ struct EncodeOptions {
 int RunEncode(const EncodeOptions& options);
 
 bool ReadPhrases(const std::string& path, std::string& bytes) {
-  if (path == "-") {
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
-    return true;
-  }
   try {
-    bytes = ReadFileBytes(path);
+    bytes = ReadFileBytes(PathToRead(path));
   } catch (const Error& e) {
-    Report(path, std::string("error: ") + e.what());
+    Report(ShownName(path), std::string("error: ") + e.what());
     return false;
   }
   return true;
@@ -88,8 +83,8 @@ int RunEncode(const EncodeOptions& options) {
   if (options.append && !options.output.empty()) {
     return UsageError("encode", "--append writes the source itself; it takes no -o");
   }
-  if (!options.output.empty() &&
-      RefuseOutputIsInput(options.output, {options.table, options.phrases})) {
+  if (!options.output.empty() && !IsStandardStream(options.output) &&
+      RefuseOutputIsInput(options.output, {options.table, PathToRead(options.phrases)})) {
     return kSourceRejected;
   }
   int status = kOk;
@@ -107,7 +102,7 @@ int RunEncode(const EncodeOptions& options) {
     return kSourceRejected;
   }
 
-  const std::string& name = options.phrases == "-" ? std::string("-") : options.phrases;
+  const std::string name = ShownName(options.phrases);
   std::string out;
   std::vector<NewEntry> entries;
   std::size_t coded = 0;
