@@ -199,6 +199,9 @@ class SourceBuilder {
     for (char16_t c : kKeyCharacters) {
       if (used[c]) keys_ += c;
     }
+    // A value beginning with "ce" makes its line a rule line (keys c, e and more, with no
+    // a, b or d). The reader orders the keys anyway: the c goes last.
+    if (keys_.starts_with(u"ce")) std::rotate(keys_.begin(), keys_.begin() + 1, keys_.end());
     std::u16string notKeys;
     for (char16_t u : Utf16FromUtf8(table_.declaredKeys)) {
       if (!IsKeyCharacter(u) && notKeys.find(u) == std::u16string::npos) notKeys += u;

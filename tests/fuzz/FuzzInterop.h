@@ -1,24 +1,50 @@
 #pragma once
 
+#include <set>
 #include <string>
+#include <utility>
 
 #include "FuzzCheck.h"
 #include "base/Error.h"
+#include "base/Utf16.h"
 #include "interop/ForeignTable.h"
 #include "interop/ImportReport.h"
 #include "interop/SourceFromForeignTable.h"
 #include "interop/TableContent.h"
 #include "source/Description.h"
 
+// Whether an entry can stand in a source, said here apart from the importer: a word of 1
+// to 15 units without a unit from ' to {, a blank or a line end; a code of 1 to 12 of the
+// 47 key characters.
+inline bool FitsSource(const std::u16string& word, const std::u16string& code) {
+  if (word.empty() || word.size() > 15 || code.empty() || code.size() > 12) return false;
+  for (char16_t u : word) {
+    if ((u >= 0x27 && u <= 0x7B) || u == u' ' || u == u'\r' || u == u'\n') return false;
+  }
+  const std::u16string_view keys = u"',-./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz";
+  for (char16_t u : code) {
+    if (keys.find(u) == std::u16string_view::npos) return false;
+  }
+  return true;
+}
+
 // What every import promises, whatever the file held: a source that the description
-// reader accepts with the name it was given, holding exactly the entries it counted,
-// or an Error that says why there is none.
+// reader accepts, holding each distinct entry that can stand in a source once and nothing
+// else; or an Error for one of the two reasons that leave no source.
 inline void CheckImport(const mbgen::ForeignTable& table, mbgen::ImportReport& report) {
+  std::set<std::pair<std::u16string, std::u16string>> expected;
+  for (const mbgen::ForeignEntry& e : table.entries) {
+    std::u16string word = mbgen::Utf16FromUtf8(e.word);
+    std::u16string code = mbgen::Utf16FromUtf8(e.code);
+    if (FitsSource(word, code)) expected.emplace(std::move(word), std::move(code));
+  }
   mbgen::ImportedSource source;
   try {
     source = mbgen::SourceFromForeignTable(table, {}, report);
   } catch (const mbgen::Error& e) {
-    FUZZ_CHECK(std::string(e.what()).size() > 0);
+    const std::string why = e.what();
+    FUZZ_CHECK((expected.empty() && why.find("no entry") != std::string::npos) ||
+               why.find("--wildcard") != std::string::npos);
     return;
   }
   const mbgen::Description d = mbgen::ReadDescriptionFromUnits(source.units, "fuzz.txt");
@@ -26,12 +52,14 @@ inline void CheckImport(const mbgen::ForeignTable& table, mbgen::ImportReport& r
   FUZZ_CHECK(d.textLineFound);
   const mbgen::TableContent content = mbgen::ContentFromSource(source.units, "fuzz.txt");
   FUZZ_CHECK(content.entries.size() == source.entries);
-  FUZZ_CHECK(source.entries <= table.entries.size());
+  std::set<std::pair<std::u16string, std::u16string>> got;
   for (const mbgen::ContentEntry& e : content.entries) {
-    FUZZ_CHECK(!e.word.empty() && e.word.size() <= 15);
-    FUZZ_CHECK(!e.code.empty() && e.code.size() <= content.maxCodes);
+    FUZZ_CHECK(e.code.size() <= content.maxCodes);
     for (char16_t u : e.code) FUZZ_CHECK(content.keys.find(u) != std::u16string::npos);
+    got.emplace(e.word, e.code);
   }
+  FUZZ_CHECK(got == expected);
+  FUZZ_CHECK(content.entries.size() == expected.size());
   for (const auto& [character, stem] : content.stems) {
     FUZZ_CHECK(!stem.empty() && stem.size() <= content.maxCodes);
   }

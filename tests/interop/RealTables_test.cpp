@@ -110,9 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                   u"aaaa",
                   {u"工", u"恭恭敬敬", u"㠭"}},
         // Frequency first: 恭恭敬敬 before 工; "⼯." holds a code unit and is left out.
-        RealTable{"ibus", "wubi-haifeng86", u"WuBiHaifeng86",
+        RealTable{"ibus",
+                  "wubi-haifeng86",
+                  u"WuBiHaifeng86",
                   {u"ce2=p11+p12+p21+p22", u"ce3=p11+p21+p31+p32", u"ca4=p11+p21+p31+n11"},
-                  100000, u"aaaa", {u"恭恭敬敬", u"工", u"㠭"}},
+                  100000,
+                  u"aaaa",
+                  {u"恭恭敬敬", u"工", u"㠭"}},
         RealTable{"ibus", "cangjie5", u"CangJie5", {}, 68000, u"a", {u"日", u"曰"}}),
     [](const ::testing::TestParamInfo<RealTable>& table) {
       std::string name = std::string(table.param.format) + "_" + table.param.name;

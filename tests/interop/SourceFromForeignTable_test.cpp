@@ -87,6 +87,16 @@ TEST(SourceFromForeignTable, TheDescriptionHoldsTheKeysAndLengthOfTheKeptCodes) 
   EXPECT_TRUE(w.source.units.ends_with(u"乙c\r\n"));
 }
 
+TEST(SourceFromForeignTable, KeysBeginningWithCeAreNotReadAsARuleLine) {
+  // Found by fuzzing: the keys c, e, i written in order made the line UsedCodes=cei, which
+  // the description reader takes for the rule line cei.
+  ImportReport report;
+  const Written w = Write(Foreign({{"甲", "icoey", 0, {}}}), report);
+  ASSERT_TRUE(w.description.convertible()) << w.description.message;
+  EXPECT_EQ(w.description.keySetText, u"ceioy");
+  EXPECT_TRUE(w.description.ruleLines.empty());
+}
+
 TEST(SourceFromForeignTable, TheWildcardIsAKeyNoCodeUses) {
   ImportReport report;
   // z is free: z.
