@@ -15,9 +15,10 @@ std::optional<std::string> OutputIsAnInput(const std::string& output,
                                            const std::vector<std::string>& inputs) {
   for (const std::string& input : inputs) {
     if (!IsSameFile(output, input)) continue;
-    if (output == input) return "the output " + output + " is the input itself; nothing was written";
+    if (output == input)
+      return "the output " + output + " is the input itself; nothing was written";
     return "the output " + output + " is the same file as the input " + input +
-           " (a link to it); nothing was written";
+           "; nothing was written";
   }
   return std::nullopt;
 }

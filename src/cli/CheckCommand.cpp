@@ -51,6 +51,7 @@ int RunCheck(const CheckOptions& options) {
   }
   if (!options.quiet) std::printf("%-12s %s\n", "verdict", "convertible");
   std::fflush(stdout);
+  ReportNotes(options.source, d.notes, "warning");
   if (options.lines) return LintLines(options, d);
   return kOk;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/Error.h"
+#include "base/SameFile.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
@@ -28,13 +29,19 @@ int RunCompile(const CompileOptions& options) {
   auto flag = std::make_shared<TerminationFlag>(false);
   InterruptToFlag interrupt(flag);
   Description d = ReadDescription(options.source);
+  // The summary names the file that is written.
+  if (!options.output.empty() && d.descriptionRead) d.outputPath = options.output;
   if (d.descriptionRead && !options.quiet) PrintDescription(d);
   if (!d.convertible()) {
     ReportRejection(d);
     return kSourceRejected;
   }
+  ReportNotes(options.source, d.notes, "warning");
   ConversionInputs inputs = InputsFromDescription(std::move(d), options.sorted);
-  if (!options.output.empty()) inputs.outputPath = options.output;
+  if (auto refusal = OutputIsAnInput(inputs.outputPath, {inputs.sourcePath})) {
+    Report(options.source, "error: " + *refusal);
+    return kOutputIsInput;
+  }
 
   TerminalHost host(flag, !options.quiet && ::isatty(STDERR_FILENO) == 1);
   ResetProgress(host);
@@ -59,9 +66,10 @@ int RunCompile(const CompileOptions& options) {
   }
   const std::string summary = inputs.outputPath + ": " + std::to_string(result.entryCount) +
                               " entries, " + std::to_string(result.entrySectionSize) + " OK!";
+  ReportNotes(options.source, result.notes, "warning");
   if (result.outcome == ConversionResult::Outcome::KeyError) {
     Report(options.source + ":" + std::to_string(result.keyErrorLine),
-           "error: " + Utf8FromUtf16(result.keyErrorMessage));
+           "error: " + Utf8FromUtf16(result.keyErrorMessage) + ": " + result.keyErrorSentence);
     Report(options.source, "the file was written from the " + std::to_string(result.entryCount) +
                                " entries before that line");
     if (!options.quiet) std::printf("%s\n", summary.c_str());

@@ -58,17 +58,22 @@ void PrintDescription(const Description& d) {
 
 void ReportRejection(const Description& d) {
   std::string message = d.message;
-  if (d.verdict == Verdict::InvalidNumber) message = "MaxCodes=: " + message;
-  Report(d.sourcePath, message);
-  if (d.verdict == Verdict::FormatError) {
-    Report(d.sourcePath,
-           "error: the file does not begin with the bytes FF FE: it is not UTF-16LE text with a "
-           "byte-order mark");
-    Report(d.sourcePath, "note: for UTF-8 or UTF-16BE text, 'mbgen import " + d.sourcePath +
-                             " -o SOURCE.txt' writes it as a source");
+  // The value that does not read is named with its key, unless the message names the key.
+  if (d.verdict == Verdict::InvalidNumber && message.rfind("MaxCodes=", 0) != 0) {
+    message = "MaxCodes=: " + message;
   }
+  Report(d.sourcePath, message);
   for (const FailedCheck& check : d.failedChecks) {
     Report(d.sourcePath, "error: " + DescribeFailedCheck(check));
+  }
+  ReportNotes(d.sourcePath, d.notes, "note");
+}
+
+void ReportNotes(const std::string& source, const std::vector<SourceNote>& notes,
+                 std::string_view kind) {
+  for (const SourceNote& note : notes) {
+    const std::string where = note.line == 0 ? source : source + ":" + std::to_string(note.line);
+    Report(where, std::string(kind) + ": " + note.text);
   }
 }
 

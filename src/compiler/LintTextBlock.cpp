@@ -4,6 +4,7 @@
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
+#include "compiler/KeyErrorText.h"
 #include "format/CodeTableLayout.h"
 #include "source/EntryLines.h"
 
@@ -86,13 +87,11 @@ class Linter {
       error(n, std::move(message));
     };
     if (first == 0 || first > K) {
-      keyError("the code " + Shown(line.code) + " begins with " + Shown(line.code[0]) +
-               ", which is not a key (码表中的码元越界 addr1)");
+      keyError(KeyErrorSentence(line.code, true) + " (" + Utf8FromUtf16(kKeyError1) + ")");
       return;
     }
     if (second > K) {
-      keyError("the second unit of the code " + Shown(line.code) + ", " + Shown(line.code[1]) +
-               ", has a key index beyond the key count (码表中码元越界 addr2)");
+      keyError(KeyErrorSentence(line.code, false) + " (" + Utf8FromUtf16(kKeyError2) + ")");
       return;
     }
     if (line.codeLength > kMaxStoredLength || line.wordLength > kMaxStoredLength) {

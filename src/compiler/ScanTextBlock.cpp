@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Error.h"
+#include "base/Utf16.h"
 #include "compiler/FinishIndex.h"
 #include "format/CodeTableLayout.h"
 #include "source/EntryLines.h"
@@ -25,6 +26,8 @@ class Scanner {
     std::size_t p = static_cast<std::size_t>(settings_.TextStart);
     std::size_t line = LineNumberAt(units_, p);
     ReserveBuckets(p < length ? length - p : 0);
+    bool lastEnded = true;
+    std::size_t lastLine = 0;
     for (;; ++line) {
       if (length < p + 2) break;
       if (host_.terminated()) {
@@ -32,9 +35,15 @@ class Scanner {
         break;
       }
       readLine(p);
+      lastEnded = reader_.endedByLineEnd();
+      lastLine = line;
       if (terminatedInLine_) result.end = ScanResult::End::Terminated;
       if (!fileLine(line, result)) break;
       if (terminatedInLine_) break;
+    }
+    if (result.end == ScanResult::End::EndOfData && lastLine != 0 && !lastEnded) {
+      result.unendedLine = lastLine;
+      if (p < length) result.unreadLastUnit = units_[p];
     }
     settings_.TextStart = static_cast<std::int32_t>(std::min<std::size_t>(p, INT32_MAX));
     FinishIndex(model_);
@@ -64,7 +73,11 @@ class Scanner {
   bool fileLine(std::size_t line, ScanResult& result) {
     const LineText& word = reader_.word();
     const LineText& code = reader_.code();
-    if (!reader_.codeBegun() || word.empty() || code.empty()) return true;  // dropped silently
+    if (!reader_.codeBegun() || word.empty() || code.empty()) {
+      // Dropped without a message; an empty line is no mistake and is not counted.
+      if (reader_.codeBegun() || reader_.spaceSeen() || !word.empty()) ++result.droppedLines;
+      return true;
+    }
     const std::uint32_t K = model_.KeyCount;
     const std::uint32_t first = layout::KeyIndexOf(settings_.KeyIndexMap, code[0]);
     // A second unit that is not a key (啡 among them, whatever its low byte) leaves the
@@ -72,10 +85,16 @@ class Scanner {
     const std::uint32_t second =
         code.size() > 1 ? layout::KeyIndexOf(settings_.KeyIndexMap, code[1]) : 0;
     if (first == 0 || first > K || second > K) {
+      const bool firstUnit = first == 0 || first > K;
       std::u16string message(word.view());
       message += code.view();
-      message += (first == 0 || first > K) ? kKeyError1 : kKeyError2;
-      host_.showMessage(message);
+      message += firstUnit ? kKeyError1 : kKeyError2;
+      result.keyErrorSentence = KeyErrorSentence(code.view(), firstUnit);
+      // The message as it stands, then where and why, for a user who has to find the line.
+      host_.showMessage(message + u"\n" +
+                        Utf16FromUtf8("line " + std::to_string(line) + ": " +
+                                      result.keyErrorSentence +
+                                      "; the table holds only the entries before this line"));
       result.end = ScanResult::End::KeyError;
       result.keyErrorMessage = std::move(message);
       result.keyErrorLine = line;
@@ -90,6 +109,7 @@ class Scanner {
                                 " units; a word holds at most 65535");
     }
     recordFormationCode();
+    if (reader_.wordCut() || reader_.codeCut()) ++result.cutLines;
 
     const std::uint64_t recordBytes = 4 + 2 * (code.size() + word.size());
     if (entryBytes_ + recordBytes >

@@ -36,9 +36,10 @@ std::vector<SourceNote> ExplainFormatError(char16_t firstUnit, const std::string
   if (firstUnit == 0xBBEF) found = ": it begins with EF BB, the mark of UTF-8 text";
   if (firstUnit == 0xFFFE) found = ": it begins with FE FF, the mark of UTF-16BE text";
   return {
-      {0, "the file does not begin with the bytes FF FE, so it is not UTF-16LE text with a "
-          "byte-order mark" +
-              found},
+      {0,
+       "the file does not begin with the bytes FF FE, so it is not UTF-16LE text with a "
+       "byte-order mark" +
+           found},
       {0, "for UTF-8 or UTF-16BE text, 'mbgen import " + path +
               " -o SOURCE.txt' writes it as a source"},
   };
@@ -72,9 +73,8 @@ std::vector<SourceNote> ExplainDescription(const DescriptionBlock& block, const 
   }
   for (const RuleLineFromValue& rule : block.rulesFromValues) {
     const std::u16string_view value =
-        std::u16string_view(rule.line.text).substr(kDescriptionKeys[static_cast<std::size_t>(
-                                                                         rule.key)]
-                                                       .size());
+        std::u16string_view(rule.line.text)
+            .substr(kDescriptionKeys[static_cast<std::size_t>(rule.key)].size());
     notes.push_back({rule.line.number, Shown(rule.line) +
                                            " was read as a rule line because its value begins "
                                            "with '" +
@@ -89,10 +89,11 @@ std::vector<SourceNote> ExplainDescription(const DescriptionBlock& block, const 
                        "end of the file: the table gets no entries"});
     } else {
       const std::size_t line = LineNumberAt(units, start);
-      notes.push_back({line, "no [Text] line begins before unit 400: the entries are read from "
-                             "this line on (unit " +
-                                 std::to_string(start) +
-                                 ", the first line that begins at unit 400 or later)"});
+      notes.push_back({line,
+                       "no [Text] line begins before unit 400: the entries are read from "
+                       "this line on (unit " +
+                           std::to_string(start) +
+                           ", the first line that begins at unit 400 or later)"});
     }
   }
   return notes;
