@@ -7,6 +7,8 @@
 #include "base/Error.h"
 #include "base/Utf16.h"
 #include "compiler/FinishIndex.h"
+#include "compiler/KeyErrorText.h"
+#include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"
 #include "source/EntryLines.h"
 
@@ -78,18 +80,13 @@ class Scanner {
       if (reader_.codeBegun() || reader_.spaceSeen() || !word.empty()) ++result.droppedLines;
       return true;
     }
-    const std::uint32_t K = model_.KeyCount;
-    const std::uint32_t first = layout::KeyIndexOf(settings_.KeyIndexMap, code[0]);
-    // A second unit that is not a key (啡 among them, whatever its low byte) leaves the
-    // entry without a second key: it goes to bucket (first, 0).
-    const std::uint32_t second =
-        code.size() > 1 ? layout::KeyIndexOf(settings_.KeyIndexMap, code[1]) : 0;
-    if (first == 0 || first > K || second > K) {
-      const bool firstUnit = first == 0 || first > K;
+    const layout::CodeBucket bucket =
+        layout::BucketOfCode(settings_.KeyIndexMap, model_.KeyCount, code.view());
+    if (bucket.fault != layout::KeyFault::None) {
       std::u16string message(word.view());
       message += code.view();
-      message += firstUnit ? kKeyError1 : kKeyError2;
-      result.keyErrorSentence = KeyErrorSentence(code.view(), firstUnit);
+      message += KeyErrorText(bucket.fault);
+      result.keyErrorSentence = KeyErrorSentence(code.view(), bucket.fault);
       // The message as it stands, then where and why, for a user who has to find the line.
       host_.showMessage(message + u"\n" +
                         Utf16FromUtf8("line " + std::to_string(line) + ": " +
@@ -100,17 +97,21 @@ class Scanner {
       result.keyErrorLine = line;
       return false;
     }
-    if (code.size() > kMaxStoredLength) {
+    if (code.size() > layout::kMaxStoredUnits) {
       throw LineError(line, "the code has " + std::to_string(code.size()) +
-                                " units; a code holds at most 65535");
+                                " units; a code holds at most " +
+                                std::to_string(layout::kMaxStoredUnits));
     }
-    if (word.size() > kMaxStoredLength) {
+    if (word.size() > layout::kMaxStoredUnits) {
       throw LineError(line, "the word has " + std::to_string(word.size()) +
-                                " units; a word holds at most 65535");
+                                " units; a word holds at most " +
+                                std::to_string(layout::kMaxStoredUnits));
     }
     recordFormationCode();
     if (reader_.wordCut() || reader_.codeCut()) ++result.cutLines;
 
+    const std::uint32_t first = bucket.first;
+    const std::uint32_t second = bucket.second;
     const std::uint64_t recordBytes = 4 + 2 * (code.size() + word.size());
     if (entryBytes_ + recordBytes >
         layout::MaxEntrySectionSize(model_.Sections[layout::kEntrySection].Offset)) {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/ConversionHost.h"
-#include "compiler/KeyErrorText.h"
+#include "compiler/KeyErrors.h"
 #include "compiler/Tmbstruct.h"
 #include "source/TSourceSettings.h"
 

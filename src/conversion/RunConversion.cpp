@@ -4,6 +4,7 @@
 #include "base/PhaseTexts.h"
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
+#include "compiler/ComparePendingEntries.h"
 #include "compiler/InitModel.h"
 #include "compiler/ScanNotes.h"
 #include "compiler/ScanTextBlock.h"
@@ -49,8 +50,8 @@ ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
                          host);
   }
   if (host.terminated()) return result;
-  // Below 10,000,000 entries the writer needs no entry numbers: let their log go.
-  if (model.PendingList && model.EntryCount < 10'000'000) {
+  // Below kOrderOnlyNumberLimit entries the writer needs no entry numbers: let their log go.
+  if (model.PendingList && model.EntryCount < kOrderOnlyNumberLimit) {
     std::vector<std::uint16_t>().swap(model.PendingList->bucketOfEntry);
   }
 

@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "base/Utf16.h"
+
 namespace mbgen {
 namespace {
 
-constexpr char16_t kCR = 0x000D;
-constexpr char16_t kLF = 0x000A;
 constexpr std::size_t kLongestKey = 11;
 // A quoted line is shown cut short; a line of a source with LF-only line ends may run on
 // through the whole file.

@@ -2,6 +2,7 @@
 
 #include "base/ConversionHost.h"
 #include "compiler/Tmbstruct.h"
+#include "format/CodeTableLayout.h"
 #include "writer/ByteSink.h"
 
 namespace mbgen {
@@ -14,6 +15,7 @@ namespace mbgen {
 bool WriteCodeTable(const Tmbstruct& model, ByteSink& sink, ConversionHost& host);
 
 // Progress steps of the formation-code phase: one per 16 slots.
-inline constexpr std::int64_t kFormationSteps = 28528 / 16;
+inline constexpr std::uint32_t kSlotsPerFormationStep = 16;
+inline constexpr std::int64_t kFormationSteps = layout::kSlotCount / kSlotsPerFormationStep;
 
 }  // namespace mbgen

@@ -14,20 +14,13 @@ TEST(OutputPathFor, StaysBesideTheSourceWhateverItsName) {
     const char* output;
   };
   const Case cases[] = {
-      {"x.txt", "x.mb"},
-      {"dir/table.txt", "dir/table.mb"},
-      {"码表.txt", "码表.mb"},
-      {"T.TXT", "T.mb"},
-      {"t.Txt", "t.mb"},
-      {"sub2/abtxt", "sub2/abmb"},
-      {"sub2/ab", "sub2/ab.mb"},
-      {"abc", "abc.mb"},
-      {"noext", "noext.mb"},
-      {"weird.mb", "weird.mb.mb"},
-      {"x.text", "x.text.mb"},
-      {"码表.文本文", "码表.文本文.mb"},
-      {"ab", "ab.mb"},
-      {"dir.txt/source", "dir.txt/source.mb"},
+      {"x.txt", "x.mb"},         {"dir/table.txt", "dir/table.mb"},
+      {"码表.txt", "码表.mb"},   {"T.TXT", "T.mb"},
+      {"t.Txt", "t.mb"},         {"sub2/abtxt", "sub2/abmb"},
+      {"sub2/ab", "sub2/ab.mb"}, {"abc", "abc.mb"},
+      {"noext", "noext.mb"},     {"weird.mb", "weird.mb.mb"},
+      {"x.text", "x.text.mb"},   {"码表.文本文", "码表.文本文.mb"},
+      {"ab", "ab.mb"},           {"dir.txt/source", "dir.txt/source.mb"},
       {"dir/txt", "dir/mb"},
   };
   for (const Case& c : cases) EXPECT_EQ(OutputPathFor(c.source), c.output) << c.source;
