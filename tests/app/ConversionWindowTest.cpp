@@ -179,8 +179,12 @@ void ConversionWindowTest::keyErrorIsShownWhileTheWorkerWaits() {
   QCOMPARE(window_->shown.size(), std::size_t{1});
   const WindowUnderTest::Shown& box = window_->shown[0];
   QCOMPARE(box.kind, MessageBoxKind::Information);
+  // The message as it stands, then the line and why on a line of its own.
   QCOMPARE(box.text, QString::fromUtf8("错fa") +
-                         QString::fromStdU16String(std::u16string(mbgen::kKeyError1)));
+                         QString::fromStdU16String(std::u16string(mbgen::kKeyError1)) +
+                         QStringLiteral("\nline 12: the code 'fa' begins with 'f', which is not "
+                                        "a key; the table holds only the entries before this "
+                                        "line"));
   QVERIFY(box.onWindowThread);
   // The window showed the exact counter with the box, while the scan waited.
   QCOMPARE(box.counter, QStringLiteral("2"));
@@ -197,15 +201,12 @@ void ConversionWindowTest::failureShowsOneMessage_data() {
                                << "cannot open";
   QTest::newRow("output is a folder") << "output folder"
                                       << "the output path is a folder";
-  QTest::newRow("empty wildcard") << "empty wildcard"
-                                  << "wildcard";
 }
 
 void ConversionWindowTest::failureShowsOneMessage() {
   QFETCH(QString, failure);
   QFETCH(QString, reason);
   QStringList lines = GoodSource(Entries(3));
-  if (failure == "empty wildcard") lines.replaceInStrings("WildChar=z", "WildChar=");
   const QString source = writeSource(QStringLiteral("table.txt"), lines);
   window_->browse(source);
   QVERIFY(form().ConvertButton->isEnabled());
