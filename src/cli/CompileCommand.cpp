@@ -85,7 +85,7 @@ Command RegisterCompile(CLI::App& app) {
   auto options = std::make_shared<CompileOptions>();
   CLI::App* command = app.add_subcommand(
       "compile",
-      "Compile SOURCE into a code-table file (by default SOURCE less 'txt', plus 'mb').");
+      "Compile SOURCE into a code-table file (by default beside it: NAME.txt gives NAME.mb).");
   command->add_option("SOURCE", options->source, "the code-table source")->required();
   command->add_option("-o,--output", options->output, "write the code-table file here");
   command->add_flag("--sorted", options->sorted,

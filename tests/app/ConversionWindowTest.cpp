@@ -142,11 +142,16 @@ void ConversionWindowTest::convertRunsToCompletion() {
 void ConversionWindowTest::everyPhaseShowsWithItsExactCounter() {
   auto stepper = makeStepper();
   form().workerProbes.phase = [stepper](std::u16string_view phase) { stepper->arrive(phase); };
+  // The worker is held before its run, so that what the window shows now is the reset alone:
+  // a worker that ran on would hand its first phase over while Convert starts it.
+  auto gate = makeGate();
+  form().workerProbes.started = [gate] { gate->arrive(); };
   window_->browse(writeSource(QStringLiteral("table.txt"), GoodSource(Entries(12))));
   form().ConvertButton->click();
   // The reset takes effect at once, before the thread runs.
   QCOMPARE(form().Label8->text(), QStringLiteral("0"));
   QCOMPARE(form().Label9->text(), kCompiling);
+  gate->open();
 
   struct Expected {
     QString phase, counter;
