@@ -75,6 +75,7 @@ DescriptionBlock ReadDescriptionBlock(std::u16string_view units) {
     LineKind kind = LineKind::None;
     DescriptionKey key = DescriptionKey::Name;
     bool ruleFromValue = false;
+    std::u16string_view ruleStart;
     for (;;) {
       if (length < p + 2) {  // the last unit is read only after a CR
         blockEnded = true;
@@ -107,6 +108,7 @@ DescriptionBlock ReadDescriptionBlock(std::u16string_view units) {
       }
       if (!matched && (text == u"ca" || text == u"ce")) {
         ruleFromValue = kind == LineKind::Key;
+        ruleStart = text;
         kind = LineKind::Rule;
       }
     }
@@ -124,7 +126,7 @@ DescriptionBlock ReadDescriptionBlock(std::u16string_view units) {
     } else if (kind == LineKind::Rule) {
       block.ruleLines.emplace_back(text);
       if (ruleFromValue) {
-        block.rulesFromValues.push_back({key, quoted});
+        block.rulesFromValues.push_back({key, std::u16string(ruleStart), quoted});
       }
     } else if (const auto meant = MisspelledKeyOf(line)) {
       DescriptionLine& first = block.misspelledKey[static_cast<std::size_t>(*meant)];

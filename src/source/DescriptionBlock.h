@@ -24,7 +24,8 @@ struct DescriptionLine {
 
 // A key line whose value begins with "ca" or "ce", and so was read as a rule line.
 struct RuleLineFromValue {
-  DescriptionKey key;
+  DescriptionKey key;       // the last key the line's text equalled
+  std::u16string startsAs;  // "ca" or "ce"
   DescriptionLine line;
 };
 

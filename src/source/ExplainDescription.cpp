@@ -72,13 +72,10 @@ std::vector<SourceNote> ExplainDescription(const DescriptionBlock& block, const 
     }
   }
   for (const RuleLineFromValue& rule : block.rulesFromValues) {
-    const std::u16string_view value =
-        std::u16string_view(rule.line.text)
-            .substr(kDescriptionKeys[static_cast<std::size_t>(rule.key)].size());
     notes.push_back({rule.line.number, Shown(rule.line) +
                                            " was read as a rule line because its value begins "
                                            "with '" +
-                                           Utf8FromUtf16(value.substr(0, 2)) + "', so it sets no " +
+                                           Utf8FromUtf16(rule.startsAs) + "', so it sets no " +
                                            KeyText(rule.key) + " value"});
   }
   if (!block.textLineFound) {
