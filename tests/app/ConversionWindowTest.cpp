@@ -392,10 +392,16 @@ void ConversionWindowTest::closingDuringConversion() {
       if (phase == u"保存文件头...") gate->arrive();
     };
   }
+  // A worker that ran on at once could ask its message before Convert has returned, and the
+  // window would show it then; it is held before its run until Convert has returned.
+  auto start = makeGate();
   if (heldAt == "message") {
     // The worker does not wait at the gate: the window's message is what it waits on.
     gate->open();
+    probes.started = [start] { start->arrive(); };
     probes.waiting = [gate] { gate->arrive(); };
+  } else {
+    start->open();
   }
   QStringList entries = Entries(30);
   if (heldAt == "message") entries.insert(10, QString::fromUtf8("错fa"));
@@ -403,6 +409,7 @@ void ConversionWindowTest::closingDuringConversion() {
   WriteFile(*dir_, QStringLiteral("table.mb"), earlier);
   window_->browse(writeSource(QStringLiteral("table.txt"), GoodSource(entries)));
   form().ConvertButton->click();
+  start->open();
   QVERIFY(gate->waitForArrival());
 
   form().ExitButton->click();
