@@ -7,10 +7,13 @@
 #include "base/SameFile.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
+#include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
+#include "cli/StandardStreams.h"
 #include "cli/TerminalHost.h"
+#include "cli/UsageError.h"
 #include "conversion/RunConversion.h"
 
 namespace mbgen::cli {
@@ -20,7 +23,8 @@ struct CompileOptions {
   std::string source;
   std::string output;  // empty: the output path of the description
   bool sorted = false;
-  bool quiet = false;
+  bool quiet = false;    // not even the result line
+  bool verbose = false;  // the description first, as check shows it
 };
 
 int RunCompile(const CompileOptions& options) {
@@ -28,10 +32,17 @@ int RunCompile(const CompileOptions& options) {
   // it writes anything.
   auto flag = std::make_shared<TerminationFlag>(false);
   InterruptToFlag interrupt(flag);
+  if (IsStandardStream(options.source)) {
+    return UsageError("compile", "SOURCE is read from a file, not from standard input");
+  }
+  if (IsStandardStream(options.output)) {
+    return UsageError("compile",
+                      "a table is written to a file, not to standard output: give -o FILE");
+  }
   Description d = ReadDescription(options.source);
   // The summary names the file that is written.
   if (!options.output.empty() && d.descriptionRead) d.outputPath = options.output;
-  if (d.descriptionRead && !options.quiet) PrintDescription(d);
+  if (d.descriptionRead && options.verbose) PrintDescription(d);
   if (!d.convertible()) {
     ReportRejection(d);
     return kSourceRejected;
@@ -64,14 +75,17 @@ int RunCompile(const CompileOptions& options) {
     Report(options.source, "interrupted; nothing was written");
     return kInterrupted;
   }
-  const std::string summary = inputs.outputPath + ": " + std::to_string(result.entryCount) +
-                              " entries, " + std::to_string(result.entrySectionSize) + " OK!";
+  // The window's words end with " OK!"; so does the one line a run prints.
+  const std::string summary = inputs.outputPath + ": " +
+                              Counted(result.entryCount, "entry", "entries") + ", " +
+                              Counted(result.entrySectionSize, "byte", "bytes") + " of entries OK!";
   ReportNotes(options.source, result.notes, "warning");
   if (result.outcome == ConversionResult::Outcome::KeyError) {
     Report(options.source + ":" + std::to_string(result.keyErrorLine),
            "error: " + Utf8FromUtf16(result.keyErrorMessage) + ": " + result.keyErrorSentence);
-    Report(options.source, "the file was written from the " + std::to_string(result.entryCount) +
-                               " entries before that line");
+    Report(options.source, "the file was written from the " +
+                               Counted(result.entryCount, "entry", "entries") +
+                               " before that line");
     if (!options.quiet) std::printf("%s\n", summary.c_str());
     return kKeyError;
   }
@@ -91,8 +105,13 @@ Command RegisterCompile(CLI::App& app) {
   command->add_flag("--sorted", options->sorted,
                     "the entries are already sorted: keep their order within each bucket");
   command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
+  command->add_flag("-v,--verbose", options->verbose, "print the description first, as check does");
   command->footer(
-      "Ctrl-C stops the conversion; nothing is written and an earlier file stays as it was.");
+      "Prints one line when done: the file written, its entries and the bytes of its entry\n"
+      "section, then OK!. On a terminal, standard error shows the progress meanwhile.\n"
+      "Ctrl-C stops the conversion; nothing is written and an earlier file stays as it was.\n"
+      "Exit status: 0 done; 1 source rejected or unreadable; 2 key error (the file holds the\n"
+      "entries before it); 3 conversion failed (nothing written); 64 usage; 130 interrupted.");
   return {command, [options] { return RunCompile(*options); }};
 }
 

@@ -56,13 +56,16 @@ void PrintDescription(const Description& d) {
   std::fflush(stdout);
 }
 
-void ReportRejection(const Description& d) {
-  std::string message = d.message;
+std::string RejectionMessage(const Description& d) {
   // The value that does not read is named with its key, unless the message names the key.
-  if (d.verdict == Verdict::InvalidNumber && message.rfind("MaxCodes=", 0) != 0) {
-    message = "MaxCodes=: " + message;
+  if (d.verdict == Verdict::InvalidNumber && d.message.rfind("MaxCodes=", 0) != 0) {
+    return "MaxCodes=: " + d.message;
   }
-  Report(d.sourcePath, message);
+  return d.message;
+}
+
+void ReportRejection(const Description& d) {
+  Report(d.sourcePath, RejectionMessage(d));
   for (const FailedCheck& check : d.failedChecks) {
     Report(d.sourcePath, "error: " + DescribeFailedCheck(check));
   }

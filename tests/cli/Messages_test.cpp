@@ -124,7 +124,7 @@ const std::vector<MessageCase>& Cases() {
        2,
        "mbgen: @:8: error: 中Zg码表中的码元越界 addr1: the code 'Zg' begins with 'Z', which is "
        "not a key\n"
-       "mbgen: @: the file was written from the 1 entries before that line\n"},
+       "mbgen: @: the file was written from the 1 entry before that line\n"},
       {"LinesDroppedOrCutAndTheLastOneUnended",
        [] {
          std::string bytes =
