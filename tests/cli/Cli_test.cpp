@@ -226,7 +226,7 @@ TEST_F(Cli, CtrlCAfterTheRunLeavesItsOutcome) {
       {u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0", u"[Text]", u"一a", u"七b"}));
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
-  // -v prints the description before the run, so that the test knows when it has been read.
+  // -v: the description, with its "output" line, comes before the run.
   std::string exe = MBGEN_EXE, command = "compile", verbose = "-v", source = fifo;
   char* argv[] = {exe.data(), command.data(), verbose.data(), source.data(), nullptr};
   posix_spawn_file_actions_t actions;
