@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "base/Error.h"
+#include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/ContentFile.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
-#include "cli/SameFile.h"
 #include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
@@ -83,9 +83,12 @@ int RunEncode(const EncodeOptions& options) {
   if (options.append && !options.output.empty()) {
     return UsageError("encode", "--append writes the source itself; it takes no -o");
   }
-  if (!options.output.empty() && !IsStandardStream(options.output) &&
-      RefuseOutputIsInput(options.output, {options.table, PathToRead(options.phrases)})) {
-    return kSourceRejected;
+  if (!options.output.empty() && !IsStandardStream(options.output)) {
+    if (auto refusal =
+            OutputIsAnInput(options.output, {options.table, PathToRead(options.phrases)})) {
+      Report(options.table, "error: " + *refusal);
+      return kOutputIsInput;
+    }
   }
   int status = kOk;
   const std::optional<LoadedContent> loaded = LoadContent(options.table, status);

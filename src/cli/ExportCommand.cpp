@@ -2,12 +2,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/SameFile.h"
 #include "cli/Commands.h"
 #include "cli/ContentFile.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportNotes.h"
-#include "cli/SameFile.h"
+#include "cli/StandardStreams.h"
 #include "cli/WriteWholeFile.h"
 #include "interop/IbusExport.h"
 #include "interop/LibimeExport.h"
@@ -58,8 +59,11 @@ Command RegisterExport(CLI::App& app) {
 namespace {
 
 int RunExport(const ExportCommandOptions& options) {
-  if (!options.output.empty() && RefuseOutputIsInput(options.output, {options.input})) {
-    return kSourceRejected;
+  if (!options.output.empty() && !IsStandardStream(options.output)) {
+    if (auto refusal = OutputIsAnInput(options.output, {options.input})) {
+      Report(options.input, "error: " + *refusal);
+      return kOutputIsInput;
+    }
   }
   int status = kOk;
   const std::optional<LoadedContent> loaded = LoadContent(options.input, status);

@@ -1,12 +1,12 @@
 #include <cstdio>
 
 #include "base/Error.h"
+#include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportForeign.h"
 #include "cli/ImportNotes.h"
-#include "cli/SameFile.h"
 #include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
@@ -89,7 +89,10 @@ int RunImportForeign(const ForeignImportOptions& options) {
     if (!options.quiet) std::fprintf(stderr, "mbgen: %s\n", summary.c_str());
     return WriteFileToStandardOutput(BytesOfUnits(source.units), options.input);
   }
-  if (RefuseOutputIsInput(options.output, inputs)) return kInvalidInput;
+  if (auto refusal = OutputIsAnInput(options.output, inputs)) {
+    Report(options.input, "error: " + *refusal);
+    return kOutputIsInput;
+  }
   if (!WriteWholeFile(options.output, BytesOfUnits(source.units), options.input)) {
     return kUnreadable;
   }

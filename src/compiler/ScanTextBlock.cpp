@@ -5,7 +5,9 @@
 #include <string>
 
 #include "base/Error.h"
+#include "base/Utf16.h"
 #include "compiler/FinishIndex.h"
+#include "compiler/KeyErrorText.h"
 #include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"
 #include "source/EntryLines.h"
@@ -26,6 +28,8 @@ class Scanner {
     std::size_t p = static_cast<std::size_t>(settings_.TextStart);
     std::size_t line = LineNumberAt(units_, p);
     ReserveBuckets(p < length ? length - p : 0);
+    bool lastEnded = true;
+    std::size_t lastLine = 0;
     for (;; ++line) {
       if (length < p + 2) break;
       if (host_.terminated()) {
@@ -33,9 +37,15 @@ class Scanner {
         break;
       }
       readLine(p);
+      lastEnded = reader_.endedByLineEnd();
+      lastLine = line;
       if (terminatedInLine_) result.end = ScanResult::End::Terminated;
       if (!fileLine(line, result)) break;
       if (terminatedInLine_) break;
+    }
+    if (result.end == ScanResult::End::EndOfData && lastLine != 0 && !lastEnded) {
+      result.unendedLine = lastLine;
+      if (p < length) result.unreadLastUnit = units_[p];
     }
     settings_.TextStart = static_cast<std::int32_t>(std::min<std::size_t>(p, INT32_MAX));
     FinishIndex(model_);
@@ -65,14 +75,23 @@ class Scanner {
   bool fileLine(std::size_t line, ScanResult& result) {
     const LineText& word = reader_.word();
     const LineText& code = reader_.code();
-    if (!reader_.codeBegun() || word.empty() || code.empty()) return true;  // dropped silently
+    if (!reader_.codeBegun() || word.empty() || code.empty()) {
+      // Dropped without a message; an empty line is no mistake and is not counted.
+      if (reader_.codeBegun() || reader_.spaceSeen() || !word.empty()) ++result.droppedLines;
+      return true;
+    }
     const layout::CodeBucket bucket =
         layout::BucketOfCode(settings_.KeyIndexMap, model_.KeyCount, code.view());
     if (bucket.fault != layout::KeyFault::None) {
       std::u16string message(word.view());
       message += code.view();
       message += KeyErrorText(bucket.fault);
-      host_.showMessage(message);
+      result.keyErrorSentence = KeyErrorSentence(code.view(), bucket.fault);
+      // The message as it stands, then where and why, for a user who has to find the line.
+      host_.showMessage(message + u"\n" +
+                        Utf16FromUtf8("line " + std::to_string(line) + ": " +
+                                      result.keyErrorSentence +
+                                      "; the table holds only the entries before this line"));
       result.end = ScanResult::End::KeyError;
       result.keyErrorMessage = std::move(message);
       result.keyErrorLine = line;
@@ -89,6 +108,7 @@ class Scanner {
                                 std::to_string(layout::kMaxStoredUnits));
     }
     recordFormationCode();
+    if (reader_.wordCut() || reader_.codeCut()) ++result.cutLines;
 
     const std::uint32_t first = bucket.first;
     const std::uint32_t second = bucket.second;

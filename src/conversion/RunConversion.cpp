@@ -1,9 +1,12 @@
 #include "conversion/RunConversion.h"
 
+#include "base/Error.h"
 #include "base/PhaseTexts.h"
+#include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "compiler/ComparePendingEntries.h"
 #include "compiler/InitModel.h"
+#include "compiler/ScanNotes.h"
 #include "compiler/ScanTextBlock.h"
 #include "writer/AtomicFile.h"
 #include "writer/WriteCodeTable.h"
@@ -33,6 +36,8 @@ void ResetProgress(ConversionHost& host) {
 ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
   ConversionResult result;
   if (host.terminated()) return result;
+  // The faces refuse this before a run; here it is the last guard of the source.
+  if (auto refusal = OutputIsAnInput(inputs.outputPath, {inputs.sourcePath})) throw Error(*refusal);
 
   Tmbstruct model;
   InitModel(model, inputs.settings, inputs.name, inputs.wildcard, inputs.sorted);
@@ -59,6 +64,8 @@ ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
   result.entrySectionSize = model.Sections[layout::kEntrySection].Size;
   result.keyErrorMessage = std::move(scan.keyErrorMessage);
   result.keyErrorLine = scan.keyErrorLine;
+  result.keyErrorSentence = std::move(scan.keyErrorSentence);
+  result.notes = ScanNotes(scan, model.EntryCount, inputs.sourcePath);
   return result;
 }
 

@@ -236,27 +236,16 @@ TEST_F(Exports, RimeExportImportsBackIntoTheSameSourceFromSourceOrTable) {
   EXPECT_NE(fromTable.out.find("\n工\taaaa\n恭恭敬敬\taaaa\n㠭\taaaa\n"), std::string::npos);
 }
 
-TEST_F(Exports, NoCommandWritesOverItsInput) {
-  fs::create_hard_link(source, Path("hard.txt"));
-  fs::create_symlink(source, Path("soft.txt"));
-  const std::string before = test::ReadFile(source);
-  for (const std::string& output : {source, Path("hard.txt"), Path("soft.txt")}) {
-    for (const char* format : {"rime", "ibus", "libime"}) {
-      const RunResult r = RunMbgen({"export", "--to", format, source, "-o", output});
-      EXPECT_EQ(r.status, 1) << format << " " << output;
-      EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
-    }
-  }
+// Beside the table of every writing command in SameFile_test.cpp: a rime dictionary is
+// one of the files its import reads.
+TEST_F(Exports, ImportRefusesToWriteOverTheDictionaryItReads) {
   const std::string dict = Path("w.dict.yaml");
   ASSERT_EQ(RunMbgen({"export", "-q", "--to", "rime", source, "-o", dict}).status, 0);
-  const std::string dictBefore = test::ReadFile(dict);
-  EXPECT_EQ(RunMbgen({"import", "--from", "rime", dict, "-o", dict}).status, 1);
-  EXPECT_EQ(test::ReadFile(dict), dictBefore);
-  const std::string phrases = Path("p.txt");
-  test::WriteFile(phrases, "工期\n");
-  EXPECT_EQ(RunMbgen({"encode", source, phrases, "-o", phrases}).status, 1);
-  EXPECT_EQ(test::ReadFile(phrases), "工期\n");
-  EXPECT_EQ(test::ReadFile(source), before);
+  const std::string before = test::ReadFile(dict);
+  const RunResult r = RunMbgen({"import", "--from", "rime", dict, "-o", dict});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is the input itself; nothing was written"), std::string::npos) << r.err;
+  EXPECT_EQ(test::ReadFile(dict), before);
 }
 
 TEST_F(Exports, EncodeGivesTheRulesCodesAndAppendsOnlyWhatIsNew) {

@@ -14,6 +14,7 @@
 #include "FuzzCheck.h"
 #include "base/Error.h"
 #include "base/SourceUnits.h"
+#include "base/Utf16.h"
 #include "compiler/ComparePendingEntries.h"
 #include "compiler/InitModel.h"
 #include "compiler/ScanTextBlock.h"
@@ -176,7 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(scan.end == ScanResult::End::KeyError);
     FUZZ_CHECK(scan.keyErrorLine == expected.keyErrorLine);
     FUZZ_CHECK(scan.keyErrorMessage == expected.keyErrorMessage);
-    FUZZ_CHECK(host.messages == std::vector<std::u16string>{expected.keyErrorMessage});
+    // The message as it stands, then on a line of its own where and why.
+    FUZZ_CHECK(host.messages.size() == 1);
+    FUZZ_CHECK(host.messages[0].rfind(expected.keyErrorMessage + u"\nline " +
+                                          Utf16FromUtf8(std::to_string(expected.keyErrorLine)) +
+                                          u": ",
+                                      0) == 0);
   } else {
     FUZZ_CHECK(scan.end == ScanResult::End::EndOfData);
     FUZZ_CHECK(host.messages.empty());
