@@ -305,6 +305,22 @@ TEST_F(Interop, ThePeersTakePunctuationKeysAndLongCodes) {
   }
 }
 
+// The import lists the entries as a compile orders a bucket, letters folded to capitals:
+// ab[ after abc, though [ comes before c. So --sorted and a plain compile agree.
+TEST_F(Interop, AnImportCompilesAlikeSortedOrNot) {
+  const std::string text = Path("order.libime");
+  test::WriteFile(text, "KeyCode=[]abc\nLength=3\n[Data]\nab[ 甲\nabc 乙\nab] 丙\nab 丁\nab[ 戊\n");
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "libime", text, "-o", Path("order.txt")}).status,
+            0);
+  ASSERT_EQ(RunMbgen({"compile", "-q", Path("order.txt"), "-o", Path("plain.mb")}).status, 0);
+  ASSERT_EQ(
+      RunMbgen({"compile", "-q", "--sorted", Path("order.txt"), "-o", Path("sorted.mb")}).status,
+      0);
+  EXPECT_EQ(test::ReadFile(Path("plain.mb")), test::ReadFile(Path("sorted.mb")));
+  EXPECT_EQ(WordsFound(RunMbgen({"lookup", "--prefix", Path("plain.mb"), "ab"})),
+            (std::vector<std::string>{"丁", "乙", "甲", "戊", "丙"}));
+}
+
 TEST_F(Interop, NewCommandsHaveHelp) {
   for (const char* command : {"export", "encode", "import"}) {
     const RunResult r = RunMbgen({command, "--help"});
