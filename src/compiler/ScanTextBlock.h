@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/ConversionHost.h"
+#include "base/Jobs.h"
 #include "compiler/Tmbstruct.h"
 #include "source/TSourceSettings.h"
 
@@ -25,7 +26,9 @@ struct ScanResult {
 // leaves the index complete; advances TextStart to where it stopped. A key error is
 // shown through the host and ends the scan with the entries before it kept. Throws Error
 // when an entry does not fit the file (a code or word over 65535 units, 4 GiB of entries).
+// With more than one thread the text is read in pieces at once; the model, the result
+// and any error are those of one thread.
 ScanResult ScanTextBlock(std::u16string_view units, TSourceSettings& settings, Tmbstruct& model,
-                         ConversionHost& host);
+                         ConversionHost& host, const Jobs& jobs = {});
 
 }  // namespace mbgen

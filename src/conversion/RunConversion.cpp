@@ -2,6 +2,7 @@
 
 #include "base/PhaseTexts.h"
 #include "base/SourceUnits.h"
+#include "base/UsableCores.h"
 #include "compiler/InitModel.h"
 #include "compiler/ScanTextBlock.h"
 #include "writer/AtomicFile.h"
@@ -33,15 +34,18 @@ ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
   ConversionResult result;
   if (host.terminated()) return result;
 
+  Jobs jobs = inputs.jobs;
+  if (jobs.threads == 0) jobs.threads = UsableCores();
+
   Tmbstruct model;
   InitModel(model, inputs.settings, inputs.name, inputs.wildcard, inputs.sorted);
 
   ScanResult scan;
   {
     // The source is needed only while scanning; the model holds all it gives.
-    const SourceUnits units = LoadSourceUnits(inputs.sourcePath);
+    const SourceUnits units = LoadSourceUnits(inputs.sourcePath, jobs.threads);
     scan = ScanTextBlock(std::u16string_view(units.data(), units.size()), inputs.settings, model,
-                         host);
+                         host, jobs);
   }
   if (host.terminated()) return result;
   // Below 10,000,000 entries the writer needs no entry numbers: let their log go.
@@ -50,7 +54,7 @@ ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
   }
 
   AtomicFile output(inputs.outputPath);
-  if (!WriteCodeTable(model, output, host)) return result;
+  if (!WriteCodeTable(model, output, host, jobs)) return result;
 
   result.outcome = scan.end == ScanResult::End::KeyError ? ConversionResult::Outcome::KeyError
                                                          : ConversionResult::Outcome::Complete;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/ConversionHost.h"
+#include "base/Jobs.h"
 #include "source/Description.h"
 #include "source/TSourceSettings.h"
 
@@ -18,6 +19,9 @@ struct ConversionInputs {
   bool sorted = false;
   std::string sourcePath;
   std::string outputPath;
+  // The threads the run may use; 0: one for every core the process may run on. The file
+  // is the same for any number.
+  Jobs jobs{0};
 };
 
 // The inputs a description gives, with the sorted flag the user chose.

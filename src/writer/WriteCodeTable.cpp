@@ -4,8 +4,7 @@
 
 #include "base/PhaseTexts.h"
 #include "base/Utf16.h"
-#include "compiler/ComparePendingEntries.h"
-#include "compiler/EntryNumbers.h"
+#include "compiler/OrderBuckets.h"
 #include "format/CodeTableLayout.h"
 #include "writer/UnitWriter.h"
 
@@ -93,25 +92,15 @@ void WriteSortedEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& hos
 }
 
 // An unsorted source: each bucket in the order of the pending-entry comparison, so the
-// file agrees with its index; one step per entry. Below 10,000,000 entries the number in
-// a sort key begins with a blank and only the order of the numbers counts, which is the
-// order of the records in their bucket; from there on the true numbers are needed.
-void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& host) {
-  const bool positionsWillDo = m.EntryCount < 10'000'000;
-  const std::vector<std::vector<std::uint32_t>> numbers =
-      positionsWillDo ? std::vector<std::vector<std::uint32_t>>() : EntryNumbersByBucket(m);
-  std::vector<std::uint32_t> order;
+// file agrees with its index; one step per entry. The buckets are ordered first, on as
+// many threads as the run may use.
+void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& host,
+                         const Jobs& jobs) {
+  const std::vector<std::vector<std::uint32_t>> orders = OrderAllBuckets(m, jobs);
   for (std::size_t i = 1; i <= m.KeyCount; ++i) {
     for (std::size_t j = 0; j <= m.KeyCount; ++j) {
       const UnitBuffer& bucket = m.Bucket(i, j);
-      if (bucket.empty()) continue;
-      const std::span<const char16_t> units(bucket.data(), bucket.size());
-      if (positionsWillDo) {
-        OrderBucketInSourceOrder(units, order);
-      } else {
-        OrderBucket(units, numbers[m.BucketIndex(i, j)], order);
-      }
-      for (std::uint32_t offset : order) {
+      for (std::uint32_t offset : orders[m.BucketIndex(i, j)]) {
         if (host.terminated()) return;
         const std::size_t codeLength = bucket[offset];
         const std::size_t wordLength = bucket[offset + 1 + codeLength];
@@ -124,7 +113,7 @@ void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& ho
 
 }  // namespace
 
-bool WriteCodeTable(const Tmbstruct& m, ByteSink& sink, ConversionHost& host) {
+bool WriteCodeTable(const Tmbstruct& m, ByteSink& sink, ConversionHost& host, const Jobs& jobs) {
   UnitWriter out(sink);
   StartPhase(host, phase::kHeader, 0);
   WriteHeaderPhase(m, out);
@@ -139,7 +128,7 @@ bool WriteCodeTable(const Tmbstruct& m, ByteSink& sink, ConversionHost& host) {
 
   if (m.PendingList) {
     StartPhase(host, phase::kEntries, m.EntryCount);
-    WritePendingEntries(m, out, host);
+    WritePendingEntries(m, out, host, jobs);
   } else {
     StartPhase(host, phase::kEntries, SortedEntrySteps(m));
     WriteSortedEntries(m, out, host);

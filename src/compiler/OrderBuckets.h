@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/Jobs.h"
+#include "compiler/Tmbstruct.h"
+
+namespace mbgen {
+
+// The order of the records of every bucket of an unsorted source by the pending-entry
+// comparison, as the unit offsets of its records (OrderBucket), indexed like BucketData;
+// an empty bucket has none. The buckets are ordered on up to jobs.threads threads at once,
+// each on its own: they are independent, so the result is the same for any number.
+std::vector<std::vector<std::uint32_t>> OrderAllBuckets(const Tmbstruct& model, const Jobs& jobs);
+
+}  // namespace mbgen
