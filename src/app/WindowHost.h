@@ -1,75 +1,25 @@
 #pragma once
 
 #include <QEvent>
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/LabelUpdate.h"
+#include "app/WorkerEvent.h"
+#include "app/WorkerMessage.h"
+#include "app/WorkerProbes.h"
 #include "base/ConversionHost.h"
 
 class QObject;
 
 namespace mbgen::app {
 
-// An event that a worker thread posts to the window. Qt's queue carries it across, but the
-// locking of that queue lives in a library the race detector does not see into, so its contents
-// travel as atomics whose release (worker) and acquire (window) it does see. The receiver takes
-// it in customEvent(), where Qt has already looked at the type, and reads contents() before
-// anything else of the event.
-class WorkerEvent : public QEvent {
- public:
-  WorkerEvent(Type type, std::uint64_t value) : QEvent(type) {
-    kind_.store(type, std::memory_order_relaxed);
-    value_.store(value, std::memory_order_release);
-  }
-
-  struct Contents {
-    Type kind;
-    std::uint64_t value;
-  };
-  Contents contents() const {
-    const std::uint64_t value = value_.load(std::memory_order_acquire);
-    return {kind_.load(std::memory_order_relaxed), value};
-  }
-
- private:
-  std::atomic<Type> kind_;
-  std::atomic<std::uint64_t> value_;
-};
-
 // Tells the window that a worker has handed something over (WindowHost::take).
 inline constexpr QEvent::Type kHandoverEvent = static_cast<QEvent::Type>(QEvent::User + 9);
-
-// A message a worker waits on until the window has shown it.
-struct WorkerMessage {
-  enum class Kind {
-    Information,  // a key error of the scan
-    Failure,      // the run failed; the text gives the reason
-  };
-  Kind kind = Kind::Information;
-  std::u16string text;
-  std::int64_t count = 0;  // the counter when the worker asked
-};
-
-// A new counter value and, at a phase change, the phase text that goes with it.
-struct LabelUpdate {
-  std::int64_t count = 0;
-  std::optional<std::u16string> phase;
-};
-
-// Places at which a worker calls back on its own thread, so that a test can hold a run at a
-// known point. Empty functions are not called.
-struct WorkerProbes {
-  std::function<void()> started;                   // before the termination flag is first read
-  std::function<void(std::u16string_view)> phase;  // after a phase text has been handed over
-  std::function<void()> waiting;                   // a message is handed over; the wait begins
-};
 
 // The Qt side of a conversion host, shared by one worker and the window that shows it.
 //

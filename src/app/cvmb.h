@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -8,7 +9,8 @@
 #include <optional>
 
 #include "app/ProgressView.h"
-#include "app/WindowHost.h"
+#include "app/WorkerMessage.h"
+#include "app/WorkerProbes.h"
 #include "base/ConversionHost.h"
 #include "source/Description.h"
 #include "source/TSourceSettings.h"
@@ -40,7 +42,11 @@ class TForm1 : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // The controls, in the order of the design. The window owns them.
+  // The outer size of the design, frame included.
+  static constexpr QSize kOuterSize{380, 414};
+
+  // The controls, in the order of the design. The window owns them (Form1Controls.cpp
+  // builds them).
   QGroupBox* GroupBox1;
   QPushButton* ConvertButton;
   QPushButton* ExitButton;

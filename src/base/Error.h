@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +13,12 @@ class Error : public std::runtime_error {
  public:
   explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
+
+// The reason of a failed system call as a message says it: "what: " and the system's
+// words for the error number.
+inline std::string Reason(const std::string& what, int error) {
+  return what + ": " + std::strerror(error);
+}
 
 // An error about one line of a source: what() names the line ("line 7: ..."); a command
 // line that prints SOURCE:LINE takes the line and the bare reason apart.

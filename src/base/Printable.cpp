@@ -39,4 +39,8 @@ std::string Quoted(std::u16string_view text) {
   return "'" + Printable(text, std::numeric_limits<std::size_t>::max()) + "'";
 }
 
+std::string Quoted(char16_t unit) {
+  return Quoted(std::u16string_view(&unit, 1));
+}
+
 }  // namespace mbgen

@@ -13,4 +13,7 @@ std::string Printable(std::u16string_view value, std::size_t longest);
 // A whole text so shown, between single quotes: 'text'.
 std::string Quoted(std::u16string_view text);
 
+// One unit so shown: 'a', '\u000D'.
+std::string Quoted(char16_t unit);
+
 }  // namespace mbgen

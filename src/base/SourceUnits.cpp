@@ -36,10 +36,6 @@ class FileDescriptor {
   int fd_;
 };
 
-std::string Reason(const char* what, int error) {
-  return std::string(what) + ": " + std::strerror(error);
-}
-
 void FixByteOrder(SourceUnits& units) {
   if constexpr (std::endian::native == std::endian::big) {
     for (char16_t& u : units) u = static_cast<char16_t>((u >> 8) | (u << 8));

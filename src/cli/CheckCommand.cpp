@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 
 #include "base/Error.h"
 #include "base/SourceUnits.h"
@@ -9,6 +10,12 @@
 
 namespace mbgen::cli {
 namespace {
+
+struct CheckOptions {
+  std::string source;
+  bool quiet = false;
+  bool lines = false;  // lint the text block too
+};
 
 // The text block line by line, in compiler style on standard error.
 int LintLines(const CheckOptions& options, const Description& d) {
@@ -35,8 +42,6 @@ int LintLines(const CheckOptions& options, const Description& d) {
   return errors == 0 ? kOk : kLineErrors;
 }
 
-}  // namespace
-
 int RunCheck(const CheckOptions& options) {
   const Description d = ReadDescription(options.source);
   if (d.descriptionRead && !options.quiet) PrintDescription(d);
@@ -48,6 +53,29 @@ int RunCheck(const CheckOptions& options) {
   std::fflush(stdout);
   if (options.lines) return LintLines(options, d);
   return kOk;
+}
+
+}  // namespace
+
+Command RegisterCheck(CLI::App& app) {
+  auto options = std::make_shared<CheckOptions>();
+  CLI::App* command = app.add_subcommand(
+      "check", "Read and check the description of SOURCE, as Browse in the window does.");
+  command->add_option("SOURCE", options->source, "the code-table source")->required();
+  command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
+  command->add_flag("--lines", options->lines,
+                    "then read the text block as compile does and report, line by line, "
+                    "what becomes of the lines that are not simply filed");
+  command->footer(
+      "With --lines, standard error gets SOURCE:LINE: warning: ... for lines that are dropped\n"
+      "(no word, no code, a space before the code), codes longer than MaxCodes, codes whose\n"
+      "second unit is not a key, words cut at 15 units, second codes that are not stored,\n"
+      "entries repeated word for word and line feeds that do not end a line; and\n"
+      "SOURCE:LINE: error: ... for key errors (compile stops at the first). Lines count from\n"
+      "the first line of the file.\n"
+      "Exit status: 0 convertible (and, with --lines, no error in the text block);\n"
+      "1 rejected or unreadable; 2 the text block has errors.");
+  return {command, [options] { return RunCheck(*options); }};
 }
 
 }  // namespace mbgen::cli

@@ -1,56 +1,24 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include <CLI/CLI.hpp>
+#include <functional>
 
 namespace mbgen::cli {
 
-struct CompileOptions {
-  std::string source;
-  std::string output;  // empty: the output path of the description
-  bool sorted = false;
-  bool quiet = false;
+// One command of mbgen: its subcommand, with the options, help and footer that its file
+// registers, and what main runs when that subcommand is the one given. The runner reads
+// the options that parsing has filled in.
+struct Command {
+  CLI::App* subcommand = nullptr;
+  std::function<int()> run;
 };
 
-int RunCompile(const CompileOptions& options);
-
-struct CheckOptions {
-  std::string source;
-  bool quiet = false;
-  bool lines = false;  // lint the text block too
-};
-
-int RunCheck(const CheckOptions& options);
-
-struct VerifyOptions {
-  std::string table;
-  bool quiet = false;
-};
-
-int RunVerify(const VerifyOptions& options);
-
-struct DumpOptions {
-  std::string table;
-  std::string output;  // empty: a UTF-8 listing on standard output
-};
-
-int RunDump(const DumpOptions& options);
-
-struct LookupOptions {
-  std::string table;
-  std::vector<std::string> codes;
-  std::vector<std::string> characters;  // --char
-  bool prefix = false;
-};
-
-int RunLookup(const LookupOptions& options);
-
-struct ImportOptions {
-  std::string input;
-  std::string output;  // empty: standard output
-  bool quiet = false;
-};
-
-int RunImport(const ImportOptions& options);
+// Each adds its subcommand to app; main calls them in the order --help lists them.
+Command RegisterCompile(CLI::App& app);
+Command RegisterCheck(CLI::App& app);
+Command RegisterVerify(CLI::App& app);
+Command RegisterDump(CLI::App& app);
+Command RegisterLookup(CLI::App& app);
+Command RegisterImport(CLI::App& app);
 
 }  // namespace mbgen::cli

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "base/Error.h"
 #include "base/Utf16.h"
@@ -12,6 +13,14 @@
 #include "conversion/RunConversion.h"
 
 namespace mbgen::cli {
+namespace {
+
+struct CompileOptions {
+  std::string source;
+  std::string output;  // empty: the output path of the description
+  bool sorted = false;
+  bool quiet = false;
+};
 
 int RunCompile(const CompileOptions& options) {
   // Ctrl-C from the start: a request during the description read cancels the run before
@@ -60,6 +69,23 @@ int RunCompile(const CompileOptions& options) {
   }
   if (!options.quiet) std::printf("%s\n", summary.c_str());
   return kOk;
+}
+
+}  // namespace
+
+Command RegisterCompile(CLI::App& app) {
+  auto options = std::make_shared<CompileOptions>();
+  CLI::App* command = app.add_subcommand(
+      "compile",
+      "Compile SOURCE into a code-table file (by default SOURCE less 'txt', plus 'mb').");
+  command->add_option("SOURCE", options->source, "the code-table source")->required();
+  command->add_option("-o,--output", options->output, "write the code-table file here");
+  command->add_flag("--sorted", options->sorted,
+                    "the entries are already sorted: keep their order within each bucket");
+  command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
+  command->footer(
+      "Ctrl-C stops the conversion; nothing is written and an earlier file stays as it was.");
+  return {command, [options] { return RunCompile(*options); }};
 }
 
 }  // namespace mbgen::cli

@@ -1,15 +1,22 @@
 #include <cstdio>
+#include <memory>
 
 #include "base/Error.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
-#include "cli/TableFile.h"
+#include "cli/OpenSoundTable.h"
+#include "cli/WriteWholeFile.h"
 #include "table/DumpSource.h"
 
 namespace mbgen::cli {
 namespace {
+
+struct DumpOptions {
+  std::string table;
+  std::string output;  // empty: a UTF-8 listing on standard output
+};
 
 // The source as UTF-8 with LF line ends, for reading.
 std::string Listing(std::u16string_view units) {
@@ -23,8 +30,6 @@ std::string Listing(std::u16string_view units) {
   }
   return listing;
 }
-
-}  // namespace
 
 int RunDump(const DumpOptions& options) {
   int status = kOk;
@@ -47,6 +52,30 @@ int RunDump(const DumpOptions& options) {
     return kUnreadable;
   }
   return kOk;
+}
+
+}  // namespace
+
+Command RegisterDump(CLI::App& app) {
+  auto options = std::make_shared<DumpOptions>();
+  CLI::App* command =
+      app.add_subcommand("dump", "Write the source that compiles back into TABLE.mb.");
+  command->add_option("TABLE", options->table, "the code-table file")->required();
+  command->add_option("-o,--output", options->output,
+                      "write the source here (UTF-16LE with byte-order mark, CR LF)");
+  command->footer(
+      "The source holds Name=, MaxCodes=, UsedCodes=, WildChar=, NumRules= and the rule lines\n"
+      "rebuilt from the rule records, the line [Text], then the entries in file order, each\n"
+      "single character with its stored word-formation code as second code.\n"
+      "'mbgen compile --sorted' of it gives TABLE.mb byte for byte, except where the length of\n"
+      "the source decides between the small and the large layout (fewer than 85584 units is\n"
+      "small): when the source falls on the other side than TABLE.mb, the two files differ in\n"
+      "LayoutFlags and the descriptors of sections 4 and 5, and dump warns.\n"
+      "Without -o, a UTF-8 listing with LF line ends goes to standard output, for reading\n"
+      "(or for mbgen import).\n"
+      "Exit status: 0 written; 1 TABLE.mb is not sound or holds what no source gives;\n"
+      "3 a file cannot be read or written.");
+  return {command, [options] { return RunDump(*options); }};
 }
 
 }  // namespace mbgen::cli

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "base/Error.h"
 #include "base/SourceUnits.h"
@@ -8,10 +9,16 @@
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportText.h"
-#include "cli/TableFile.h"
+#include "cli/WriteWholeFile.h"
 
 namespace mbgen::cli {
 namespace {
+
+struct ImportOptions {
+  std::string input;
+  std::string output;  // empty: standard output
+  bool quiet = false;
+};
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   try {
@@ -22,8 +29,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 int RunImport(const ImportOptions& options) {
   if (options.output.empty() && ::isatty(STDOUT_FILENO) == 1) {
@@ -56,6 +61,26 @@ int RunImport(const ImportOptions& options) {
                 options.output.c_str());
   }
   return kOk;
+}
+
+}  // namespace
+
+Command RegisterImport(CLI::App& app) {
+  auto options = std::make_shared<ImportOptions>();
+  CLI::App* command = app.add_subcommand(
+      "import", "Turn a UTF-8 or UTF-16BE text into a source (UTF-16LE, byte-order mark, CR LF).");
+  command->add_option("INPUT", options->input, "the text to import")->required();
+  command->add_option("-o,--output", options->output,
+                      "write the source here; without -o it goes to standard output, "
+                      "which must not be a terminal");
+  command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
+  command->footer(
+      "INPUT is UTF-8, with or without its byte-order mark, or UTF-16BE or UTF-16LE with\n"
+      "its byte-order mark; its lines end with LF or CR LF. Every LF alone becomes CR LF,\n"
+      "and a last line without a line end gets one. Invalid UTF-8 is an error with its line\n"
+      "and byte offset, and nothing is written.\n"
+      "Exit status: 0 written; 1 invalid input; 3 a file cannot be read or written.");
+  return {command, [options] { return RunImport(*options); }};
 }
 
 }  // namespace mbgen::cli

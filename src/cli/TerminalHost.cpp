@@ -36,10 +36,9 @@ void TerminalHost::setPhase(std::u16string_view text, std::int64_t expectedSteps
   expected_ = expectedSteps;
 }
 
-void TerminalHost::showMessage(std::u16string_view text) {
-  std::lock_guard lock(mutex_);
-  messages_.emplace_back(text);
-}
+// The only message of a run is its key error, which compile reports from the result, with
+// the line; the run goes on at once.
+void TerminalHost::showMessage(std::u16string_view /*text*/) {}
 
 void TerminalHost::tick() {
   std::unique_lock lock(mutex_);

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "base/ConversionHost.h"
 
@@ -12,7 +11,6 @@ namespace mbgen::cli {
 
 // The command line's host: a progress bar with the phase text on standard error, redrawn
 // a few times a second by a ticker thread, only when standard error is a terminal.
-// Messages are kept for the caller to print.
 class TerminalHost final : public ConversionHost {
  public:
   TerminalHost(std::shared_ptr<TerminationFlag> flag, bool showProgress);
@@ -23,7 +21,6 @@ class TerminalHost final : public ConversionHost {
 
   // Stops the bar and clears its line.
   void finish();
-  const std::vector<std::u16string>& messages() const { return messages_; }
 
  private:
   void tick();
@@ -35,7 +32,6 @@ class TerminalHost final : public ConversionHost {
   bool stopping_ = false;
   std::string phase_;
   std::int64_t expected_ = 0;
-  std::vector<std::u16string> messages_;
   std::thread ticker_;
 };
 

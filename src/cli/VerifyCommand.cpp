@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 
 #include "base/Error.h"
 #include "cli/Commands.h"
@@ -7,6 +8,12 @@
 #include "table/VerifyCodeTable.h"
 
 namespace mbgen::cli {
+namespace {
+
+struct VerifyOptions {
+  std::string table;
+  bool quiet = false;
+};
 
 int RunVerify(const VerifyOptions& options) {
   std::optional<CodeTableReader> table;
@@ -32,6 +39,25 @@ int RunVerify(const VerifyOptions& options) {
                 static_cast<unsigned>(h.RuleCount), h.smallLayout() ? "small" : "large");
   }
   return kOk;
+}
+
+}  // namespace
+
+Command RegisterVerify(CLI::App& app) {
+  auto options = std::make_shared<VerifyOptions>();
+  CLI::App* command = app.add_subcommand(
+      "verify", "Check that TABLE.mb keeps every promise of the code-table layout.");
+  command->add_option("TABLE", options->table, "the code-table file")->required();
+  command->add_flag("-q,--quiet", options->quiet, "print nothing but problems");
+  command->footer(
+      "Checks the signature, SectionCount, each descriptor (Id, Sum = Id + Offset + Size,\n"
+      "sections back to back from byte 140), the file size, LayoutFlags against sections 4\n"
+      "and 5, the keys and KeyMap, the rule records, the character range table, and the index\n"
+      "against the entries: rows and buckets where RowOffsets puts them, BucketCounts,\n"
+      "MaxRowSize, every entry's first and second key, EntryCount. Each problem is one line\n"
+      "on standard error, with its byte offset.\n"
+      "Exit status: 0 sound; 1 not sound; 3 the file cannot be read.");
+  return {command, [options] { return RunVerify(*options); }};
 }
 
 }  // namespace mbgen::cli

@@ -82,7 +82,7 @@ void RecordOffsets(std::span<const char16_t> bucket, std::vector<std::uint32_t>&
 
 // For a code of at most eight units, each above the blank and below 128 once folded: the
 // folded units, one byte each, unit 0 in the top byte, blanks after the code. While entry
-// numbers stay below 10,000,000 their "%8d" begins with a blank, so such codes order as
+// numbers stay below kOrderOnlyNumberLimit their "%8d" begins with a blank, so such codes order as
 // these keys do, and equal keys by entry number.
 bool ShortKey(std::span<const char16_t> bucket, std::uint32_t offset, std::uint64_t& key) {
   const std::size_t length = bucket[offset];
@@ -153,9 +153,10 @@ void CompareOrder(std::span<const char16_t> bucket, std::span<const std::uint32_
   for (std::size_t k = 0; k < records.size(); ++k) offsets[k] = records[k].offset;
 }
 
-bool RisingBelowTenMillion(std::span<const std::uint32_t> numbers) {
+bool RisingBelowLimit(std::span<const std::uint32_t> numbers) {
   for (std::size_t k = 0; k < numbers.size(); ++k) {
-    if (numbers[k] >= 10'000'000 || (k > 0 && numbers[k] <= numbers[k - 1])) return false;
+    if (numbers[k] >= kOrderOnlyNumberLimit || (k > 0 && numbers[k] <= numbers[k - 1]))
+      return false;
   }
   return true;
 }
@@ -165,14 +166,13 @@ bool RisingBelowTenMillion(std::span<const std::uint32_t> numbers) {
 void OrderBucket(std::span<const char16_t> bucket, std::span<const std::uint32_t> numbers,
                  std::vector<std::uint32_t>& offsets) {
   RecordOffsets(bucket, offsets);
-  if (RisingBelowTenMillion(numbers) && RadixOrder(bucket, offsets)) return;
+  if (RisingBelowLimit(numbers) && RadixOrder(bucket, offsets)) return;
   CompareOrder(bucket, numbers, offsets);
 }
 
-void OrderBucketInSourceOrder(std::span<const char16_t> bucket,
-                              std::vector<std::uint32_t>& offsets) {
+void OrderBucketByCode(std::span<const char16_t> bucket, std::vector<std::uint32_t>& offsets) {
   RecordOffsets(bucket, offsets);
-  if (offsets.size() < 10'000'000 && RadixOrder(bucket, offsets)) return;
+  if (offsets.size() < kOrderOnlyNumberLimit && RadixOrder(bucket, offsets)) return;
   CompareOrder(bucket, {}, offsets);
 }
 

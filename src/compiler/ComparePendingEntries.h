@@ -9,6 +9,11 @@
 
 namespace mbgen {
 
+// Below this many entries the number in a sort key ("%8d") begins with a blank, so only
+// the order of the entry numbers counts, which is the order of the records in their
+// bucket; from there on the true numbers are needed.
+inline constexpr std::uint32_t kOrderOnlyNumberLimit = 10'000'000;
+
 // Orders two pending entries by their sort keys, a..z folded to A..Z; a key that is a
 // prefix of the other goes first. Units of 128 and above compare by their 16-bit value.
 // Negative: A goes first; 0: equal; positive: B goes first.
@@ -28,8 +33,8 @@ void OrderBucket(std::span<const char16_t> bucket, std::span<const std::uint32_t
                  std::vector<std::uint32_t>& offsets);
 
 // The same for records whose entry numbers rise in bucket order and stay below
-// 10,000,000, where their order is all that counts: the numbers are not needed.
-void OrderBucketInSourceOrder(std::span<const char16_t> bucket,
-                              std::vector<std::uint32_t>& offsets);
+// kOrderOnlyNumberLimit, where their order is all that counts: by code, equal codes in
+// bucket order. The numbers are not needed.
+void OrderBucketByCode(std::span<const char16_t> bucket, std::vector<std::uint32_t>& offsets);
 
 }  // namespace mbgen

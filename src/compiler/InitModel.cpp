@@ -14,12 +14,14 @@ void InitModel(Tmbstruct& model, const TSourceSettings& settings, std::u16string
   const std::uint32_t K = settings.KeyCount;
   if (name.size() > L::kNameUnits) {
     throw Error("the name (Name=) has " + std::to_string(name.size()) +
-                " characters; a code-table file holds at most 128");
+                " characters; a code-table file holds at most " + std::to_string(L::kNameUnits));
   }
   if (wildcard.empty()) throw Error("the wildcard key (WildChar=) is empty");
-  if (K > L::kMaxKeyCount) throw Error("more than 48 keys");
-  if (M > L::kMaxMaxCodes) throw Error("a maximum code length above 12");
-  if (R > L::kMaxRuleCount) throw Error("more than 6 rules");
+  if (K > L::kMaxKeyCount) throw Error("more than " + std::to_string(L::kMaxKeyCount) + " keys");
+  if (M > L::kMaxMaxCodes) {
+    throw Error("a maximum code length above " + std::to_string(L::kMaxMaxCodes));
+  }
+  if (R > L::kMaxRuleCount) throw Error("more than " + std::to_string(L::kMaxRuleCount) + " rules");
 
   model.RuleRows.assign(R + 1, {});
   model.MaxCodes = static_cast<std::uint16_t>(M);

@@ -4,22 +4,13 @@
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
+#include "compiler/KeyErrors.h"
+#include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"
 #include "source/EntryLines.h"
 
 namespace mbgen {
 namespace {
-
-constexpr char16_t kLF = 0x000A;
-constexpr std::size_t kMaxStoredLength = 0xFFFF;
-
-std::string Shown(std::u16string_view text) {
-  return Quoted(text);
-}
-
-std::string Shown(char16_t unit) {
-  return Quoted(std::u16string_view(&unit, 1));
-}
 
 class Linter {
  public:
@@ -37,8 +28,8 @@ class Linter {
     });
     if (lastLine_ != 0 && !lastEnded_) {
       if (last_ < units_.size()) {
-        warn(lastLine_, "the file does not end with CR LF: its last unit, " + Shown(units_[last_]) +
-                            ", is never read");
+        warn(lastLine_, "the file does not end with CR LF: its last unit, " +
+                            Quoted(units_[last_]) + ", is never read");
       } else {
         warn(lastLine_, "the last line does not end with CR LF");
       }
@@ -73,51 +64,51 @@ class Linter {
     }
     if (line.wordLength == 0) {
       warn(n, "the line is dropped: it has no word (it begins with the code unit " +
-                  Shown(line.code[0]) + ")");
+                  Quoted(line.code[0]) + ")");
       return;
     }
-    const std::uint32_t K = settings_.KeyCount;
-    const std::uint32_t first = layout::KeyIndexOf(settings_.KeyIndexMap, line.code[0]);
-    const std::uint32_t second =
-        line.codeLength > 1 ? layout::KeyIndexOf(settings_.KeyIndexMap, line.code[1]) : 0;
+    const layout::CodeBucket bucket =
+        layout::BucketOfCode(settings_.KeyIndexMap, settings_.KeyCount, line.code);
     auto keyError = [&](std::string message) {
       if (keyErrors_++ == 0)
         message += "; the compiler stops at this line and files nothing after it";
       error(n, std::move(message));
     };
-    if (first == 0 || first > K) {
-      keyError("the code " + Shown(line.code) + " begins with " + Shown(line.code[0]) +
-               ", which is not a key (码表中的码元越界 addr1)");
+    if (bucket.fault == layout::KeyFault::FirstUnit) {
+      keyError("the code " + Quoted(line.code) + " begins with " + Quoted(line.code[0]) +
+               ", which is not a key (" + Utf8FromUtf16(kKeyError1) + ")");
       return;
     }
-    if (second > K) {
-      keyError("the second unit of the code " + Shown(line.code) + ", " + Shown(line.code[1]) +
-               ", has a key index beyond the key count (码表中码元越界 addr2)");
+    if (bucket.fault == layout::KeyFault::SecondUnit) {
+      keyError("the second unit of the code " + Quoted(line.code) + ", " + Quoted(line.code[1]) +
+               ", has a key index beyond the key count (" + Utf8FromUtf16(kKeyError2) + ")");
       return;
     }
-    if (line.codeLength > kMaxStoredLength || line.wordLength > kMaxStoredLength) {
-      error(n, std::string("the ") + (line.codeLength > kMaxStoredLength ? "code" : "word") +
-                   " has " + std::to_string(std::max(line.codeLength, line.wordLength)) +
-                   " units, more than the 65535 an entry holds: compiling fails here");
+    constexpr std::size_t kMost = layout::kMaxStoredUnits;
+    if (line.codeLength > kMost || line.wordLength > kMost) {
+      error(n, std::string("the ") + (line.codeLength > kMost ? "code" : "word") + " has " +
+                   std::to_string(std::max(line.codeLength, line.wordLength)) +
+                   " units, more than the " + std::to_string(kMost) +
+                   " an entry holds: compiling fails here");
       return;
     }
     if (line.codeLength > settings_.MaxCodes) {
-      warn(n, "the code " + Shown(line.code) + " has " + std::to_string(line.codeLength) +
+      warn(n, "the code " + Quoted(line.code) + " has " + std::to_string(line.codeLength) +
                   " units, more than the maximum code length " +
                   std::to_string(settings_.MaxCodes));
     }
-    if (line.codeLength > 1 && second == 0) {
-      warn(n, "the second unit of the code " + Shown(line.code) + ", " + Shown(line.code[1]) +
+    if (line.codeLength > 1 && bucket.second == 0) {
+      warn(n, "the second unit of the code " + Quoted(line.code) + ", " + Quoted(line.code[1]) +
                   ", is not a key: the entry is filed without a second key");
     }
     if (line.wordCut) {
-      warn(n, "the word is cut at 15 units: " + Shown(line.word) + " is kept");
+      warn(n, "the word is cut at 15 units: " + Quoted(line.word) + " is kept");
     }
     if (line.codeCut) {
       warn(n,
            "the code is cut: once it holds 15 units, units that are not code units are "
            "dropped; " +
-               Shown(line.code) + " is kept");
+               Quoted(line.code) + " is kept");
     }
     if (line.spaceSeen) lintSecondCode(line);
     std::u16string key;
@@ -127,7 +118,7 @@ class Linter {
     key += line.word;
     const auto [it, added] = seen_.try_emplace(std::move(key), n);
     if (!added) {
-      warn(n, "the entry " + Shown(line.word) + " " + Shown(line.code) + " repeats line " +
+      warn(n, "the entry " + Quoted(line.word) + " " + Quoted(line.code) + " repeats line " +
                   std::to_string(it->second));
     }
   }
@@ -136,14 +127,14 @@ class Linter {
     const bool kept = line.wordLength == 1 && layout::CharSlot(line.word[0]) != 0;
     if (!kept) {
       if (!line.secondCode.empty()) {
-        warn(n(line), "the second code " + Shown(line.secondCode) +
+        warn(n(line), "the second code " + Quoted(line.secondCode) +
                           " is not stored: only a single character of the eight ranges keeps a "
                           "word-formation code");
       }
       return;
     }
     if (line.secondCode.size() > settings_.MaxCodes) {
-      warn(n(line), "the second code " + Shown(line.secondCode) + " has " +
+      warn(n(line), "the second code " + Quoted(line.secondCode) + " has " +
                         std::to_string(line.secondCode.size()) + " units; only the first " +
                         std::to_string(settings_.MaxCodes) + " are stored");
     }

@@ -11,10 +11,10 @@ namespace mbgen {
 std::vector<std::vector<std::uint32_t>> OrderAllBuckets(const Tmbstruct& model, const Jobs& jobs) {
   const std::size_t buckets = model.BucketData.size();
   std::vector<std::vector<std::uint32_t>> orders(buckets);
-  // Below 10,000,000 entries the number in a sort key begins with a blank and only the
-  // order of the numbers counts, which is the order of the records in their bucket; from
-  // there on the true numbers are needed.
-  const bool positionsWillDo = model.EntryCount < 10'000'000;
+  // Below kOrderOnlyNumberLimit entries the number in a sort key begins with a blank and
+  // only the order of the numbers counts, which is the order of the records in their
+  // bucket; from there on the true numbers are needed.
+  const bool positionsWillDo = model.EntryCount < kOrderOnlyNumberLimit;
   const std::vector<std::vector<std::uint32_t>> numbers =
       positionsWillDo ? std::vector<std::vector<std::uint32_t>>() : EntryNumbersByBucket(model);
   std::size_t units = 0;
@@ -24,7 +24,7 @@ std::vector<std::vector<std::uint32_t>> OrderAllBuckets(const Tmbstruct& model, 
     if (bucket.empty()) return;
     const std::span<const char16_t> records(bucket.data(), bucket.size());
     if (positionsWillDo) {
-      OrderBucketInSourceOrder(records, orders[b]);
+      OrderBucketByCode(records, orders[b]);
     } else {
       OrderBucket(records, numbers[b], orders[b]);
     }

@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/ScanTextBlock.h"
+#include "compiler/KeyErrors.h"
+#include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"
+#include "format/Limits.h"
 #include "source/EntryLines.h"
 #include "source/PlainLine.h"
 
@@ -19,7 +21,7 @@ namespace mbgen {
 
 // What the loop needs to know of the source and the model.
 struct EntryRules {
-  const std::array<std::uint8_t, 128>* keyIndexMap = nullptr;
+  const std::array<std::uint8_t, layout::kKeyMapSize>* keyIndexMap = nullptr;
   std::uint32_t keyCount = 0;
   std::uint32_t maxCodes = 0;
   std::uint64_t maxEntryBytes = 0;  // the entry section's room in a file
@@ -110,25 +112,21 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
     }
     ++run.lines;
     if (wordLength != 0 && codeLength != 0) {
-      const std::uint32_t first = layout::KeyIndexOf(*rules.keyIndexMap, code[0]);
-      // A second unit that is not a key leaves the entry without a second key: bucket
-      // (first, 0).
-      const std::uint32_t secondKey =
-          codeLength > 1 ? layout::KeyIndexOf(*rules.keyIndexMap, code[1]) : 0;
+      const layout::CodeBucket bucket = layout::BucketOfCode(*rules.keyIndexMap, K, code);
       LineProblem& problem = run.problem;
-      if (first == 0 || first > K || secondKey > K) {
+      if (bucket.fault != layout::KeyFault::None) {
         problem.kind = LineProblem::Kind::KeyError;
         problem.message = std::u16string(word);
         problem.message += code;
-        problem.message += (first == 0 || first > K) ? kKeyError1 : kKeyError2;
-      } else if (codeLength > kMaxStoredLength) {
+        problem.message += KeyErrorText(bucket.fault);
+      } else if (codeLength > layout::kMaxStoredUnits) {
         problem.kind = LineProblem::Kind::TooLong;
         problem.reason = "the code has " + std::to_string(codeLength) +
-                         " units; a code holds at most 65535";
-      } else if (wordLength > kMaxStoredLength) {
+                         " units; a code holds at most " + std::to_string(layout::kMaxStoredUnits);
+      } else if (wordLength > layout::kMaxStoredUnits) {
         problem.kind = LineProblem::Kind::TooLong;
         problem.reason = "the word has " + std::to_string(wordLength) +
-                         " units; a word holds at most 65535";
+                         " units; a word holds at most " + std::to_string(layout::kMaxStoredUnits);
       } else if (bytesBefore + run.entryBytes + 4 + 2 * (codeLength + wordLength) >
                  rules.maxEntryBytes) {
         problem.kind = LineProblem::Kind::NoRoom;
@@ -150,7 +148,7 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
       }
       run.entryBytes += 4 + 2 * (codeLength + wordLength);
       ++run.entries;
-      filer.file(first, secondKey, code, word);
+      filer.file(bucket.first, bucket.second, code, word);
     }
     if (stoppedInLine) break;
   }

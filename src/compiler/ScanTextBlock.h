@@ -7,13 +7,11 @@
 
 #include "base/ConversionHost.h"
 #include "base/Jobs.h"
+#include "compiler/KeyErrors.h"
 #include "compiler/Tmbstruct.h"
 #include "source/TSourceSettings.h"
 
 namespace mbgen {
-
-inline constexpr std::u16string_view kKeyError1 = u"码表中的码元越界 addr1";
-inline constexpr std::u16string_view kKeyError2 = u"码表中码元越界 addr2";
 
 struct ScanResult {
   enum class End { EndOfData, Terminated, KeyError };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/UnitBuffer.h"
+#include "format/CodeTableHead.h"
 #include "format/CodeTableLayout.h"
 
 namespace mbgen {
@@ -18,29 +19,22 @@ struct PendingEntries {
   std::vector<std::uint16_t> bucketOfEntry;
 };
 
-// The in-memory image of one code-table file. Tables keep a row 0 (and column 0,
-// position 0) that never reaches the file, so indexes read as in the file's layout.
-class Tmbstruct {
+// The in-memory image of one code-table file: the header and the fixed fields of the
+// description (CodeTableHead, shared with the reader), then the rest. Tables keep a row 0
+// (and column 0, position 0) that never reaches the file, so indexes read as in the
+// file's layout.
+class Tmbstruct : public CodeTableHead {
  public:
-  std::array<std::uint32_t, 4> Signature{};
-  std::uint32_t HasRules = 0;
-  std::uint32_t SectionCount = 0;
-  std::uint32_t EntryCount = 0;
-  std::array<layout::SectionDescriptor, 8> Sections{};  // 1..7
+  // A rule record and the range table as 16-bit units, low half first.
+  static constexpr std::size_t kRuleRowUnits = 2 * layout::kRuleWords;  // 50
+  static constexpr std::size_t kRangeUnits = 2 * layout::kRangeValues;  // 52
 
-  std::array<char16_t, layout::kNameUnits + 1> ImeName{};  // 1..128
-  std::uint16_t MaxCodes = 0;
-  std::uint16_t KeyCount = 0;
-  std::array<std::uint16_t, layout::kKeyUnits + 1> Keys{};  // 1..48
-  std::uint16_t LayoutFlags = 0;
-  std::uint16_t WildChar = 0;
-  std::uint16_t RuleCount = 0;
-  std::vector<std::array<std::uint16_t, 51>> RuleRows;  // rows 0..R, columns 0..50
-  std::array<std::uint16_t, 53> RangeTable{};           // 1..52
+  std::vector<std::array<std::uint16_t, kRuleRowUnits + 1>> RuleRows;  // rows 0..R, columns 0..50
+  std::array<std::uint16_t, kRangeUnits + 1> RangeTable{};             // 1..52
 
   std::vector<char16_t> FormationCodes;  // slots 0..28528 by positions 0..M
   std::uint32_t MaxRowSize = 0;
-  std::array<std::uint8_t, 128> KeyMap{};
+  std::array<std::uint8_t, layout::kKeyMapSize> KeyMap{};
   std::vector<std::uint32_t> RowOffsets;      // rows 0..K by columns 0..K+1
   std::vector<std::uint32_t> BucketCounts;    // rows 0..K by columns 0..K
   std::shared_ptr<void> BucketRoom;           // one block that buckets may share out

@@ -3,6 +3,7 @@
 #include "base/PhaseTexts.h"
 #include "base/SourceUnits.h"
 #include "base/UsableCores.h"
+#include "compiler/ComparePendingEntries.h"
 #include "compiler/InitModel.h"
 #include "compiler/ScanTextBlock.h"
 #include "writer/AtomicFile.h"
@@ -48,8 +49,8 @@ ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
                          host, jobs);
   }
   if (host.terminated()) return result;
-  // Below 10,000,000 entries the writer needs no entry numbers: let their log go.
-  if (model.PendingList && model.EntryCount < 10'000'000) {
+  // Below kOrderOnlyNumberLimit entries the writer needs no entry numbers: let their log go.
+  if (model.PendingList && model.EntryCount < kOrderOnlyNumberLimit) {
     std::vector<std::uint16_t>().swap(model.PendingList->bucketOfEntry);
   }
 

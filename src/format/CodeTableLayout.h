@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "format/Limits.h"
+
 // The layout of a code-table file: every number a reader or writer of the file needs.
 // All values are little-endian; the file is a run of 16-bit units.
 namespace mbgen::layout {
@@ -16,17 +18,15 @@ inline constexpr std::uint32_t kDescriptorsOffset = 28;  // after signature, Has
 inline constexpr std::uint32_t kEntryCountOffset = 24;
 inline constexpr std::uint32_t kDescriptionSize = 362;
 inline constexpr std::uint32_t kRuleRecordSize = 100;    // 25 u32 words
+inline constexpr std::uint32_t kRuleWords = 25;          // u32 words of a rule record
 inline constexpr std::uint32_t kRangeSectionSize = 104;  // 26 u32
+inline constexpr std::uint32_t kRangeValues = 26;        // u32 values of section 3
 inline constexpr std::uint32_t kSlotCount = 28528;
 inline constexpr std::uint32_t kFormationBytesPerCode = 2 * kSlotCount;  // 57056 per unit of M
 inline constexpr std::uint32_t kIndexHeadSize = 132;         // MaxRowSize + 128-byte KeyMap
+inline constexpr std::uint32_t kKeyMapSize = 128;            // one byte per unit 0..127
 inline constexpr std::uint32_t kEmptyEntrySectionSize = 16;  // declared when there is no entry
 
-inline constexpr std::uint32_t kNameUnits = 128;
-inline constexpr std::uint32_t kKeyUnits = 48;
-inline constexpr std::uint32_t kMaxKeyCount = 48;
-inline constexpr std::uint32_t kMaxMaxCodes = 12;
-inline constexpr std::uint32_t kMaxRuleCount = 6;
 inline constexpr std::uint16_t kLayoutSmall = 0x0201;
 inline constexpr std::uint16_t kLayoutLarge = 0x0301;
 
@@ -79,8 +79,8 @@ inline constexpr std::array<CharRange, 8> kCharRanges{{
 }};
 
 // Section 3 as it stands in every file: SlotCount, RangeCount, then the eight ranges.
-inline constexpr std::array<std::uint32_t, 26> CharRangeTable = [] {
-  std::array<std::uint32_t, 26> table{};
+inline constexpr std::array<std::uint32_t, kRangeValues> CharRangeTable = [] {
+  std::array<std::uint32_t, kRangeValues> table{};
   table[0] = kSlotCount;
   table[1] = static_cast<std::uint32_t>(kCharRanges.size());
   for (std::size_t r = 0; r < kCharRanges.size(); ++r) {
@@ -99,12 +99,6 @@ constexpr std::uint32_t CharSlot(char16_t unit) {
     }
   }
   return 0;
-}
-
-// The key index that a key map (one byte per character 0..127) gives a unit of a code.
-// A unit of 128 or above is no key, whatever its low byte.
-constexpr std::uint32_t KeyIndexOf(const std::array<std::uint8_t, 128>& keyMap, char16_t unit) {
-  return unit < keyMap.size() ? keyMap[unit] : 0;
 }
 
 // Fixed sizes and offsets that follow from R, M and K (and the small/large choice).
@@ -130,10 +124,7 @@ constexpr std::uint64_t MaxEntrySectionSize(std::uint32_t entriesOffset) {
 inline constexpr std::uint32_t kHasRulesOffset = 16;
 inline constexpr std::uint32_t kSectionCountOffset = 20;
 inline constexpr std::uint32_t kDescriptorSize = 16;  // Id, Offset, Size, Sum
-inline constexpr std::uint32_t kRuleWords = 25;       // u32 words of a rule record
-inline constexpr std::uint32_t kRangeValues = 26;     // u32 values of section 3
 inline constexpr std::uint32_t kKeyMapOffset = 4;     // in the index, after MaxRowSize
-inline constexpr std::uint32_t kKeyMapSize = 128;
 
 // The byte offset of descriptor k (1..7) in the header.
 constexpr std::uint32_t DescriptorOffset(std::uint32_t k) {

@@ -2,11 +2,10 @@
 
 #include <array>
 
+#include "base/Utf16.h"
+
 namespace mbgen {
 namespace {
-
-constexpr char16_t kCR = 0x000D;
-constexpr char16_t kLF = 0x000A;
 
 enum class LineKind { None, Name, MaxCodes, MaxElement, UsedCodes, WildChar, NumRules, Rule };
 

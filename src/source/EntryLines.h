@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Utf16.h"
+#include "format/Limits.h"
+
 // The grammar of the lines of a text block: how a line splits into word, code and second
 // code. The scanner files what it reads; the lint and the dump look at it.
 namespace mbgen {
 
-inline constexpr char16_t kCR = 0x000D;
-inline constexpr char16_t kLF = 0x000A;
 inline constexpr char16_t kSpace = 0x0020;
 inline constexpr std::size_t kShortLimit = 15;  // ordinary units join a word or code below this
-inline constexpr std::size_t kMaxStoredLength = 0xFFFF;  // lengths are stored in 16 bits
 
 constexpr bool IsCodeUnit(char16_t u) {
   return u >= 0x27 && u <= 0x7B;
@@ -25,10 +25,10 @@ constexpr bool IsCodeUnit(char16_t u) {
 // The buffer is allocated once, so an append is a store and a count.
 class LineText {
  public:
-  LineText() : units_(kMaxStoredLength + 1) {}
+  LineText() : units_(layout::kMaxStoredUnits + 1) {}
   void clear() { length_ = 0; }
   void append(char16_t u) {
-    if (length_ <= kMaxStoredLength) units_[length_] = u;
+    if (length_ <= layout::kMaxStoredUnits) units_[length_] = u;
     ++length_;
   }
   void assign(char16_t u) {
@@ -39,7 +39,7 @@ class LineText {
   bool empty() const { return length_ == 0; }
   char16_t operator[](std::size_t i) const { return units_[i]; }
   std::u16string_view view() const {
-    return {units_.data(), std::min(length_, kMaxStoredLength + 1)};
+    return {units_.data(), std::min<std::size_t>(length_, layout::kMaxStoredUnits + 1)};
   }
 
  private:

@@ -6,7 +6,8 @@
 namespace mbgen {
 namespace {
 
-std::string Quoted(char16_t c) {
+// A character of the description in words, as the window shows a failed check.
+std::string Described(char16_t c) {
   if (c == 0x20) return "a blank";
   if (c < 0x20) return "the control character " + std::to_string(static_cast<int>(c));
   return "'" + Utf8FromUtf16(std::u16string_view(&c, 1)) + "'";
@@ -21,16 +22,17 @@ std::string RuleLine(const FailedCheck& check) {
 std::string DescribeFailedCheck(const FailedCheck& check) {
   switch (check.kind) {
     case CheckFailure::KeySetTooLong:
-      return "the key set (UsedCodes=) is longer than 48 characters, duplicates counted";
+      return "the key set (UsedCodes=) is longer than " + std::to_string(layout::kMaxKeyCount) +
+             " characters, duplicates counted";
     case CheckFailure::KeySetEmpty:
       return "the key set (UsedCodes=) is empty or missing";
     case CheckFailure::KeySetBadCharacter:
-      return "the key set (UsedCodes=) holds " + Quoted(check.character) +
+      return "the key set (UsedCodes=) holds " + Described(check.character) +
              ", which is not a key character (allowed: ',-./0-9;=[\\]` and a-z)";
     case CheckFailure::MaxCodesTooLarge:
-      return "the maximum code length (MaxCodes=) is above 12";
+      return "the maximum code length (MaxCodes=) is above " + std::to_string(layout::kMaxMaxCodes);
     case CheckFailure::TooManyRuleLines:
-      return "there are more than 6 rule lines";
+      return "there are more than " + std::to_string(layout::kMaxRuleCount) + " rule lines";
     case CheckFailure::RuleCountMismatch:
       return "NumRules= is missing or its first character is not the number of rule lines";
     case CheckFailure::RuleLengthNotValid:
@@ -38,15 +40,15 @@ std::string DescribeFailedCheck(const FailedCheck& check) {
     case CheckFailure::RuleTooShort:
       return RuleLine(check) + " is shorter than 7 characters";
     case CheckFailure::RuleDigitNotValid:
-      return RuleLine(check) + ": the rule digit " + Quoted(check.character) + " is not 0 to 8";
+      return RuleLine(check) + ": the rule digit " + Described(check.character) + " is not 0 to 8";
     case CheckFailure::RuleTooManyElements:
       return RuleLine(check) + " has more than 8 elements";
     case CheckFailure::RuleElementLetter:
       return RuleLine(check) + ", element " + std::to_string(check.element) + ": " +
-             Quoted(check.character) + " is not p or n";
+             Described(check.character) + " is not p or n";
     case CheckFailure::RuleElementDigit:
       return RuleLine(check) + ", element " + std::to_string(check.element) + ": the digit " +
-             Quoted(check.character) + " is not 0 to 8";
+             Described(check.character) + " is not 0 to 8";
   }
   return "unknown check";
 }

@@ -17,7 +17,7 @@ std::u16string NormaliseKeySet(std::u16string_view text) {
 }
 
 std::vector<FailedCheck> CheckKeySet(std::u16string& keySetText, TSourceSettings& settings) {
-  if (keySetText.size() > kMaxKeySetLength) return {{CheckFailure::KeySetTooLong}};
+  if (keySetText.size() > layout::kMaxKeyCount) return {{CheckFailure::KeySetTooLong}};
   keySetText = NormaliseKeySet(keySetText);
   settings.KeyIndexMap.fill(0);
   for (std::size_t r = 1; r <= keySetText.size(); ++r) {

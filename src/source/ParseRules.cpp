@@ -49,7 +49,7 @@ std::optional<FailedCheck> ParseRuleLine(std::u16string_view s, int line, RuleRe
 }  // namespace
 
 std::optional<FailedCheck> ParseRules(const std::vector<std::u16string>& ruleLines,
-                                      std::array<RuleRecord, kMaxRuleLines>& ruleTable) {
+                                      std::array<RuleRecord, layout::kMaxRuleCount>& ruleTable) {
   for (std::size_t i = 0; i < ruleLines.size() && i < ruleTable.size(); ++i) {
     if (auto failure = ParseRuleLine(ruleLines[i], static_cast<int>(i), ruleTable[i])) {
       return failure;

@@ -12,6 +12,6 @@ namespace mbgen {
 // writing only the words its checks pass. The first failing line ends the parse and
 // is returned; the lines after it are not looked at.
 std::optional<FailedCheck> ParseRules(const std::vector<std::u16string>& ruleLines,
-                                      std::array<RuleRecord, kMaxRuleLines>& ruleTable);
+                                      std::array<RuleRecord, layout::kMaxRuleCount>& ruleTable);
 
 }  // namespace mbgen

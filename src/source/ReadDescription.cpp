@@ -13,7 +13,6 @@
 namespace mbgen {
 namespace {
 
-constexpr char16_t kByteOrderMark = 0xFEFF;
 // A source of fewer units than this, the byte-order mark included, is small.
 constexpr std::size_t kSmallSourceUnits = 85584;
 
@@ -36,7 +35,7 @@ std::optional<int> ReadMaxCodes(std::u16string_view text) {
 
 std::optional<FailedCheck> CheckRuleCount(const Description& block, TSourceSettings& settings) {
   const std::size_t lines = block.ruleLines.size();
-  if (lines > kMaxRuleLines) return FailedCheck{CheckFailure::TooManyRuleLines};
+  if (lines > layout::kMaxRuleCount) return FailedCheck{CheckFailure::TooManyRuleLines};
   if (block.ruleCountCaption != Utf16FromUtf8(std::to_string(lines))) {
     return FailedCheck{CheckFailure::RuleCountMismatch};
   }
@@ -115,7 +114,7 @@ Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits
     d.message = "'" + Printable(d.maxCodesText, 40) + "' is not a valid integer value";
     return d;
   }
-  if (*maxCodes > kMaxMaxCodes) {
+  if (*maxCodes > static_cast<int>(layout::kMaxMaxCodes)) {
     d.failedChecks.push_back({CheckFailure::MaxCodesTooLarge});
   } else {
     d.settings.MaxCodes = static_cast<std::uint8_t>(*maxCodes);

@@ -12,7 +12,8 @@ namespace L = layout;
 static_assert(L::DescriptorOffset(L::kSectionCount + 1) == L::kHeaderSize);
 static_assert(L::kNameOffset == L::kHeaderSize);
 static_assert(L::kRulesOffset == L::kHeaderSize + L::kDescriptionSize);
-static_assert(L::kKeysOffset + 2 * L::kKeyUnits == L::kLayoutFlagsOffset);
+static_assert(L::kNameOffset + 2 * L::kNameUnits == L::kMaxCodesOffset);
+static_assert(L::kKeysOffset + 2 * L::kMaxKeyCount == L::kLayoutFlagsOffset);
 static_assert(L::kKeyMapOffset + L::kKeyMapSize == L::kIndexHeadSize);
 static_assert(L::kRangeValues * 4 == L::kRangeSectionSize);
 static_assert(L::kRuleWords * 4 == L::kRuleRecordSize);
@@ -24,12 +25,6 @@ std::string At(std::uint64_t offset) {
 }
 
 }  // namespace
-
-std::u16string CodeTableHead::name() const {
-  std::size_t n = ImeName.size();
-  while (n > 0 && ImeName[n - 1] == 0) --n;
-  return std::u16string(ImeName.data(), n);
-}
 
 CodeTableReader CodeTableReader::Load(const std::string& path) {
   SourceHead file = LoadSourceHead(path, std::numeric_limits<std::size_t>::max());
@@ -52,10 +47,10 @@ CodeTableReader::CodeTableReader(SourceUnits units, std::uint64_t byteSize)
     const std::uint64_t at = L::DescriptorOffset(k);
     h.Sections[k] = {u32(at), u32(at + 4), u32(at + 8), u32(at + 12)};
   }
-  for (std::size_t i = 0; i < h.ImeName.size(); ++i) h.ImeName[i] = u16(L::kNameOffset + 2 * i);
+  for (std::size_t i = 1; i <= L::kNameUnits; ++i) h.ImeName[i] = u16(L::kNameOffset + 2 * (i - 1));
   h.MaxCodes = u16(L::kMaxCodesOffset);
   h.KeyCount = u16(L::kKeyCountOffset);
-  for (std::size_t i = 1; i <= L::kKeyUnits; ++i) h.Keys[i] = u16(L::kKeysOffset + 2 * (i - 1));
+  for (std::size_t i = 1; i <= L::kMaxKeyCount; ++i) h.Keys[i] = u16(L::kKeysOffset + 2 * (i - 1));
   h.LayoutFlags = u16(L::kLayoutFlagsOffset);
   h.WildChar = u16(L::kWildCharOffset);
   h.RuleCount = u16(L::kRuleCountOffset);
@@ -97,9 +92,12 @@ std::uint64_t CodeTableReader::sectionOffset(std::uint32_t section) const {
 
 RuleRecord CodeTableReader::ruleRecord(std::uint32_t rule) const {
   if (!head_ || rule < 1 || rule > head_->RuleCount) throw Error("no such rule");
+  return ruleRecordAt(sectionOffset(L::kRuleSection) + L::kRuleRecordSize * (rule - 1ull));
+}
+
+RuleRecord CodeTableReader::ruleRecordAt(std::uint64_t offset) const {
   RuleRecord record{};
-  const std::uint64_t base = sectionOffset(L::kRuleSection) + L::kRuleRecordSize * (rule - 1ull);
-  for (std::size_t w = 0; w < record.size(); ++w) record[w] = u32(base + 4 * w);
+  for (std::size_t w = 0; w < record.size(); ++w) record[w] = u32(offset + 4 * w);
   return record;
 }
 
@@ -115,9 +113,14 @@ std::uint32_t CodeTableReader::maxRowSize() const {
   return u32(sectionOffset(L::kIndexSection));
 }
 
-std::array<std::uint8_t, 128> CodeTableReader::keyMap() const {
-  std::array<std::uint8_t, 128> map{};
-  const std::uint64_t base = sectionOffset(L::kIndexSection) + L::kKeyMapOffset;
+std::array<std::uint8_t, L::kKeyMapSize> CodeTableReader::keyMap() const {
+  return keyMapAt(sectionOffset(L::kIndexSection));
+}
+
+std::array<std::uint8_t, L::kKeyMapSize> CodeTableReader::keyMapAt(
+    std::uint64_t indexOffset) const {
+  std::array<std::uint8_t, L::kKeyMapSize> map{};
+  const std::uint64_t base = indexOffset + L::kKeyMapOffset;
   for (std::size_t c = 0; c < map.size(); ++c) map[c] = u8(base + c);
   return map;
 }
@@ -137,7 +140,8 @@ std::uint32_t CodeTableReader::bucketCount(std::uint32_t i, std::uint32_t j) con
 CodeTableReader::Range CodeTableReader::bucketRange(std::uint32_t i, std::uint32_t j) const {
   const std::uint32_t K = keyCount();
   const std::uint64_t entries = sectionOffset(L::kEntrySection);
-  const std::uint64_t sectionSize = head_->EntryCount == 0 ? 0 : head_->Sections[7].Size;
+  const std::uint64_t sectionSize =
+      head_->EntryCount == 0 ? 0 : head_->Sections[L::kEntrySection].Size;
   const std::uint64_t rowBegin = rowOffset(i, 0);
   const std::uint64_t rowEnd = i < K ? rowOffset(i + 1, 0) : sectionSize;
   if (rowBegin > rowEnd || rowEnd > sectionSize) {
@@ -186,7 +190,7 @@ std::vector<CodeTableEntry> CodeTableReader::bucket(std::uint32_t i, std::uint32
 void CodeTableReader::forEachEntry(const std::function<bool(const CodeTableEntry&)>& visit) const {
   if (!head_ || head_->EntryCount == 0) return;
   const std::uint64_t begin = sectionOffset(L::kEntrySection);
-  const std::uint64_t end = begin + head_->Sections[7].Size;
+  const std::uint64_t end = begin + head_->Sections[L::kEntrySection].Size;
   for (std::uint64_t at = begin; at < end;) {
     const std::optional<CodeTableEntry> entry = entryAt(at, end);
     if (!entry) throw Error("the entry record at " + At(at) + " runs past the end of the file");

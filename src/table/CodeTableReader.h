@@ -9,31 +9,11 @@
 #include <vector>
 
 #include "base/SourceUnits.h"
+#include "format/CodeTableHead.h"
 #include "format/CodeTableLayout.h"
 #include "format/RuleRecord.h"
 
 namespace mbgen {
-
-// The header and the description section of a code-table file: the fields at fixed
-// places. Tables keep an unused entry 0 so that their indexes read as in the layout.
-struct CodeTableHead {
-  std::array<std::uint32_t, 4> Signature{};
-  std::uint32_t HasRules = 0;
-  std::uint32_t SectionCount = 0;
-  std::uint32_t EntryCount = 0;
-  std::array<layout::SectionDescriptor, 8> Sections{};  // 1..7
-  std::array<char16_t, layout::kNameUnits> ImeName{};
-  std::uint16_t MaxCodes = 0;
-  std::uint16_t KeyCount = 0;
-  std::array<std::uint16_t, layout::kKeyUnits + 1> Keys{};  // 1..48
-  std::uint16_t LayoutFlags = 0;
-  std::uint16_t WildChar = 0;
-  std::uint16_t RuleCount = 0;
-
-  // The name without the zero units that fill ImeName after it.
-  std::u16string name() const;
-  bool smallLayout() const { return LayoutFlags == layout::kLayoutSmall; }
-};
 
 // One entry record of the entry section. The views point into the reader's copy of the
 // file.
@@ -71,12 +51,17 @@ class CodeTableReader {
   std::uint32_t keyCount() const { return head_ ? head_->KeyCount : 0; }
 
   RuleRecord ruleRecord(std::uint32_t rule) const;  // 1..RuleCount
+  // The rule record that begins at `offset`, wherever the descriptors place section 2
+  // (the verifier reads where the layout places it).
+  RuleRecord ruleRecordAt(std::uint64_t offset) const;
   // The M units of the formation-code record of a slot (1..28528), in the section that
   // the layout flags name.
   std::u16string_view formationRecord(std::uint32_t slot) const;
 
   std::uint32_t maxRowSize() const;
-  std::array<std::uint8_t, 128> keyMap() const;
+  std::array<std::uint8_t, layout::kKeyMapSize> keyMap() const;
+  // The key map of an index that begins at `indexOffset`.
+  std::array<std::uint8_t, layout::kKeyMapSize> keyMapAt(std::uint64_t indexOffset) const;
   std::uint32_t rowOffset(std::uint32_t i, std::uint32_t j) const;    // i = 1..K, j = 0..K
   std::uint32_t bucketCount(std::uint32_t i, std::uint32_t j) const;  // i = 1..K, j = 0..K
 

@@ -15,7 +15,6 @@ namespace mbgen {
 namespace {
 
 namespace L = layout;
-constexpr char16_t kCR = 0x000D;
 
 std::u16string Decimal(unsigned value) {
   return Utf16FromUtf8(std::to_string(value));
@@ -70,7 +69,7 @@ class Dumper {
     std::size_t length = 1 + name.size() + 2;
     for (const std::u16string& line : lines) length += line.size() + 2;
     const bool nameFirst = length - (lines.back().size() + 2) < kDescriptionLimit;
-    result_.units = u"\xFEFF";
+    result_.units = std::u16string(1, kByteOrderMark);
     if (nameFirst) AddLine(result_.units, name);
     for (const std::u16string& line : lines) AddLine(result_.units, line);
     if (!nameFirst) AddLine(result_.units, name);

@@ -1,6 +1,7 @@
 #include "table/LookupCode.h"
 
 #include "base/Error.h"
+#include "format/BucketOfCode.h"
 
 namespace mbgen {
 
@@ -10,7 +11,7 @@ std::vector<CodeTableEntry> LookupCode(const CodeTableReader& table, std::u16str
   const CodeTableHead& h = *table.head();
   const std::uint32_t K = h.KeyCount;
   const char16_t wildcard = h.WildChar;
-  const std::array<std::uint8_t, 128> keyMap = table.keyMap();
+  const std::array<std::uint8_t, layout::kKeyMapSize> keyMap = table.keyMap();
   std::vector<CodeTableEntry> found;
   if (code.empty()) return found;
 

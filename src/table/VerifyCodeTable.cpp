@@ -1,11 +1,14 @@
 #include "table/VerifyCodeTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <optional>
 #include <variant>
+#include <vector>
 
 #include "base/Printable.h"
-#include "base/Utf16.h"
+#include "format/BucketOfCode.h"
 #include "format/RuleLineFromRecord.h"
 #include "source/KeySet.h"
 
@@ -25,18 +28,7 @@ std::string Hex(u64 value, int digits) {
   return text;
 }
 
-// A unit as a reader of the message sees it: 'a', or U+0000 for what does not print.
-std::string Shown(char16_t unit) {
-  if (unit > 0x20 && unit != 0x7F && (unit < 0xD800 || unit > 0xDFFF)) {
-    return "'" + Utf8FromUtf16(std::u16string_view(&unit, 1)) + "'";
-  }
-  return "U+" + Hex(unit, 4).substr(2);
-}
-
-// A code or word on one line of the report, control units escaped.
-std::string Shown(std::u16string_view text) {
-  return Quoted(text);
-}
+using KeyMap = std::array<std::uint8_t, L::kKeyMapSize>;
 
 const char* SectionName(std::uint32_t k) {
   static const char* const names[8] = {"",
@@ -111,44 +103,55 @@ class Verifier {
                                   " for RuleCount " + Num(h.RuleCount));
     }
     if (h.SectionCount != L::kSectionCount) {
-      add(L::kSectionCountOffset, "SectionCount is " + Num(h.SectionCount) + ", not 7");
+      add(L::kSectionCountOffset,
+          "SectionCount is " + Num(h.SectionCount) + ", not " + Num(L::kSectionCount));
     }
   }
 
   bool checkLimits(const CodeTableHead& h) {
     bool placeable = true;
     if (h.MaxCodes > L::kMaxMaxCodes) {
-      add(L::kMaxCodesOffset, "MaxCodes is " + Num(h.MaxCodes) + "; a code-table file has 0 to 12");
+      add(L::kMaxCodesOffset, "MaxCodes is " + Num(h.MaxCodes) + "; a code-table file has 0 to " +
+                                  Num(L::kMaxMaxCodes));
       placeable = false;
     }
     if (h.KeyCount > L::kMaxKeyCount) {
-      add(L::kKeyCountOffset, "KeyCount is " + Num(h.KeyCount) + "; a code-table file has 0 to 48");
+      add(L::kKeyCountOffset, "KeyCount is " + Num(h.KeyCount) + "; a code-table file has 0 to " +
+                                  Num(L::kMaxKeyCount));
       placeable = false;
     }
     if (h.RuleCount > L::kMaxRuleCount) {
-      add(L::kRuleCountOffset,
-          "RuleCount is " + Num(h.RuleCount) + "; a code-table file has 0 to 6");
+      add(L::kRuleCountOffset, "RuleCount is " + Num(h.RuleCount) +
+                                   "; a code-table file has 0 to " + Num(L::kMaxRuleCount));
       placeable = false;
     }
     if (h.LayoutFlags != L::kLayoutSmall && h.LayoutFlags != L::kLayoutLarge) {
-      add(L::kLayoutFlagsOffset, "LayoutFlags is " + Hex(h.LayoutFlags, 4) +
-                                     ", neither 0x0201 (small source) nor 0x0301 (large source)");
+      add(L::kLayoutFlagsOffset, "LayoutFlags is " + Hex(h.LayoutFlags, 4) + ", neither " +
+                                     Hex(L::kLayoutSmall, 4) + " (small source) nor " +
+                                     Hex(L::kLayoutLarge, 4) + " (large source)");
     }
     if (!placeable) add(L::kHeaderSize, "the sections after the description cannot be placed");
     return placeable;
   }
 
+  std::uint32_t formationSection() const {
+    return small_ ? L::kSmallFormationSection : L::kLargeFormationSection;
+  }
+  std::uint32_t unusedFormationSection() const {
+    return small_ ? L::kLargeFormationSection : L::kSmallFormationSection;
+  }
+
   std::string expectedSizeReason(const CodeTableHead& h, std::uint32_t k) const {
     switch (k) {
       case L::kRuleSection:
-        return "100 per rule, RuleCount " + Num(h.RuleCount);
+        return Num(L::kRuleRecordSize) + " per rule, RuleCount " + Num(h.RuleCount);
       case L::kLargeFormationSection:
       case L::kSmallFormationSection:
-        return std::string("57056 per unit of MaxCodes ") + Num(h.MaxCodes) + " in section " +
-               (small_ ? "5" : "4") + ", 0 in section " + (small_ ? "4" : "5") +
-               ", with LayoutFlags " + Hex(h.LayoutFlags, 4);
+        return Num(L::kFormationBytesPerCode) + " per unit of MaxCodes " + Num(h.MaxCodes) +
+               " in section " + Num(formationSection()) + ", 0 in section " +
+               Num(unusedFormationSection()) + ", with LayoutFlags " + Hex(h.LayoutFlags, 4);
       case L::kIndexSection:
-        return "132 + 8 × K × (K + 1), KeyCount " + Num(h.KeyCount);
+        return Num(L::kIndexHeadSize) + " + 8 × K × (K + 1), KeyCount " + Num(h.KeyCount);
       default:
         return "the same in every file";
     }
@@ -180,9 +183,9 @@ class Verifier {
     }
     const L::SectionDescriptor& entries = h.Sections[L::kEntrySection];
     if (h.EntryCount == 0 && entries.Size != L::kEmptyEntrySectionSize) {
-      add(L::DescriptorOffset(L::kEntrySection) + 8, "section 7 (the entries): Size is " +
-                                                         Num(entries.Size) +
-                                                         "; a file without entries declares 16");
+      add(L::DescriptorOffset(L::kEntrySection) + 8,
+          "section 7 (the entries): Size is " + Num(entries.Size) +
+              "; a file without entries declares " + Num(L::kEmptyEntrySectionSize));
     }
   }
 
@@ -202,20 +205,20 @@ class Verifier {
   }
 
   void checkKeys(const CodeTableHead& h) {
-    for (std::uint32_t i = 1; i <= L::kKeyUnits; ++i) {
+    for (std::uint32_t i = 1; i <= L::kMaxKeyCount; ++i) {
       const char16_t key = h.Keys[i];
       const u64 at = L::kKeysOffset + 2 * (i - 1);
       if (i > h.KeyCount) {
         if (key != 0) {
-          add(at, "Keys holds " + Shown(key) + " at position " + Num(i) + ", after the " +
+          add(at, "Keys holds " + Quoted(key) + " at position " + Num(i) + ", after the " +
                       Num(h.KeyCount) + " keys; the rest are zero");
           return;
         }
       } else if (!IsKeyCharacter(key)) {
-        add(at, "key " + Num(i) + " is " + Shown(key) + ", not one of the 47 key characters");
+        add(at, "key " + Num(i) + " is " + Quoted(key) + ", not one of the 47 key characters");
       } else if (i > 1 && key <= h.Keys[i - 1]) {
-        add(at, "key " + Num(i) + " (" + Shown(key) + ") does not come after key " + Num(i - 1) +
-                    " (" + Shown(h.Keys[i - 1]) + "): the keys stand in ascending order");
+        add(at, "key " + Num(i) + " (" + Quoted(key) + ") does not come after key " + Num(i - 1) +
+                    " (" + Quoted(h.Keys[i - 1]) + "): the keys stand in ascending order");
       }
     }
   }
@@ -227,9 +230,7 @@ class Verifier {
         add(base, "rule record " + Num(i) + " runs past the end of the file");
         return;
       }
-      RuleRecord record{};
-      for (std::size_t w = 0; w < record.size(); ++w) record[w] = f_.u32(base + 4 * w);
-      const auto line = RuleLineFromRecord(record);
+      const auto line = RuleLineFromRecord(f_.ruleRecordAt(base));
       if (const auto* fault = std::get_if<RuleRecordFault>(&line)) {
         add(base + 4 * fault->word, "rule record " + Num(i) + " is no rule line: " + fault->reason);
       }
@@ -255,50 +256,23 @@ class Verifier {
 
   std::string bucketName(const CodeTableHead& h, std::uint32_t i, std::uint32_t j) const {
     auto key = [&](std::uint32_t k) {
-      return k == 0 ? std::string("0") : Num(k) + " " + Shown(h.Keys[k]);
+      return k == 0 ? std::string("0") : Num(k) + " " + Quoted(h.Keys[k]);
     };
     return "bucket (" + key(i) + ", " + key(j) + ")";
   }
 
+  // The index: its key map, then either the empty index of a file without entries or the
+  // rows and buckets walked record by record.
   void checkIndex(const CodeTableHead& h) {
     const std::uint32_t K = h.KeyCount;
-    const u64 base = plan_[L::kIndexSection].Offset;
-    if (!f_.holds(base, L::IndexSectionSize(K))) {
-      add(base, "the index (section 6) runs past the end of the file");
+    index_ = plan_[L::kIndexSection].Offset;
+    if (!f_.holds(index_, L::IndexSectionSize(K))) {
+      add(index_, "the index (section 6) runs past the end of the file");
       return;
     }
-    std::array<std::uint8_t, 128> expected{};
-    for (std::uint32_t i = 1; i <= K; ++i) {
-      if (h.Keys[i] < expected.size()) expected[h.Keys[i]] = static_cast<std::uint8_t>(i);
-    }
-    std::array<std::uint8_t, 128> keyMap{};
-    for (std::size_t c = 0; c < keyMap.size(); ++c) keyMap[c] = f_.u8(base + L::kKeyMapOffset + c);
-    for (std::size_t c = 0; c < keyMap.size(); ++c) {
-      if (keyMap[c] != expected[c]) {
-        add(base + L::kKeyMapOffset + c, "KeyMap gives " + Shown(static_cast<char16_t>(c)) +
-                                             " the key index " + Num(keyMap[c]) +
-                                             "; the keys give it " + Num(expected[c]));
-        break;
-      }
-    }
-    auto rowCell = [&](std::uint32_t i, std::uint32_t j) {
-      return base + L::RowOffsetCell(K, i, j);
-    };
-    auto countCell = [&](std::uint32_t i, std::uint32_t j) {
-      return base + L::BucketCountCell(K, i, j);
-    };
-    const std::uint32_t maxRowSize = f_.u32(base);
-
+    const KeyMap keyMap = checkKeyMap(h);
     if (h.EntryCount == 0) {
-      if (maxRowSize != 0)
-        add(base, "MaxRowSize is " + Num(maxRowSize) + " in a file without entries");
-      for (u64 at = rowCell(1, 0); K != 0 && at < base + L::IndexSectionSize(K); at += 4) {
-        if (f_.u32(at) != 0) {
-          add(at, std::string(at < countCell(1, 0) ? "RowOffsets" : "BucketCounts") + " holds " +
-                      Num(f_.u32(at)) + " in a file without entries");
-          break;
-        }
-      }
+      checkEmptyIndex(h);
       return;
     }
     if (K == 0) {
@@ -306,115 +280,205 @@ class Verifier {
           "EntryCount is " + Num(h.EntryCount) + ", but without keys no entry has a row");
       return;
     }
-
-    const u64 sectionSize = h.Sections[L::kEntrySection].Size;
-    const u64 entries = plan_[L::kEntrySection].Offset;
-    std::vector<u64> starts(K + 2, 0);
-    bool rowsPlaced = true;
-    for (std::uint32_t i = 1; i <= K; ++i) {
-      starts[i] = f_.u32(rowCell(i, 0));
-      if (i == 1 && starts[i] != 0) {
-        add(rowCell(i, 0), "row 1 begins at " + Num(starts[i]) +
-                               "; it begins at the start of the entry section, 0");
-        rowsPlaced = false;
-      } else if (i > 1 && starts[i] < starts[i - 1]) {
-        add(rowCell(i, 0), "row " + Num(i) + " begins at " + Num(starts[i]) + ", before row " +
-                               Num(i - 1) + " at " + Num(starts[i - 1]));
-        rowsPlaced = false;
-      } else if (starts[i] > sectionSize) {
-        add(rowCell(i, 0), "row " + Num(i) + " begins at " + Num(starts[i]) +
-                               ", past the end of the entry section (" + Num(sectionSize) +
-                               " bytes)");
-        rowsPlaced = false;
-      }
-    }
-    if (!rowsPlaced) return;
-    starts[K + 1] = sectionSize;
-
-    u64 largest = 0;
-    std::uint32_t largestRow = 1;
-    for (std::uint32_t i = 1; i <= K; ++i) {
-      if (starts[i + 1] - starts[i] > largest) {
-        largest = starts[i + 1] - starts[i];
-        largestRow = i;
-      }
-    }
-    if (maxRowSize != largest) {
-      add(base, "MaxRowSize is " + Num(maxRowSize) + "; the largest row, row " + Num(largestRow) +
-                    ", has " + Num(largest) + " bytes");
-    }
-
-    const u64 fileEnd = 2 * (f_.byteSize() / 2);
+    const std::optional<std::vector<u64>> starts = checkRowStarts(h);
+    if (!starts) return;
+    checkMaxRowSize(h, *starts);
     u64 total = 0;
     bool allWalked = true;
     for (std::uint32_t i = 1; i <= K; ++i) {
-      const u64 rowSize = starts[i + 1] - starts[i];
-      std::vector<u64> offsets(K + 2, 0);
-      bool bucketsPlaced = true;
-      for (std::uint32_t j = 1; j <= K && bucketsPlaced; ++j) {
-        offsets[j] = f_.u32(rowCell(i, j));
-        if (offsets[j] < offsets[j - 1]) {
-          add(rowCell(i, j), bucketName(h, i, j) + " begins at " + Num(offsets[j]) +
-                                 " in its row, before the bucket ahead of it at " +
-                                 Num(offsets[j - 1]));
-          bucketsPlaced = false;
-        } else if (offsets[j] > rowSize) {
-          add(rowCell(i, j), bucketName(h, i, j) + " begins at " + Num(offsets[j]) +
-                                 ", past the end of its row (" + Num(rowSize) + " bytes)");
-          bucketsPlaced = false;
-        }
-      }
-      if (!bucketsPlaced) {
+      const std::optional<u64> inRow = checkRow(h, keyMap, i, *starts);
+      if (!inRow) {
         allWalked = false;
         continue;
       }
-      offsets[K + 1] = rowSize;
-      u64 inRow = 0;
-      for (std::uint32_t j = 0; j <= K; ++j) {
-        const u64 begin = entries + starts[i] + offsets[j];
-        const u64 end = entries + starts[i] + offsets[j + 1];
-        u64 count = 0;
-        for (u64 at = begin; at < end;) {
-          const std::optional<CodeTableEntry> entry = f_.entryAt(at, end);
-          if (!entry) {
-            add(at, "the entry record at byte " + Num(at) + " runs past the end of " +
-                        (end > fileEnd ? std::string("the file")
-                                       : bucketName(h, i, j) + ", at byte " + Num(end)));
-            allWalked = false;
-            break;
-          }
-          checkEntry(h, keyMap, *entry, i, j);
-          ++count;
-          at += entry->size();
-        }
-        if (j != 0) {
-          const std::uint32_t declared = f_.u32(countCell(i, j));
-          if (declared != count) {
-            add(countCell(i, j), "BucketCounts[" + Num(i) + "][" + Num(j) + "] is " +
-                                     Num(declared) + "; " + bucketName(h, i, j) + " holds " +
-                                     Num(count) + " entries");
-          }
-        }
-        inRow += count;
-      }
-      const std::uint32_t declared = f_.u32(countCell(i, 0));
-      if (declared != inRow) {
-        add(countCell(i, 0), "BucketCounts[" + Num(i) + "][0] is " + Num(declared) + "; row " +
-                                 Num(i) + " holds " + Num(inRow) + " entries");
-      }
-      total += inRow;
+      total += *inRow;
     }
-    if (allWalked && total != h.EntryCount) {
+    if (allWalked) checkEntryCount(h, total);
+  }
+
+  // EntryCount is the number of records the rows hold.
+  void checkEntryCount(const CodeTableHead& h, u64 total) {
+    if (total != h.EntryCount) {
       add(L::kEntryCountOffset, "EntryCount is " + Num(h.EntryCount) +
                                     "; the rows of the entry section hold " + Num(total) +
                                     " records");
     }
   }
 
-  void checkEntry(const CodeTableHead& h, const std::array<std::uint8_t, 128>& keyMap,
-                  const CodeTableEntry& entry, std::uint32_t i, std::uint32_t j) {
+  u64 rowCell(std::uint32_t K, std::uint32_t i, std::uint32_t j) const {
+    return index_ + L::RowOffsetCell(K, i, j);
+  }
+  u64 countCell(std::uint32_t K, std::uint32_t i, std::uint32_t j) const {
+    return index_ + L::BucketCountCell(K, i, j);
+  }
+
+  // The key map gives each key character its place among the keys, and 0 to the rest.
+  KeyMap checkKeyMap(const CodeTableHead& h) {
+    KeyMap expected{};
+    for (std::uint32_t i = 1; i <= h.KeyCount; ++i) {
+      if (h.Keys[i] < expected.size()) expected[h.Keys[i]] = static_cast<std::uint8_t>(i);
+    }
+    const KeyMap keyMap = f_.keyMapAt(index_);
+    for (std::size_t c = 0; c < keyMap.size(); ++c) {
+      if (keyMap[c] != expected[c]) {
+        add(index_ + L::kKeyMapOffset + c, "KeyMap gives " + Quoted(static_cast<char16_t>(c)) +
+                                               " the key index " + Num(keyMap[c]) +
+                                               "; the keys give it " + Num(expected[c]));
+        break;
+      }
+    }
+    return keyMap;
+  }
+
+  // A file without entries has MaxRowSize 0 and both tables zero.
+  void checkEmptyIndex(const CodeTableHead& h) {
+    const std::uint32_t K = h.KeyCount;
+    const std::uint32_t maxRowSize = f_.u32(index_);
+    if (maxRowSize != 0)
+      add(index_, "MaxRowSize is " + Num(maxRowSize) + " in a file without entries");
+    for (u64 at = rowCell(K, 1, 0); K != 0 && at < index_ + L::IndexSectionSize(K); at += 4) {
+      if (f_.u32(at) != 0) {
+        add(at, std::string(at < countCell(K, 1, 0) ? "RowOffsets" : "BucketCounts") + " holds " +
+                    Num(f_.u32(at)) + " in a file without entries");
+        break;
+      }
+    }
+  }
+
+  // Where RowOffsets begins each row: row 1 at 0, the others in order inside the entry
+  // section. Entries 1..K, and K + 1 for the end of the section; none when a row is
+  // misplaced.
+  std::optional<std::vector<u64>> checkRowStarts(const CodeTableHead& h) {
+    const std::uint32_t K = h.KeyCount;
+    const u64 sectionSize = h.Sections[L::kEntrySection].Size;
+    std::vector<u64> starts(K + 2, 0);
+    bool rowsPlaced = true;
+    for (std::uint32_t i = 1; i <= K; ++i) {
+      starts[i] = f_.u32(rowCell(K, i, 0));
+      if (i == 1 && starts[i] != 0) {
+        add(rowCell(K, i, 0), "row 1 begins at " + Num(starts[i]) +
+                                  "; it begins at the start of the entry section, 0");
+        rowsPlaced = false;
+      } else if (i > 1 && starts[i] < starts[i - 1]) {
+        add(rowCell(K, i, 0), "row " + Num(i) + " begins at " + Num(starts[i]) + ", before row " +
+                                  Num(i - 1) + " at " + Num(starts[i - 1]));
+        rowsPlaced = false;
+      } else if (starts[i] > sectionSize) {
+        add(rowCell(K, i, 0), "row " + Num(i) + " begins at " + Num(starts[i]) +
+                                  ", past the end of the entry section (" + Num(sectionSize) +
+                                  " bytes)");
+        rowsPlaced = false;
+      }
+    }
+    if (!rowsPlaced) return std::nullopt;
+    starts[K + 1] = sectionSize;
+    return starts;
+  }
+
+  // MaxRowSize is the size of the largest row.
+  void checkMaxRowSize(const CodeTableHead& h, const std::vector<u64>& starts) {
+    u64 largest = 0;
+    std::uint32_t largestRow = 1;
+    for (std::uint32_t i = 1; i <= h.KeyCount; ++i) {
+      if (starts[i + 1] - starts[i] > largest) {
+        largest = starts[i + 1] - starts[i];
+        largestRow = i;
+      }
+    }
+    const std::uint32_t maxRowSize = f_.u32(index_);
+    if (maxRowSize != largest) {
+      add(index_, "MaxRowSize is " + Num(maxRowSize) + "; the largest row, row " + Num(largestRow) +
+                      ", has " + Num(largest) + " bytes");
+    }
+  }
+
+  // Row i: its buckets where RowOffsets puts them, each walked and counted against
+  // BucketCounts. The records the row holds; none when its buckets cannot be placed or a
+  // record runs past its bucket.
+  std::optional<u64> checkRow(const CodeTableHead& h, const KeyMap& keyMap, std::uint32_t i,
+                              const std::vector<u64>& starts) {
+    const std::uint32_t K = h.KeyCount;
+    const u64 rowSize = starts[i + 1] - starts[i];
+    const std::optional<std::vector<u64>> offsets = checkBucketStarts(h, i, rowSize);
+    if (!offsets) return std::nullopt;
+    const u64 row = plan_[L::kEntrySection].Offset + starts[i];
+    u64 inRow = 0;
+    bool walked = true;
+    for (std::uint32_t j = 0; j <= K; ++j) {
+      const u64 count =
+          walkBucket(h, keyMap, i, j, row + (*offsets)[j], row + (*offsets)[j + 1], walked);
+      if (j != 0) checkBucketCount(h, i, j, count);
+      inRow += count;
+    }
+    const std::uint32_t declared = f_.u32(countCell(K, i, 0));
+    if (declared != inRow) {
+      add(countCell(K, i, 0), "BucketCounts[" + Num(i) + "][0] is " + Num(declared) + "; row " +
+                                  Num(i) + " holds " + Num(inRow) + " entries");
+    }
+    if (!walked) return std::nullopt;
+    return inRow;
+  }
+
+  // Where RowOffsets begins the buckets of row i: in order, inside the row. Entries 0..K,
+  // and K + 1 for the end of the row; none when a bucket is misplaced.
+  std::optional<std::vector<u64>> checkBucketStarts(const CodeTableHead& h, std::uint32_t i,
+                                                    u64 rowSize) {
+    const std::uint32_t K = h.KeyCount;
+    std::vector<u64> offsets(K + 2, 0);
+    for (std::uint32_t j = 1; j <= K; ++j) {
+      offsets[j] = f_.u32(rowCell(K, i, j));
+      if (offsets[j] < offsets[j - 1]) {
+        add(rowCell(K, i, j), bucketName(h, i, j) + " begins at " + Num(offsets[j]) +
+                                  " in its row, before the bucket ahead of it at " +
+                                  Num(offsets[j - 1]));
+        return std::nullopt;
+      }
+      if (offsets[j] > rowSize) {
+        add(rowCell(K, i, j), bucketName(h, i, j) + " begins at " + Num(offsets[j]) +
+                                  ", past the end of its row (" + Num(rowSize) + " bytes)");
+        return std::nullopt;
+      }
+    }
+    offsets[K + 1] = rowSize;
+    return offsets;
+  }
+
+  // The records of bucket (i, j), the bytes [begin, end): each checked against the bucket.
+  // The number read; `walked` turns false when a record runs past the bucket.
+  u64 walkBucket(const CodeTableHead& h, const KeyMap& keyMap, std::uint32_t i, std::uint32_t j,
+                 u64 begin, u64 end, bool& walked) {
+    const u64 fileEnd = 2 * (f_.byteSize() / 2);
+    u64 count = 0;
+    for (u64 at = begin; at < end;) {
+      const std::optional<CodeTableEntry> entry = f_.entryAt(at, end);
+      if (!entry) {
+        add(at, "the entry record at byte " + Num(at) + " runs past the end of " +
+                    (end > fileEnd ? std::string("the file")
+                                   : bucketName(h, i, j) + ", at byte " + Num(end)));
+        walked = false;
+        break;
+      }
+      checkEntry(h, keyMap, *entry, i, j);
+      ++count;
+      at += entry->size();
+    }
+    return count;
+  }
+
+  void checkBucketCount(const CodeTableHead& h, std::uint32_t i, std::uint32_t j, u64 count) {
+    const u64 cell = countCell(h.KeyCount, i, j);
+    const std::uint32_t declared = f_.u32(cell);
+    if (declared != count) {
+      add(cell, "BucketCounts[" + Num(i) + "][" + Num(j) + "] is " + Num(declared) + "; " +
+                    bucketName(h, i, j) + " holds " + Num(count) + " entries");
+    }
+  }
+
+  // One record: it has a word and a code, and its code puts it in the bucket it stands in.
+  void checkEntry(const CodeTableHead& h, const KeyMap& keyMap, const CodeTableEntry& entry,
+                  std::uint32_t i, std::uint32_t j) {
     auto what = [&] {
-      return "the entry " + Shown(entry.word) + " with the code " + Shown(entry.code) +
+      return "the entry " + Quoted(entry.word) + " with the code " + Quoted(entry.code) +
              " at byte " + Num(entry.offset);
     };
     if (entry.word.empty())
@@ -423,24 +487,24 @@ class Verifier {
       add(entry.offset, "the entry record at byte " + Num(entry.offset) + " has no code");
       return;
     }
-    const std::uint32_t first = L::KeyIndexOf(keyMap, entry.code[0]);
-    const std::uint32_t second = entry.code.size() > 1 ? L::KeyIndexOf(keyMap, entry.code[1]) : 0;
-    if (first == 0 || first > h.KeyCount) {
+    const L::CodeBucket bucket = L::BucketOfCode(keyMap, h.KeyCount, entry.code);
+    if (bucket.fault == L::KeyFault::FirstUnit) {
       add(entry.offset, what() + " stands in " + bucketName(h, i, j) + ", but its first unit " +
-                            Shown(entry.code[0]) + " is not a key");
-    } else if (second > h.KeyCount) {
+                            Quoted(entry.code[0]) + " is not a key");
+    } else if (bucket.fault == L::KeyFault::SecondUnit) {
       add(entry.offset, what() + " stands in " + bucketName(h, i, j) + ", but its second unit " +
-                            Shown(entry.code[1]) + " has a key index beyond KeyCount");
-    } else if (first != i || second != j) {
+                            Quoted(entry.code[1]) + " has a key index beyond KeyCount");
+    } else if (bucket.first != i || bucket.second != j) {
       add(entry.offset, what() + " stands in " + bucketName(h, i, j) + "; its code puts it in " +
-                            bucketName(h, first, second));
+                            bucketName(h, bucket.first, bucket.second));
     }
   }
 
   const CodeTableReader& f_;
   CodeTableVerification result_;
   bool small_ = false;
-  std::array<L::SectionPlan, 8> plan_{};
+  std::array<L::SectionPlan, L::kSectionCount + 1> plan_{};
+  u64 index_ = 0;  // where the layout places the index
 };
 
 }  // namespace

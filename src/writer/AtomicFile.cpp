@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -13,10 +12,6 @@
 
 namespace mbgen {
 namespace {
-
-std::string Reason(const std::string& what, int error) {
-  return what + ": " + std::strerror(error);
-}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');

@@ -31,29 +31,33 @@ void WriteHeaderPhase(const Tmbstruct& m, UnitWriter& out) {
   for (std::size_t i = 1; i <= layout::kNameUnits; ++i) out.put16(m.ImeName[i]);
   out.put16(m.MaxCodes);
   out.put16(m.KeyCount);
-  for (std::size_t i = 1; i <= layout::kKeyUnits; ++i) out.put16(m.Keys[i]);
+  for (std::size_t i = 1; i <= layout::kMaxKeyCount; ++i) out.put16(m.Keys[i]);
   out.put16(m.LayoutFlags);
   out.put16(m.WildChar);
   out.put16(m.RuleCount);
   for (std::size_t i = 1; i <= m.RuleCount; ++i) {
-    for (std::size_t w = 1; w <= 50; ++w) out.put16(m.RuleRows[i][w]);
+    for (std::size_t w = 1; w <= Tmbstruct::kRuleRowUnits; ++w) out.put16(m.RuleRows[i][w]);
   }
-  for (std::size_t i = 1; i <= 52; ++i) out.put16(m.RangeTable[i]);
+  for (std::size_t i = 1; i <= Tmbstruct::kRangeUnits; ++i) out.put16(m.RangeTable[i]);
 }
 
-void WriteFormationPhase(const Tmbstruct& m, UnitWriter& out, ConversionHost& host) {
+void WriteFormationCodes(const Tmbstruct& m, UnitWriter& out, ConversionHost& host) {
   // The loop over the slots has no test of its own: after a request it writes nothing
-  // more but still steps every 16 slots.
+  // more but still steps every kSlotsPerFormationStep slots.
   for (std::size_t slot = 1; slot <= layout::kSlotCount; ++slot) {
     for (std::size_t p = 1; p <= m.MaxCodes; ++p) {
       if (host.terminated()) break;
       out.put16(m.FormationCode(slot, p));
     }
-    if (slot % 16 == 0) host.stepProgress();
+    if (slot % kSlotsPerFormationStep == 0) host.stepProgress();
   }
-  // The head of the index is written whatever the flag says.
+}
+
+// MaxRowSize and the key map, two bytes a unit. It has no test of the flag: it follows
+// the formation codes in their phase whatever the flag says.
+void WriteIndexHead(const Tmbstruct& m, UnitWriter& out) {
   out.put32(m.MaxRowSize);
-  for (std::size_t k = 1; k <= 64; ++k) {
+  for (std::size_t k = 1; k <= layout::kKeyMapSize / 2; ++k) {
     out.put16(static_cast<std::uint16_t>(m.KeyMap[2 * k - 2] + 256 * m.KeyMap[2 * k - 1]));
   }
 }
@@ -119,7 +123,8 @@ bool WriteCodeTable(const Tmbstruct& m, ByteSink& sink, ConversionHost& host, co
   WriteHeaderPhase(m, out);
 
   StartPhase(host, phase::kFormationCodes, kFormationSteps);
-  WriteFormationPhase(m, out, host);
+  WriteFormationCodes(m, out, host);
+  WriteIndexHead(m, out);
 
   const std::int64_t cells = 2 * static_cast<std::int64_t>(m.KeyCount) * (m.KeyCount + 1);
   StartPhase(host, phase::kIndex, cells);

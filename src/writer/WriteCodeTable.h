@@ -3,6 +3,7 @@
 #include "base/ConversionHost.h"
 #include "base/Jobs.h"
 #include "compiler/Tmbstruct.h"
+#include "format/CodeTableLayout.h"
 #include "writer/ByteSink.h"
 
 namespace mbgen {
@@ -18,6 +19,7 @@ bool WriteCodeTable(const Tmbstruct& model, ByteSink& sink, ConversionHost& host
                     const Jobs& jobs = {});
 
 // Progress steps of the formation-code phase: one per 16 slots.
-inline constexpr std::int64_t kFormationSteps = 28528 / 16;
+inline constexpr std::uint32_t kSlotsPerFormationStep = 16;
+inline constexpr std::int64_t kFormationSteps = layout::kSlotCount / kSlotsPerFormationStep;
 
 }  // namespace mbgen

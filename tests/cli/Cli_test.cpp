@@ -13,6 +13,7 @@
 
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
+#include "support/WorkedExample.h"
 
 namespace mbgen {
 namespace {
@@ -34,9 +35,9 @@ class Cli : public ::testing::Test {
     return path;
   }
   std::string Good(const std::string& name = "t.txt") {
-    return Source({u"Name=例", u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0",
-                   u"[Text]", u"一a", u"丁ab", u"七b", u"万丈ba"},
-                  name);
+    const std::string path = (work / name).string();
+    test::WriteFile(path, test::BytesOf(test::WorkedExample()));
+    return path;
   }
   test::TempDir work;
 };

@@ -8,6 +8,7 @@
 
 #include "base/Utf16.h"
 #include "support/Fixtures.h"
+#include "support/WorkedExample.h"
 
 extern char** environ;
 
@@ -52,9 +53,7 @@ class Tools : public ::testing::Test {
   }
   // The worked example, compiled by the program.
   std::string Table() {
-    const std::string source =
-        Source("t.txt", {u"Name=例", u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0",
-                         u"[Text]", u"一a", u"丁ab", u"七b", u"万丈ba"});
+    const std::string source = Write("t.txt", test::BytesOf(test::WorkedExample()));
     EXPECT_EQ(Mbgen({"compile", "-q", source}).status, 0);
     return (work / "t.mb").string();
   }

@@ -72,10 +72,10 @@ TEST(ComparePendingEntries, OrderBucketAgreesWithTheComparison) {
     std::vector<std::uint32_t> expectedOffsets;
     for (std::size_t i : expected) expectedOffsets.push_back(records[i].first);
     ASSERT_EQ(OrderBucket(bucket, numbers), expectedOffsets) << "round " << round;
-    if (numbers.back() < 10'000'000) {
+    if (numbers.back() < kOrderOnlyNumberLimit) {
       // Below 10,000,000 only the order of the numbers counts.
       std::vector<std::uint32_t> inSourceOrder;
-      OrderBucketInSourceOrder(bucket, inSourceOrder);
+      OrderBucketByCode(bucket, inSourceOrder);
       ASSERT_EQ(inSourceOrder, expectedOffsets) << "round " << round;
     }
   }

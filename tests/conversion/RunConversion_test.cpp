@@ -7,6 +7,7 @@
 #include "base/Error.h"
 #include "base/PhaseTexts.h"
 #include "support/Fixtures.h"
+#include "support/WorkedExample.h"
 
 namespace mbgen {
 namespace {
@@ -18,7 +19,7 @@ using test::SourceText;
 class RunConversionTest : public ::testing::Test {
  protected:
   // Writes a source with these entry lines and reads its description.
-  ConversionInputs Prepare(std::initializer_list<std::u16string_view> entries,
+  ConversionInputs Prepare(const std::vector<std::u16string_view>& entries,
                            std::u16string_view name = u"例") {
     std::u16string text = SourceText({u"Name=" + std::u16string(name), u"MaxCodes=2",
                                       u"UsedCodes=ab", u"WildChar=z", u"NumRules=0", u"[Text]"});
@@ -42,7 +43,7 @@ class RunConversionTest : public ::testing::Test {
 
 TEST_F(RunConversionTest, ACompleteRunPutsTheFileInPlace) {
   PlaceEarlierOutput();
-  const ConversionResult r = RunConversion(Prepare({u"一a", u"丁ab", u"七b", u"万丈ba"}), host);
+  const ConversionResult r = RunConversion(Prepare(test::kWorkedExampleEntries), host);
   EXPECT_EQ(r.outcome, Outcome::Complete);
   EXPECT_EQ(r.entryCount, 4u);
   EXPECT_EQ(r.entrySectionSize, 38u);

@@ -16,9 +16,9 @@ void CheckSettings(const Description& d, std::size_t units) {
   const mbgen::TSourceSettings& s = d.settings;
   FUZZ_CHECK(d.descriptionRead);
   FUZZ_CHECK(d.failedChecks.empty());
-  FUZZ_CHECK(s.KeyCount >= 1 && s.KeyCount <= mbgen::kMaxKeySetLength);
-  FUZZ_CHECK(s.MaxCodes <= mbgen::kMaxMaxCodes);
-  FUZZ_CHECK(s.RuleCount <= mbgen::kMaxRuleLines);
+  FUZZ_CHECK(s.KeyCount >= 1 && s.KeyCount <= mbgen::layout::kMaxKeyCount);
+  FUZZ_CHECK(s.MaxCodes <= mbgen::layout::kMaxMaxCodes);
+  FUZZ_CHECK(s.RuleCount <= mbgen::layout::kMaxRuleCount);
   FUZZ_CHECK(s.RuleCount == d.ruleLines.size());
   FUZZ_CHECK(s.TextStart >= 1 && static_cast<std::size_t>(s.TextStart) <= units);
   FUZZ_CHECK(s.TextStart == d.textStart);

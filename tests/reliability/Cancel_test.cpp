@@ -32,7 +32,9 @@ std::u16string Entries(std::size_t entries) {
 }
 
 TEST(CancelDuringTheScan, StopsAfterTheLineBeingReadAndWritesNothing) {
-  constexpr std::size_t kEntries = 300'000;
+  // One thread and a long text, so that the scan is still far from its end when the
+  // request, made once the first entries are counted, arrives.
+  constexpr std::size_t kEntries = 1'000'000;
   test::TempDir dir;
   const std::string source = (dir / "t.txt").string();
   test::WriteFile(source, test::BytesOf(test::SourceWithEntries(u"abcdefghijklmnopqrstuvwxyz", 4,
@@ -47,7 +49,9 @@ TEST(CancelDuringTheScan, StopsAfterTheLineBeingReadAndWritesNothing) {
     ConversionResult result;
     std::atomic<bool> done{false};
     std::thread run([&] {
-      result = RunConversion(InputsFromDescription(d, sorted), host);
+      ConversionInputs inputs = InputsFromDescription(d, sorted);
+      inputs.jobs.threads = 1;
+      result = RunConversion(inputs, host);
       done = true;
     });
     // The request comes once the scan has filed its first entry.

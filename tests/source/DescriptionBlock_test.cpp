@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Fixtures.h"
+#include "support/WorkedExample.h"
 
 namespace mbgen {
 namespace {
@@ -10,10 +11,7 @@ namespace {
 using test::SourceText;
 
 TEST(DescriptionBlock, ReadsEveryKeyOfTheExample) {
-  const std::u16string text =
-      SourceText({u"Name=示例", u"MaxCodes=4", u"MaxElement=1",
-                  u"UsedCodes=abcdefghijklmnopqrstuvwxyz", u"WildChar=z", u"NumRules=2",
-                  u"ce2=p11+p12+p21+p22", u"ca4=p11+p21+p31+n11", u"[Text]", u"甲a abcd"});
+  const std::u16string text = test::SourceExample();
   const DescriptionBlock b = ReadDescriptionBlock(text);
   EXPECT_EQ(b.name, u"示例");
   EXPECT_EQ(b.maxCodesText, u"4");

@@ -13,7 +13,7 @@ struct EncodeCase {
 class RuleEncoding : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(RuleEncoding, WritesTheWordsOfTheLine) {
-  std::array<RuleRecord, kMaxRuleLines> table{};
+  std::array<RuleRecord, layout::kMaxRuleCount> table{};
   ASSERT_FALSE(ParseRules({GetParam().line}, table).has_value());
   const std::vector<std::uint32_t>& words = GetParam().words;
   for (std::size_t w = 0; w < table[0].size(); ++w) {
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{u"ce2:p11,p12", {0x00020200, 0, 0x00010001, 0, 0x00020001}}));
 
 TEST(ParseRules, AFailingLineEndsTheParseAndKeepsWhatItWrote) {
-  std::array<RuleRecord, kMaxRuleLines> table{};
+  std::array<RuleRecord, layout::kMaxRuleCount> table{};
   table[0].fill(0xAAAAAAAA);
   table[1].fill(0xBBBBBBBB);
   const auto failure = ParseRules({u"ce2=p11+q12", u"ce2=p11"}, table);
@@ -66,7 +66,7 @@ TEST(ParseRules, AFailingLineEndsTheParseAndKeepsWhatItWrote) {
 
 TEST(ParseRules, LengthAndRuleDigitFailuresStoreNothingOfTheLine) {
   for (std::u16string line : {u"ce2=p11+p1", u"ca9=p11"}) {
-    std::array<RuleRecord, kMaxRuleLines> table{};
+    std::array<RuleRecord, layout::kMaxRuleCount> table{};
     table[0].fill(7);
     ASSERT_TRUE(ParseRules({line}, table).has_value());
     for (std::uint32_t w : table[0]) EXPECT_EQ(w, 7u);
@@ -74,7 +74,7 @@ TEST(ParseRules, LengthAndRuleDigitFailuresStoreNothingOfTheLine) {
 }
 
 TEST(ParseRules, ADigitFailureHasWrittenTheLetterWord) {
-  std::array<RuleRecord, kMaxRuleLines> table{};
+  std::array<RuleRecord, layout::kMaxRuleCount> table{};
   table[0].fill(5);
   const auto failure = ParseRules({u"ce2=n19"}, table);
   ASSERT_TRUE(failure.has_value());

@@ -2,6 +2,7 @@
 
 #include "source/Description.h"
 #include "support/Fixtures.h"
+#include "support/WorkedExample.h"
 
 namespace mbgen {
 namespace {
@@ -10,10 +11,7 @@ using test::SourceText;
 
 // A description that passes every check; tests change one line of it.
 std::vector<std::u16string> GoodLines() {
-  return {
-      u"Name=示例",  u"MaxCodes=4", u"MaxElement=1",        u"UsedCodes=abcdefghijklmnopqrstuvwxyz",
-      u"WildChar=z", u"NumRules=2", u"ce2=p11+p12+p21+p22", u"ca4=p11+p21+p31+n11",
-      u"[Text]",     u"甲a abcd"};
+  return {test::kSourceExampleLines.begin(), test::kSourceExampleLines.end()};
 }
 
 std::u16string Join(const std::vector<std::u16string>& lines) {

@@ -14,17 +14,26 @@
 #include <vector>
 
 #include "base/ConversionHost.h"
+#include "base/Utf16.h"
 
 namespace mbgen::test {
 
 // A source in memory: the byte-order mark, then each line followed by CR LF.
-inline std::u16string SourceText(std::initializer_list<std::u16string_view> lines) {
-  std::u16string text(1, u'\xFEFF');
+template <typename Lines>
+std::u16string SourceTextOf(const Lines& lines) {
+  std::u16string text(1, kByteOrderMark);
   for (std::u16string_view line : lines) {
     text += line;
-    text += u"\r\n";
+    text += kCR;
+    text += kLF;
   }
   return text;
+}
+inline std::u16string SourceText(std::initializer_list<std::u16string_view> lines) {
+  return SourceTextOf(lines);
+}
+inline std::u16string SourceText(const std::vector<std::u16string_view>& lines) {
+  return SourceTextOf(lines);
 }
 
 inline std::string BytesOf(std::u16string_view units) {

@@ -11,6 +11,7 @@
 #include "compiler/ScanTextBlock.h"
 #include "source/Description.h"
 #include "support/Fixtures.h"
+#include "support/WorkedExample.h"
 #include "writer/ByteSink.h"
 #include "writer/WriteCodeTable.h"
 
@@ -28,13 +29,6 @@ inline std::string CompileToBytes(std::u16string_view source, bool sorted) {
   MemorySink sink;
   if (!WriteCodeTable(model, sink, host)) throw std::runtime_error("write did not complete");
   return std::string(sink.bytes.begin(), sink.bytes.end());
-}
-
-// The small example the tools' tests and the format document use: keys a and b, maximum
-// code length 1, no rules, and 一 a, 丁 ab, 七 b, 万丈 ba.
-inline std::u16string WorkedExample() {
-  return SourceText({u"Name=例", u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0",
-                     u"[Text]", u"一a", u"丁ab", u"七b", u"万丈ba"});
 }
 
 // A source of `count` random lines over the key set: words of one to four characters
@@ -121,11 +115,7 @@ struct SourceFixture {
 inline std::vector<SourceFixture> AllSourceFixtures() {
   std::vector<SourceFixture> all;
   all.push_back({"worked example", WorkedExample()});
-  all.push_back(
-      {"two rules", SourceText({u"Name=示例", u"MaxCodes=4", u"MaxElement=1",
-                                u"UsedCodes=abcdefghijklmnopqrstuvwxyz", u"WildChar=z",
-                                u"NumRules=2", u"ce2=p11+p12+p21+p22", u"ca4=p11+p21+p31+n11",
-                                u"[Text]", u"甲a abcd", u"乙b bcde", u"甲乙abbc"})});
+  all.push_back({"two rules", SourceExample()});
   {
     const std::string demo = ReadFile(std::string(MBGEN_SOURCE_DIR) + "/examples/demo.txt");
     const SourceUnits units = UnitsFromBytes(demo.data(), demo.size());

@@ -136,7 +136,7 @@ TEST(LookupCode, FindsCodesWhoseSecondUnitIsNoKeyInBucketZero) {
 TEST(RuleLineFromRecord, GivesTheLineThatEncodesToTheRecord) {
   for (std::u16string line : {u"ce2=p11+p12+p21+p22", u"ca4=p11+p21+p31+n11", u"ce2=p11",
                               u"ca0=n88", u"ca8=p11+p21+p31+p41+p51+p61+p71+n11"}) {
-    std::array<RuleRecord, kMaxRuleLines> table{};
+    std::array<RuleRecord, layout::kMaxRuleCount> table{};
     ASSERT_FALSE(ParseRules({line}, table)) << Utf8FromUtf16(line);
     const auto rebuilt = RuleLineFromRecord(table[0]);
     ASSERT_TRUE(std::holds_alternative<std::u16string>(rebuilt)) << Utf8FromUtf16(line);

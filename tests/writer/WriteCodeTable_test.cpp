@@ -4,6 +4,7 @@
 
 #include "base/PhaseTexts.h"
 #include "support/Scan.h"
+#include "support/WorkedExample.h"
 
 namespace mbgen {
 namespace {
@@ -29,9 +30,7 @@ struct Bytes {
   }
 };
 
-const std::u16string kWorkedExample =
-    test::SourceText({u"Name=例", u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0",
-                      u"[Text]", u"一a", u"丁ab", u"七b", u"万丈ba"});
+const std::u16string kWorkedExample = test::WorkedExample();
 
 // The worked example's file, written out from the layout's tables by hand.
 std::string WorkedExampleFile() {
