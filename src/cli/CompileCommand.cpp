@@ -20,6 +20,7 @@ struct CompileOptions {
   std::string output;  // empty: the output path of the description
   bool sorted = false;
   bool quiet = false;
+  std::size_t jobs = 0;  // 0: every core the process may use
 };
 
 int RunCompile(const CompileOptions& options) {
@@ -35,6 +36,7 @@ int RunCompile(const CompileOptions& options) {
   }
   ConversionInputs inputs = InputsFromDescription(std::move(d), options.sorted);
   if (!options.output.empty()) inputs.outputPath = options.output;
+  inputs.jobs.threads = options.jobs;
 
   TerminalHost host(flag, !options.quiet && ::isatty(STDERR_FILENO) == 1);
   ResetProgress(host);
@@ -83,6 +85,11 @@ Command RegisterCompile(CLI::App& app) {
   command->add_flag("--sorted", options->sorted,
                     "the entries are already sorted: keep their order within each bucket");
   command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
+  command
+      ->add_option("-j,--jobs", options->jobs,
+                   "threads to use (default: every core this process may run on); the file is "
+                   "the same for any number")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
   command->footer(
       "Ctrl-C stops the conversion; nothing is written and an earlier file stays as it was.");
   return {command, [options] { return RunCompile(*options); }};
