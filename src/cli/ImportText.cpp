@@ -6,12 +6,10 @@
 #include <cstdio>
 #include <iterator>
 
+#include "base/Utf16.h"
+
 namespace mbgen::cli {
 namespace {
-
-constexpr char16_t kByteOrderMark = 0xFEFF;
-constexpr char16_t kCR = 0x000D;
-constexpr char16_t kLF = 0x000A;
 
 std::size_t LineOf(std::string_view bytes, std::size_t offset) {
   return 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
