@@ -21,8 +21,8 @@ void* AllocateLargeBlock(std::size_t bytes) {
   const std::size_t size = Rounded(bytes);
   if (size > SIZE_MAX - kHugePage) throw std::bad_alloc();
   // Map a huge page more than needed and give back what lies outside an aligned block.
-  void* mapped = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mapped =
+      ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   const auto start = reinterpret_cast<std::uintptr_t>(mapped);
   const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);

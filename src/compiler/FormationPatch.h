@@ -36,7 +36,7 @@ class FormationPatch {
 
  private:
   std::size_t stride_;
-  std::vector<char16_t> units_;      // slots 0..28528 by positions 0..M
+  std::vector<char16_t> units_;        // slots 0..28528 by positions 0..M
   std::vector<std::uint8_t> reached_;  // positions written in each slot; M is at most 12
 };
 

@@ -48,9 +48,8 @@ class CountingFiler {
 // its own, laid over in piece order afterwards.
 class PlacingFiler {
  public:
-  PlacingFiler(std::vector<char16_t*>& at, const std::vector<char16_t*>& end,
-               std::uint16_t* log, Tmbstruct& model, FormationPatch* patch,
-               std::uint32_t columns, ConversionHost& host)
+  PlacingFiler(std::vector<char16_t*>& at, const std::vector<char16_t*>& end, std::uint16_t* log,
+               Tmbstruct& model, FormationPatch* patch, std::uint32_t columns, ConversionHost& host)
       : at_(at),
         end_(end),
         log_(log),
@@ -171,8 +170,8 @@ class ParallelScanner {
       if (firstProblem_.load(std::memory_order_relaxed) < k) return RunCheck::Abandoned;
       return RunCheck::GoOn;
     };
-    m.run = ScanLines(PieceOf(units_, bounds_, k), bounds_[k], SIZE_MAX, rules_, bytesBefore,
-                      check, filer);
+    m.run = ScanLines(PieceOf(units_, bounds_, k), bounds_[k], SIZE_MAX, rules_, bytesBefore, check,
+                      filer);
     if (m.run.end == LineRun::End::Problem) {
       std::size_t seen = firstProblem_.load(std::memory_order_relaxed);
       while (k < seen && !firstProblem_.compare_exchange_weak(seen, k)) {
@@ -259,11 +258,10 @@ class ParallelScanner {
 
     ParallelFor(threads_, last + 1, [&](std::size_t k) {
       const LineRun& first = measures_[k].run;
-      if (k > 0 && rules_.maxCodes > 0) patches_[k] = std::make_unique<FormationPatch>(rules_.maxCodes);
+      if (k > 0 && rules_.maxCodes > 0)
+        patches_[k] = std::make_unique<FormationPatch>(rules_.maxCodes);
       PlacingFiler filer(at[k], end[k], logAt[k], model_, patches_[k].get(), columns_, host_);
-      auto check = [this] {
-        return host_.terminated() ? RunCheck::Terminated : RunCheck::GoOn;
-      };
+      auto check = [this] { return host_.terminated() ? RunCheck::Terminated : RunCheck::GoOn; };
       const std::size_t stopAt =
           first.end == LineRun::End::Problem ? first.problem.lineStart : SIZE_MAX;
       const LineRun second =

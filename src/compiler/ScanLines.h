@@ -64,8 +64,7 @@ enum class RunCheck { GoOn, Terminated, Abandoned };
 // filed before this run, for the room of the entry section.
 template <typename Filer, typename Check>
 LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t stopAt,
-                  const EntryRules& rules, std::uint64_t bytesBefore, Check& check,
-                  Filer& filer) {
+                  const EntryRules& rules, std::uint64_t bytesBefore, Check& check, Filer& filer) {
   LineRun run;
   std::optional<LineReader> reader;  // built for the first line that is not plain
   PlainLine plain;
@@ -99,8 +98,7 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
       });
       if (seen != RunCheck::GoOn) {
         stoppedInLine = true;
-        run.end =
-            seen == RunCheck::Terminated ? LineRun::End::Terminated : LineRun::End::Abandoned;
+        run.end = seen == RunCheck::Terminated ? LineRun::End::Terminated : LineRun::End::Abandoned;
       }
       word = reader->word().view();
       code = reader->code().view();
