@@ -79,17 +79,22 @@ std::int64_t SortedEntrySteps(const Tmbstruct& m) {
   return steps;
 }
 
+// The entries go out in runs of this many units or records: the flag is read and the
+// counter stepped once a run, which a cancel does not notice and the count ends the same.
+constexpr std::size_t kUnitsARun = 8 * 1024;
+constexpr std::size_t kRecordsARun = 512;
+
 // A sorted source: the buckets as they stand, one step per 8 units of a bucket.
 void WriteSortedEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& host) {
   for (std::size_t i = 1; i <= m.KeyCount; ++i) {
     for (std::size_t j = 0; j <= m.KeyCount; ++j) {
       if (host.terminated()) break;
       const UnitBuffer& bucket = m.Bucket(i, j);
-      for (std::size_t k = 0; k < bucket.size(); k += 8) {
+      for (std::size_t k = 0; k < bucket.size(); k += kUnitsARun) {
         if (host.terminated()) break;
-        const std::size_t n = std::min<std::size_t>(8, bucket.size() - k);
+        const std::size_t n = std::min(kUnitsARun, bucket.size() - k);
         out.putUnits(std::span(bucket.data() + k, n));
-        if (n == 8) host.stepProgress();
+        host.stepProgress(static_cast<std::int64_t>(n / 8));  // k is a multiple of 8
       }
     }
   }
@@ -104,12 +109,16 @@ void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& ho
   for (std::size_t i = 1; i <= m.KeyCount; ++i) {
     for (std::size_t j = 0; j <= m.KeyCount; ++j) {
       const UnitBuffer& bucket = m.Bucket(i, j);
-      for (std::uint32_t offset : orders[m.BucketIndex(i, j)]) {
+      const std::vector<std::uint32_t>& order = orders[m.BucketIndex(i, j)];
+      for (std::size_t k = 0; k < order.size(); k += kRecordsARun) {
         if (host.terminated()) return;
-        const std::size_t codeLength = bucket[offset];
-        const std::size_t wordLength = bucket[offset + 1 + codeLength];
-        out.putUnits(std::span(bucket.data() + offset, 2 + codeLength + wordLength));
-        host.stepProgress();
+        const std::size_t n = std::min(kRecordsARun, order.size() - k);
+        for (std::size_t r = k; r < k + n; ++r) {
+          const char16_t* record = bucket.data() + order[r];
+          const std::size_t codeLength = record[0];
+          out.putRecord(record, 2 + codeLength + record[1 + codeLength]);
+        }
+        host.stepProgress(static_cast<std::int64_t>(n));
       }
     }
   }
