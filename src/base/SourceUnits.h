@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -59,8 +60,10 @@ struct SourceHead {
 // Reads the whole file. Throws Error with the reason ("cannot open: ...", "is a folder",
 // "read failed: ...") when it cannot. A source of 2^31 units or more is refused, since
 // positions in a source are signed 32-bit. A large regular file is read in pieces on up
-// to `threads` threads at once.
-SourceUnits LoadSourceUnits(const std::string& path, std::size_t threads = 1);
+// to `threads` threads at once. Once `stop` is set, reading ends within a few megabytes
+// and what has been read is of no use.
+SourceUnits LoadSourceUnits(const std::string& path, std::size_t threads = 1,
+                            const std::atomic<bool>* stop = nullptr);
 
 // At most maxUnits units from the start (all of a source that is not a regular file).
 SourceHead LoadSourceHead(const std::string& path, std::size_t maxUnits);

@@ -8,7 +8,8 @@
 
 namespace mbgen {
 
-std::vector<std::vector<std::uint32_t>> OrderAllBuckets(const Tmbstruct& model, const Jobs& jobs) {
+std::vector<std::vector<std::uint32_t>> OrderAllBuckets(const Tmbstruct& model, const Jobs& jobs,
+                                                        const TerminationFlag* stop) {
   const std::size_t buckets = model.BucketData.size();
   std::vector<std::vector<std::uint32_t>> orders(buckets);
   // Below kOrderOnlyNumberLimit entries the number in a sort key begins with a blank and
@@ -21,7 +22,7 @@ std::vector<std::vector<std::uint32_t>> OrderAllBuckets(const Tmbstruct& model, 
   for (const UnitBuffer& bucket : model.BucketData) units += bucket.size();
   ParallelFor(jobs.threadsFor(units), buckets, [&](std::size_t b) {
     const UnitBuffer& bucket = model.BucketData[b];
-    if (bucket.empty()) return;
+    if (bucket.empty() || (stop != nullptr && stop->load(std::memory_order_relaxed))) return;
     const std::span<const char16_t> records(bucket.data(), bucket.size());
     if (positionsWillDo) {
       OrderBucketByCode(records, orders[b]);

@@ -44,7 +44,8 @@ ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
   ScanResult scan;
   {
     // The source is needed only while scanning; the model holds all it gives.
-    const SourceUnits units = LoadSourceUnits(inputs.sourcePath, jobs.threads);
+    const SourceUnits units = LoadSourceUnits(inputs.sourcePath, jobs.threads, host.flag().get());
+    if (host.terminated()) return result;
     scan = ScanTextBlock(std::u16string_view(units.data(), units.size()), inputs.settings, model,
                          host, jobs);
   }

@@ -105,7 +105,9 @@ void WriteSortedEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& hos
 // many threads as the run may use.
 void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& host,
                          const Jobs& jobs) {
-  const std::vector<std::vector<std::uint32_t>> orders = OrderAllBuckets(m, jobs);
+  // After a request nothing more is written, so the buckets not yet ordered stay so.
+  const std::vector<std::vector<std::uint32_t>> orders =
+      OrderAllBuckets(m, jobs, host.flag().get());
   for (std::size_t i = 1; i <= m.KeyCount; ++i) {
     for (std::size_t j = 0; j <= m.KeyCount; ++j) {
       const UnitBuffer& bucket = m.Bucket(i, j);
