@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "source/EntryLines.h"
 
 // The shape that nearly every entry line has, read without copying: a word of ordinary
@@ -27,12 +31,77 @@ constexpr bool IsOrdinaryUnit(char16_t u) {
   return !IsCodeUnit(u) && u != kSpace && u != kCR;
 }
 
+#if defined(__SSE2__)
+// The masks of the units of `v` (eight units) and `w` (the next eight) that match: bit i
+// for unit i.
+inline unsigned MaskOf(__m128i v, __m128i w) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(v, w)));
+}
+
+// Reads a plain line that ends within the 16 units at `s`. Returns the units it takes, CR
+// LF included; -1 when the line is not plain; 0 when the 16 units do not tell.
+inline int ReadShortPlainLine(const char16_t* s, PlainLine& line) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+  // A code unit is 0x27..0x7B: below 0x55 once 0x27 is taken off, as unsigned.
+  const __m128i first = _mm_set1_epi16(0x27), span = _mm_set1_epi16(0x54);
+  const __m128i zero = _mm_setzero_si128();
+  auto isCode = [&](__m128i x) {
+    return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(x, first), span), zero);
+  };
+  const unsigned code = MaskOf(isCode(v), isCode(w));
+  const __m128i blank = _mm_set1_epi16(static_cast<short>(kSpace));
+  const __m128i cr = _mm_set1_epi16(static_cast<short>(kCR));
+  const __m128i lf = _mm_set1_epi16(static_cast<short>(kLF));
+  const unsigned blanks = MaskOf(_mm_cmpeq_epi16(v, blank), _mm_cmpeq_epi16(w, blank));
+  const unsigned crs = MaskOf(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(w, cr));
+  const unsigned lfs = MaskOf(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(w, lf));
+
+  const unsigned notOrdinary = code | blanks | crs;
+  if (notOrdinary == 0) return 0;
+  const int wordEnd = __builtin_ctz(notOrdinary);
+  if ((code >> wordEnd & 1) == 0) return -1;  // a CR or a blank before the code
+  // Within 16 units an ordinary unit in the code always finds it shorter than 15.
+  const unsigned codeEnds = (blanks | crs) & ~((2u << wordEnd) - 1);
+  if (codeEnds == 0) return 0;
+  const int codeEnd = __builtin_ctz(codeEnds);
+  int lineEnd = codeEnd;  // the CR
+  line.spaceSeen = (blanks >> codeEnd & 1) != 0;
+  if (line.spaceSeen) {
+    const unsigned secondEnds = crs & ~((2u << codeEnd) - 1);
+    if (secondEnds == 0) return 0;
+    lineEnd = __builtin_ctz(secondEnds);
+    line.second =
+        std::u16string_view(s + codeEnd + 1, static_cast<std::size_t>(lineEnd - codeEnd - 1));
+  } else {
+    line.second = {};
+  }
+  if (lineEnd + 1 >= 16) return 0;
+  if ((lfs >> (lineEnd + 1) & 1) == 0) return -1;  // a CR pair joins the text: not plain
+  line.word =
+      std::u16string_view(s, std::min<std::size_t>(static_cast<std::size_t>(wordEnd), kShortLimit));
+  line.code = std::u16string_view(s + wordEnd, static_cast<std::size_t>(codeEnd - wordEnd));
+  return lineEnd + 2;
+}
+#endif
+
 // Reads the line at `position` when it is plain, as LineReader would with no termination
 // request, and moves `position` past its CR LF; otherwise returns false and leaves
 // `position` as it was. Needs two unread units at `position`.
 inline bool ReadPlainLine(std::u16string_view units, std::size_t& position, PlainLine& line) {
   const char16_t* s = units.data();
   const std::size_t start = position;
+#if defined(__SSE2__)
+  // Sixteen units at once: a line that ends within them is told apart by four masks,
+  // without a branch per unit. Any line in them stays clear of the last unit of the data.
+  if (start + 16 <= units.size()) {
+    if (const int read = ReadShortPlainLine(s + start, line); read != 0) {
+      if (read < 0) return false;
+      position = start + static_cast<std::size_t>(read);
+      return true;
+    }
+  }
+#endif
   // An ordinary read needs two unread units: reads stop before the last unit.
   const std::size_t limit = std::min(units.size() - 1, start + kPlainLineLimit);
   std::size_t q = start;

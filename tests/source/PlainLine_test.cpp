@@ -67,10 +67,15 @@ TEST(ReadPlainLine, RandomLinesReadAsTheReaderReadsThem) {
   std::mt19937 random(11);
   std::size_t plain = 0;
   for (int round = 0; round < 20000; ++round) {
+    // A line, then sometimes a line end and more text: short lines are read sixteen
+    // units at a time when that many follow, longer ones and those at the end unit by unit.
     std::u16string units;
     const std::size_t length = 1 + random() % 24;
     for (std::size_t i = 0; i < length; ++i) units += alphabet[random() % alphabet.size()];
     if (random() % 2 == 0) units += u"\r\n";
+    for (std::size_t i = random() % 2 == 0 ? 0 : random() % 20; i > 0; --i) {
+      units += alphabet[random() % alphabet.size()];
+    }
     if (units.size() < 2) continue;
     plain += ExpectSameAsTheReader(units, 0);
   }
