@@ -24,8 +24,10 @@ InterruptToFlag::InterruptToFlag(std::shared_ptr<TerminationFlag> flag) : flag_(
   sigaction(SIGINT, &action, nullptr);
 }
 
+// The handler stays: a Ctrl-C after the run, while the process ends, then changes
+// nothing (the table is in place and said so) instead of ending the process by the signal
+// as if it had been cut short. A second Ctrl-C still ends it.
 InterruptToFlag::~InterruptToFlag() {
-  std::signal(SIGINT, SIG_DFL);
   g_flag.store(nullptr);
 }
 
