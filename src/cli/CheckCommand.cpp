@@ -1,49 +1,124 @@
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "base/Error.h"
 #include "base/SourceUnits.h"
+#include "cli/CheckJson.h"
 #include "cli/Commands.h"
+#include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
+#include "cli/JsonOutput.h"
+#include "cli/StandardStreams.h"
 #include "compiler/LintTextBlock.h"
 
 namespace mbgen::cli {
 namespace {
 
 struct CheckOptions {
-  std::string source;
+  std::string source;  // "-": standard input
   bool quiet = false;
   bool lines = false;  // lint the text block too
+  bool json = false;
 };
 
-// The text block line by line, in compiler style on standard error.
-int LintLines(const CheckOptions& options, const Description& d) {
-  SourceUnits units;
-  try {
-    units = LoadSourceUnits(options.source);
-  } catch (const Error& e) {
-    Report(options.source, std::string("error: ") + e.what());
-    return kSourceRejected;
+// A source read for check: the description, and the units when they had to be read whole
+// (standard input can be read only once).
+struct CheckedSource {
+  Description description;
+  std::optional<SourceUnits> units;
+};
+
+CheckedSource ReadSource(const std::string& source) {
+  CheckedSource read;
+  if (!IsStandardStream(source)) {
+    read.description = ReadDescription(source);
+    return read;
   }
-  const std::vector<LineDiagnostic> diagnostics =
-      LintTextBlock(std::u16string_view(units.data(), units.size()), d.settings);
+  Description& d = read.description;
+  try {
+    read.units = LoadSourceUnits(PathToRead(source));
+    d = ReadDescriptionFromUnits(std::u16string_view(read.units->data(), read.units->size()),
+                                 ShownName(source));
+    d.outputPath.clear();  // standard input has no path to put a table beside
+  } catch (const Error& e) {
+    d.sourcePath = ShownName(source);
+    d.verdict = Verdict::IoError;
+    d.message = e.what();
+  }
+  return read;
+}
+
+// The text block's diagnostics; none, with the reason in `error`, when the source cannot
+// be read whole.
+std::optional<std::vector<LineDiagnostic>> Lint(CheckedSource& read, std::string& error) {
+  const Description& d = read.description;
+  if (!read.units) {
+    try {
+      read.units = LoadSourceUnits(d.sourcePath);
+    } catch (const Error& e) {
+      error = e.what();
+      return std::nullopt;
+    }
+  }
+  return LintTextBlock(std::u16string_view(read.units->data(), read.units->size()), d.settings);
+}
+
+std::size_t ErrorCount(const std::vector<LineDiagnostic>& diagnostics) {
   std::size_t errors = 0;
   for (const LineDiagnostic& diagnostic : diagnostics) {
-    const bool error = diagnostic.severity == LineDiagnostic::Severity::Error;
-    errors += error ? 1 : 0;
-    Report(options.source + ":" + std::to_string(diagnostic.line),
-           std::string(error ? "error: " : "warning: ") + diagnostic.message);
+    errors += diagnostic.severity == LineDiagnostic::Severity::Error ? 1 : 0;
   }
+  return errors;
+}
+
+// The text block line by line, in compiler style on standard error.
+int LintLines(const CheckOptions& options, CheckedSource& read) {
+  const std::string& source = read.description.sourcePath;
+  std::string error;
+  const std::optional<std::vector<LineDiagnostic>> diagnostics = Lint(read, error);
+  if (!diagnostics) {
+    Report(source, "error: " + error);
+    return kSourceRejected;
+  }
+  for (const LineDiagnostic& diagnostic : *diagnostics) {
+    const bool isError = diagnostic.severity == LineDiagnostic::Severity::Error;
+    Report(source + ":" + std::to_string(diagnostic.line),
+           std::string(isError ? "error: " : "warning: ") + diagnostic.message);
+  }
+  const std::size_t errors = ErrorCount(*diagnostics);
   if (!options.quiet) {
-    std::printf("%-12s %zu warnings, %zu errors\n", "text block", diagnostics.size() - errors,
-                errors);
+    std::printf("%-12s %s, %s\n", "text block",
+                Counted(diagnostics->size() - errors, "warning", "warnings").c_str(),
+                Counted(errors, "error", "errors").c_str());
   }
   return errors == 0 ? kOk : kLineErrors;
 }
 
+// The same facts as one JSON document on standard output, and nothing on standard error.
+int CheckAsJson(const CheckOptions& options, CheckedSource& read) {
+  const Description& d = read.description;
+  nlohmann::ordered_json document = CheckDocument(d);
+  int status = d.convertible() ? kOk : kSourceRejected;
+  if (d.convertible() && options.lines) {
+    std::string error;
+    const std::optional<std::vector<LineDiagnostic>> diagnostics = Lint(read, error);
+    if (diagnostics) {
+      AddLineDiagnostics(document, *diagnostics);
+      status = ErrorCount(*diagnostics) == 0 ? kOk : kLineErrors;
+    } else {
+      document["textBlock"] = nlohmann::ordered_json{{"error", error}};
+      status = kSourceRejected;
+    }
+  }
+  return PrintJson(document) ? status : kUnreadable;
+}
+
 int RunCheck(const CheckOptions& options) {
-  const Description d = ReadDescription(options.source);
+  CheckedSource read = ReadSource(options.source);
+  if (options.json) return CheckAsJson(options, read);
+  const Description& d = read.description;
   if (d.descriptionRead && !options.quiet) PrintDescription(d);
   if (!d.convertible()) {
     ReportRejection(d);
@@ -51,7 +126,7 @@ int RunCheck(const CheckOptions& options) {
   }
   if (!options.quiet) std::printf("%-12s %s\n", "verdict", "convertible");
   std::fflush(stdout);
-  if (options.lines) return LintLines(options, d);
+  if (options.lines) return LintLines(options, read);
   return kOk;
 }
 
@@ -61,8 +136,12 @@ Command RegisterCheck(CLI::App& app) {
   auto options = std::make_shared<CheckOptions>();
   CLI::App* command = app.add_subcommand(
       "check", "Read and check the description of SOURCE, as Browse in the window does.");
-  command->add_option("SOURCE", options->source, "the code-table source")->required();
+  command->add_option("SOURCE", options->source, "the code-table source; - reads standard input")
+      ->required();
   command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
+  command->add_flag("--json", options->json,
+                    "print one JSON document on standard output with the same facts, and "
+                    "nothing on standard error");
   command->add_flag("--lines", options->lines,
                     "then read the text block as compile does and report, line by line, "
                     "what becomes of the lines that are not simply filed");
@@ -73,8 +152,14 @@ Command RegisterCheck(CLI::App& app) {
       "entries repeated word for word and line feeds that do not end a line; and\n"
       "SOURCE:LINE: error: ... for key errors (compile stops at the first). Lines count from\n"
       "the first line of the file.\n"
+      "With --json: source, description (null when it could not be read: name, maxCodes,\n"
+      "keys, wildcard, maxElement, numRules, ruleLines, textStart, textLineFound,\n"
+      "sourceUnits, layout, output), verdict (convertible, format-error, some-error,\n"
+      "invalid-number, unreadable), convertible, message, failedChecks (check, message,\n"
+      "ruleLine, element, character) and with --lines textBlock (warnings, errors,\n"
+      "diagnostics: line, severity, message).\n"
       "Exit status: 0 convertible (and, with --lines, no error in the text block);\n"
-      "1 rejected or unreadable; 2 the text block has errors.");
+      "1 rejected or unreadable; 2 the text block has errors; 64 usage.");
   return {command, [options] { return RunCheck(*options); }};
 }
 

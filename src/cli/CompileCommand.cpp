@@ -6,10 +6,13 @@
 #include "base/Error.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
+#include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
+#include "cli/StandardStreams.h"
 #include "cli/TerminalHost.h"
+#include "cli/UsageError.h"
 #include "conversion/RunConversion.h"
 
 namespace mbgen::cli {
@@ -19,7 +22,8 @@ struct CompileOptions {
   std::string source;
   std::string output;  // empty: the output path of the description
   bool sorted = false;
-  bool quiet = false;
+  bool quiet = false;    // not even the result line
+  bool verbose = false;  // the description first, as check shows it
   std::size_t jobs = 0;  // 0: every core the process may use
 };
 
@@ -28,8 +32,15 @@ int RunCompile(const CompileOptions& options) {
   // it writes anything.
   auto flag = std::make_shared<TerminationFlag>(false);
   InterruptToFlag interrupt(flag);
+  if (IsStandardStream(options.source)) {
+    return UsageError("compile", "SOURCE is read from a file, not from standard input");
+  }
+  if (IsStandardStream(options.output)) {
+    return UsageError("compile",
+                      "a table is written to a file, not to standard output: give -o FILE");
+  }
   Description d = ReadDescription(options.source);
-  if (d.descriptionRead && !options.quiet) PrintDescription(d);
+  if (d.descriptionRead && options.verbose) PrintDescription(d);
   if (!d.convertible()) {
     ReportRejection(d);
     return kSourceRejected;
@@ -59,13 +70,16 @@ int RunCompile(const CompileOptions& options) {
     Report(options.source, "interrupted; nothing was written");
     return kInterrupted;
   }
-  const std::string summary = inputs.outputPath + ": " + std::to_string(result.entryCount) +
-                              " entries, " + std::to_string(result.entrySectionSize) + " OK!";
+  // The window's words end with " OK!"; so does the one line a run prints.
+  const std::string summary = inputs.outputPath + ": " +
+                              Counted(result.entryCount, "entry", "entries") + ", " +
+                              Counted(result.entrySectionSize, "byte", "bytes") + " of entries OK!";
   if (result.outcome == ConversionResult::Outcome::KeyError) {
     Report(options.source + ":" + std::to_string(result.keyErrorLine),
            "error: " + Utf8FromUtf16(result.keyErrorMessage));
-    Report(options.source, "the file was written from the " + std::to_string(result.entryCount) +
-                               " entries before that line");
+    Report(options.source, "the file was written from the " +
+                               Counted(result.entryCount, "entry", "entries") +
+                               " before that line");
     if (!options.quiet) std::printf("%s\n", summary.c_str());
     return kKeyError;
   }
@@ -85,13 +99,18 @@ Command RegisterCompile(CLI::App& app) {
   command->add_flag("--sorted", options->sorted,
                     "the entries are already sorted: keep their order within each bucket");
   command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
+  command->add_flag("-v,--verbose", options->verbose, "print the description first, as check does");
   command
       ->add_option("-j,--jobs", options->jobs,
                    "threads to use (default: every core this process may run on); the file is "
                    "the same for any number")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
   command->footer(
-      "Ctrl-C stops the conversion; nothing is written and an earlier file stays as it was.");
+      "Prints one line when done: the file written, its entries and the bytes of its entry\n"
+      "section, then OK!. On a terminal, standard error shows the progress meanwhile.\n"
+      "Ctrl-C stops the conversion; nothing is written and an earlier file stays as it was.\n"
+      "Exit status: 0 done; 1 source rejected or unreadable; 2 key error (the file holds the\n"
+      "entries before it); 3 conversion failed (nothing written); 64 usage; 130 interrupted.");
   return {command, [options] { return RunCompile(*options); }};
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
+#include "cli/StandardStreams.h"
 
 namespace mbgen::cli {
 namespace {
@@ -56,15 +57,20 @@ void PrintDescription(const Description& d) {
   std::fflush(stdout);
 }
 
+std::string RejectionMessage(const Description& d) {
+  if (d.verdict == Verdict::InvalidNumber) return "MaxCodes=: " + d.message;
+  return d.message;
+}
+
 void ReportRejection(const Description& d) {
-  std::string message = d.message;
-  if (d.verdict == Verdict::InvalidNumber) message = "MaxCodes=: " + message;
-  Report(d.sourcePath, message);
+  Report(d.sourcePath, RejectionMessage(d));
   if (d.verdict == Verdict::FormatError) {
     Report(d.sourcePath,
            "error: the file does not begin with the bytes FF FE: it is not UTF-16LE text with a "
            "byte-order mark");
-    Report(d.sourcePath, "note: for UTF-8 or UTF-16BE text, 'mbgen import " + d.sourcePath +
+    // Standard input is named "-" on a command line, whatever messages call it.
+    const std::string input = d.sourcePath == ShownName("-") ? "-" : d.sourcePath;
+    Report(d.sourcePath, "note: for UTF-8 or UTF-16BE text, 'mbgen import " + input +
                              " -o SOURCE.txt' writes it as a source");
   }
   for (const FailedCheck& check : d.failedChecks) {

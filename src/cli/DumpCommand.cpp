@@ -7,6 +7,7 @@
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/OpenSoundTable.h"
+#include "cli/StandardStreams.h"
 #include "cli/WriteWholeFile.h"
 #include "table/DumpSource.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 struct DumpOptions {
   std::string table;
-  std::string output;  // empty: a UTF-8 listing on standard output
+  std::string output;  // empty: a UTF-8 listing on standard output; "-": the source there
 };
 
 // The source as UTF-8 with LF line ends, for reading.
@@ -32,6 +33,9 @@ std::string Listing(std::u16string_view units) {
 }
 
 int RunDump(const DumpOptions& options) {
+  if (IsStandardStream(options.output) && RefuseTerminalOutput(options.table, "the source")) {
+    return kUsage;
+  }
   int status = kOk;
   const std::optional<CodeTableReader> table = OpenSoundTable(options.table, status);
   if (!table) return status;
@@ -48,6 +52,9 @@ int RunDump(const DumpOptions& options) {
     std::fwrite(listing.data(), 1, listing.size(), stdout);
     return std::fflush(stdout) == 0 ? kOk : kUnreadable;
   }
+  if (IsStandardStream(options.output)) {
+    return WriteFileToStandardOutput(BytesOfUnits(dumped.units), options.table);
+  }
   if (!WriteWholeFile(options.output, BytesOfUnits(dumped.units), options.table)) {
     return kUnreadable;
   }
@@ -62,7 +69,8 @@ Command RegisterDump(CLI::App& app) {
       app.add_subcommand("dump", "Write the source that compiles back into TABLE.mb.");
   command->add_option("TABLE", options->table, "the code-table file")->required();
   command->add_option("-o,--output", options->output,
-                      "write the source here (UTF-16LE with byte-order mark, CR LF)");
+                      "write the source here (UTF-16LE with byte-order mark, CR LF); - writes "
+                      "it to standard output, which must not be a terminal");
   command->footer(
       "The source holds Name=, MaxCodes=, UsedCodes=, WildChar=, NumRules= and the rule lines\n"
       "rebuilt from the rule records, the line [Text], then the entries in file order, each\n"
@@ -74,7 +82,7 @@ Command RegisterDump(CLI::App& app) {
       "Without -o, a UTF-8 listing with LF line ends goes to standard output, for reading\n"
       "(or for mbgen import).\n"
       "Exit status: 0 written; 1 TABLE.mb is not sound or holds what no source gives;\n"
-      "3 a file cannot be read or written.");
+      "3 a file cannot be read or written; 64 usage.");
   return {command, [options] { return RunDump(*options); }};
 }
 

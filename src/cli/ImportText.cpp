@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "base/Utf16.h"
+#include "cli/DecodeWithIconv.h"
 
 namespace mbgen::cli {
 namespace {
@@ -47,28 +49,11 @@ std::u16string FromUtf8(std::string_view all, std::size_t skip) {
   return units;
 }
 
-}  // namespace
-
-ImportedText ImportText(std::string_view bytes) {
+// The units of a source from the text's own units: a byte-order mark first, and every
+// line ended by CR LF.
+ImportedText SourceFromText(std::u16string_view text, std::string encoding) {
   ImportedText result;
-  std::u16string text;
-  auto startsWith = [&](std::string_view prefix) {
-    return bytes.substr(0, prefix.size()) == prefix;
-  };
-  if (startsWith("\xEF\xBB\xBF")) {
-    result.encoding = "UTF-8 with byte-order mark";
-    text = FromUtf8(bytes, 3);
-  } else if (startsWith("\xFE\xFF")) {
-    result.encoding = "UTF-16BE";
-    text = FromUtf16(bytes, true);
-  } else if (startsWith("\xFF\xFE")) {
-    result.encoding = "UTF-16LE";
-    text = FromUtf16(bytes, false);
-  } else {
-    result.encoding = "UTF-8";
-    text = FromUtf8(bytes, 0);
-  }
-
+  result.encoding = std::move(encoding);
   result.units.reserve(text.size() + text.size() / 16 + 3);
   result.units += kByteOrderMark;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -83,6 +68,38 @@ ImportedText ImportText(std::string_view bytes) {
     result.lineEndAdded = true;
   }
   return result;
+}
+
+}  // namespace
+
+ImportedText ImportText(std::string_view bytes, const std::string& encoding) {
+  std::u16string text = DecodeWithIconv(bytes, encoding);
+  // GB18030 has a byte-order mark of its own; the source gets the one of UTF-16LE.
+  std::u16string_view body(text);
+  if (!body.empty() && body.front() == kByteOrderMark) body.remove_prefix(1);
+  return SourceFromText(body, encoding);
+}
+
+ImportedText ImportText(std::string_view bytes) {
+  const char* encoding = "";
+  std::u16string text;
+  auto startsWith = [&](std::string_view prefix) {
+    return bytes.substr(0, prefix.size()) == prefix;
+  };
+  if (startsWith("\xEF\xBB\xBF")) {
+    encoding = "UTF-8 with byte-order mark";
+    text = FromUtf8(bytes, 3);
+  } else if (startsWith("\xFE\xFF")) {
+    encoding = "UTF-16BE";
+    text = FromUtf16(bytes, true);
+  } else if (startsWith("\xFF\xFE")) {
+    encoding = "UTF-16LE";
+    text = FromUtf16(bytes, false);
+  } else {
+    encoding = "UTF-8";
+    text = FromUtf8(bytes, 0);
+  }
+  return SourceFromText(text, encoding);
 }
 
 }  // namespace mbgen::cli

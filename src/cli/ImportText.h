@@ -23,7 +23,7 @@ class ImportError : public Error {
 
 struct ImportedText {
   std::u16string units;               // the byte-order mark, then the text with CR LF line ends
-  const char* encoding = "";          // what the input was found to be
+  std::string encoding;               // what the input was found to be, or was said to be
   std::size_t lineEndsConverted = 0;  // LF alone, now CR LF
   bool lineEndAdded = false;          // the last line had none
 };
@@ -33,5 +33,9 @@ struct ImportedText {
 // with byte-order mark, every line ending in CR LF. Throws ImportError for invalid UTF-8
 // and for UTF-16 text with an odd number of bytes.
 ImportedText ImportText(std::string_view bytes);
+
+// The same for text in the named encoding (GBK, GB18030: see DecodeWithIconv), which is
+// taken as given rather than found from the first bytes.
+ImportedText ImportText(std::string_view bytes, const std::string& encoding);
 
 }  // namespace mbgen::cli

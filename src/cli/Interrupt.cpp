@@ -8,6 +8,8 @@ namespace {
 std::atomic<TerminationFlag*> g_flag{nullptr};
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
 
+// The first Ctrl-C sets the flag of the run, or, once the run is over, is let go; the next
+// one ends the process.
 extern "C" void OnInterrupt(int) {
   if (TerminationFlag* flag = g_flag.load()) flag->store(true);
   std::signal(SIGINT, SIG_DFL);
@@ -24,9 +26,8 @@ InterruptToFlag::InterruptToFlag(std::shared_ptr<TerminationFlag> flag) : flag_(
   sigaction(SIGINT, &action, nullptr);
 }
 
-// The handler stays: a Ctrl-C after the run, while the process ends, then changes
-// nothing (the table is in place and said so) instead of ending the process by the signal
-// as if it had been cut short. A second Ctrl-C still ends it.
+// The handler stays: a Ctrl-C between the end of the run and the end of the process would
+// otherwise end it by the signal, and its status would say that nothing was written.
 InterruptToFlag::~InterruptToFlag() {
   g_flag.store(nullptr);
 }

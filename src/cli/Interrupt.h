@@ -8,7 +8,8 @@ namespace mbgen::cli {
 
 // While alive, Ctrl-C (SIGINT) sets the flag instead of ending the process; a second
 // Ctrl-C ends it as usual. Nothing is damaged either way: the output appears only whole.
-// Once it has gone, a first Ctrl-C is ignored until the process ends.
+// Once it is gone the outcome of the run stands: a first Ctrl-C until the process exits
+// changes nothing, so that the exit status says what was done.
 class InterruptToFlag {
  public:
   explicit InterruptToFlag(std::shared_ptr<TerminationFlag> flag);

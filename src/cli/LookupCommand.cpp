@@ -6,7 +6,12 @@
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
+#include "cli/JsonOutput.h"
+#include "cli/LookupJson.h"
 #include "cli/OpenSoundTable.h"
+#include "cli/StandardStreams.h"
+#include "cli/UsageError.h"
+#include "cli/VerifyJson.h"
 #include "table/LookupCode.h"
 
 namespace mbgen::cli {
@@ -14,9 +19,10 @@ namespace {
 
 struct LookupOptions {
   std::string table;
-  std::vector<std::string> codes;
+  std::vector<std::string> codes;       // none: one a line from standard input
   std::vector<std::string> characters;  // --char
   bool prefix = false;
+  bool json = false;
 };
 
 void PrintPair(std::u16string_view left, std::u16string_view right) {
@@ -24,53 +30,103 @@ void PrintPair(std::u16string_view left, std::u16string_view right) {
   std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-int RunLookup(const LookupOptions& options, const CLI::App& command) {
+// The codes of standard input, one a line; a CR before the line end is not part of the
+// code, and empty lines are skipped.
+std::vector<std::string> CodesFromStandardInput() {
+  std::vector<std::string> codes;
+  std::string line;
+  for (int c; (c = std::getchar()) != EOF;) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) codes.push_back(line);
+    line.clear();
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!line.empty()) codes.push_back(line);
+  return codes;
+}
+
+// Why a character has no word-formation code to show; empty when it has one.
+std::string CharacterProblem(const std::string& text, std::size_t units,
+                             const std::optional<std::u16string>& code) {
+  if (units != 1) return "--char " + text + ": give one character of the Basic Multilingual Plane";
+  if (!code) {
+    return text + " has no word-formation code: it lies outside the eight ranges of characters";
+  }
+  if (code->empty()) return text + " has no word-formation code stored";
+  return "";
+}
+
+// Looks up every code and character; the answers go to standard output as lines, or into
+// `document` when there is one.
+int Answer(const LookupOptions& options, const CodeTableReader& table, LookupDocument* document) {
+  int status = kOk;
+  for (const std::string& code : options.codes) {
+    const std::vector<CodeTableEntry> found =
+        LookupCode(table, Utf16FromUtf8(code), options.prefix);
+    if (found.empty()) status = kNotFound;
+    if (document) {
+      document->addCode(code, found);
+      continue;
+    }
+    for (const CodeTableEntry& entry : found) PrintPair(entry.word, entry.code);
+    if (found.empty()) {
+      Report(options.table, "no entry has the code " + code +
+                                (options.prefix ? " or one that begins with it" : ""));
+    }
+  }
+  for (const std::string& text : options.characters) {
+    const std::u16string character = Utf16FromUtf8(text);
+    std::optional<std::u16string> code;
+    if (character.size() == 1) code = StoredFormationCode(table, character[0]);
+    const std::string problem = CharacterProblem(text, character.size(), code);
+    if (!problem.empty()) status = kNotFound;
+    if (document) {
+      document->addCharacter(text, code, problem);
+    } else if (!problem.empty()) {
+      Report(options.table, problem);
+    } else {
+      PrintPair(character, *code);
+    }
+  }
+  return status;
+}
+
+int RunLookup(LookupOptions options) {
   if (options.codes.empty() && options.characters.empty()) {
-    std::fprintf(stderr, "mbgen lookup: give a CODE or --char X\n%s", command.help().c_str());
-    return kUsage;
+    if (StandardInputIsTerminal()) {
+      return UsageError("lookup", "give a CODE (or codes on standard input) or --char X");
+    }
+    options.codes = CodesFromStandardInput();
+    if (options.codes.empty()) {
+      return UsageError("lookup", "no CODE given, on the command line or on standard input");
+    }
   }
   int status = kOk;
-  const std::optional<CodeTableReader> table = OpenSoundTable(options.table, status);
-  if (!table) return status;
+  std::string error;
+  const std::optional<CodeTableReader> table =
+      OpenSoundTable(options.table, status, options.json ? &error : nullptr);
+  if (!table) {
+    if (options.json) PrintJson(TableErrorDocument(options.table, error));
+    return status;
+  }
+  std::optional<LookupDocument> document;
+  if (options.json) document.emplace(options.table, options.prefix);
   try {
-    for (const std::string& code : options.codes) {
-      const std::vector<CodeTableEntry> found =
-          LookupCode(*table, Utf16FromUtf8(code), options.prefix);
-      for (const CodeTableEntry& entry : found) PrintPair(entry.word, entry.code);
-      if (found.empty()) {
-        Report(options.table, "no entry has the code " + code +
-                                  (options.prefix ? " or one that begins with it" : ""));
-        status = kNotFound;
-      }
-    }
-    for (const std::string& text : options.characters) {
-      const std::u16string character = Utf16FromUtf8(text);
-      if (character.size() != 1) {
-        Report(options.table, "--char " + text +
-                                  ": give one character of the Basic Multilingual "
-                                  "Plane");
-        status = kNotFound;
-        continue;
-      }
-      const std::optional<std::u16string> code = StoredFormationCode(*table, character[0]);
-      if (!code) {
-        Report(options.table, text +
-                                  " has no word-formation code: it lies outside the eight "
-                                  "ranges of characters");
-        status = kNotFound;
-      } else if (code->empty()) {
-        Report(options.table, text + " has no word-formation code stored");
-        status = kNotFound;
-      } else {
-        PrintPair(character, *code);
-      }
-    }
+    status = Answer(options, *table, document ? &*document : nullptr);
   } catch (const Error& e) {
-    Report(options.table, std::string("error: ") + e.what());
+    if (options.json) {
+      PrintJson(TableErrorDocument(options.table, e.what()));
+    } else {
+      Report(options.table, std::string("error: ") + e.what());
+    }
     return kUnreadable;
   }
-  std::fflush(stdout);
-  return status;
+  if (document) return PrintJson(document->document()) ? status : kUnreadable;
+  return std::fflush(stdout) == 0 ? status : kUnreadable;
 }
 
 }  // namespace
@@ -80,7 +136,9 @@ Command RegisterLookup(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "lookup", "Find the entries of CODE in TABLE.mb as an input-method engine does.");
   command->add_option("TABLE", options->table, "the code-table file")->required();
-  command->add_option("CODE", options->codes, "codes to look up");
+  command->add_option("CODE", options->codes,
+                      "codes to look up; without one (and without --char), one a line from "
+                      "standard input");
   command->add_flag("--prefix", options->prefix,
                     "every code that begins with CODE, not CODE alone");
   command
@@ -88,14 +146,20 @@ Command RegisterLookup(CLI::App& app) {
                    "print the word-formation code stored for a character (repeatable)")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  command->add_flag("--json", options->json,
+                    "print one JSON document on standard output with the same facts, and "
+                    "nothing on standard error");
   command->footer(
       "Goes to the row of the first key, the bucket of the second key (bucket 0 for a code\n"
       "of one unit or one whose second unit is not a key), then compares the codes in it.\n"
       "The table's wildcard key (WildChar) in CODE matches any unit. Prints word, a tab and\n"
       "code, one entry a line, in file order.\n"
+      "With --json: table, prefix, codes (code, entries: word, code, offset of the record)\n"
+      "and characters (character, formationCode or null, problem); for a table that cannot\n"
+      "be used, table and error.\n"
       "Exit status: 0 every CODE and character found something; 1 one of them did not, or\n"
-      "TABLE.mb is not sound; 3 TABLE.mb cannot be read.");
-  return {command, [options, command] { return RunLookup(*options, *command); }};
+      "TABLE.mb is not sound; 3 TABLE.mb cannot be read; 64 usage.");
+  return {command, [options] { return RunLookup(*options); }};
 }
 
 }  // namespace mbgen::cli

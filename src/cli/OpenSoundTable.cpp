@@ -7,20 +7,35 @@
 
 namespace mbgen::cli {
 
-std::optional<CodeTableReader> OpenSoundTable(const std::string& path, int& status) {
+namespace {
+
+void Refuse(const std::string& path, const std::string& why, std::string* error) {
+  if (error) {
+    *error = why;
+  } else {
+    Report(path, "error: " + why);
+  }
+}
+
+}  // namespace
+
+std::optional<CodeTableReader> OpenSoundTable(const std::string& path, int& status,
+                                              std::string* error) {
   std::optional<CodeTableReader> table;
   try {
     table.emplace(CodeTableReader::Load(path));
   } catch (const Error& e) {
-    Report(path, std::string("error: ") + e.what());
+    Refuse(path, e.what(), error);
     status = kUnreadable;
     return std::nullopt;
   }
   const CodeTableVerification check = VerifyCodeTable(*table);
   if (!check.sound()) {
     const std::size_t count = check.problems.size() + check.unlisted;
-    Report(path, "error: the file is not sound (" + std::to_string(count) +
-                     (count == 1 ? " problem" : " problems") + "; mbgen verify lists them)");
+    Refuse(path,
+           "the file is not sound (" + std::to_string(count) +
+               (count == 1 ? " problem" : " problems") + "; mbgen verify lists them)",
+           error);
     status = kTableUnsound;
     return std::nullopt;
   }

@@ -8,8 +8,9 @@
 namespace mbgen::cli {
 
 // The code-table file at path, read whole and verified, for the tools that use its
-// index. When it cannot be read or does not verify, says so on standard error, sets
-// status and returns none.
-std::optional<CodeTableReader> OpenSoundTable(const std::string& path, int& status);
+// index. When it cannot be read or does not verify, sets status and returns none, and
+// says why on standard error, or in `error` when one is given (for a JSON document).
+std::optional<CodeTableReader> OpenSoundTable(const std::string& path, int& status,
+                                              std::string* error = nullptr);
 
 }  // namespace mbgen::cli

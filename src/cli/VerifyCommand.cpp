@@ -3,8 +3,11 @@
 
 #include "base/Error.h"
 #include "cli/Commands.h"
+#include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
+#include "cli/JsonOutput.h"
+#include "cli/VerifyJson.h"
 #include "table/VerifyCodeTable.h"
 
 namespace mbgen::cli {
@@ -13,6 +16,7 @@ namespace {
 struct VerifyOptions {
   std::string table;
   bool quiet = false;
+  bool json = false;
 };
 
 int RunVerify(const VerifyOptions& options) {
@@ -20,23 +24,30 @@ int RunVerify(const VerifyOptions& options) {
   try {
     table.emplace(CodeTableReader::Load(options.table));
   } catch (const Error& e) {
+    if (options.json) {
+      PrintJson(TableErrorDocument(options.table, e.what()));
+      return kUnreadable;
+    }
     Report(options.table, std::string("error: ") + e.what());
     return kUnreadable;
   }
   const CodeTableVerification check = VerifyCodeTable(*table);
+  const int status = check.sound() ? kOk : kTableUnsound;
+  if (options.json)
+    return PrintJson(VerifyDocument(options.table, *table, check)) ? status : kUnreadable;
   for (const CodeTableProblem& problem : check.problems) {
     Report(options.table, "byte " + std::to_string(problem.offset) + ": error: " + problem.message);
   }
   if (check.unlisted != 0) {
-    Report(options.table, "and " + std::to_string(check.unlisted) + " more problems");
+    Report(options.table, "and " + Counted(check.unlisted, "more problem", "more problems"));
   }
-  if (!check.sound()) return kTableUnsound;
+  if (!check.sound()) return status;
   if (!options.quiet) {
     const CodeTableHead& h = *table->head();
-    std::printf("%s: sound: %u entries, %u keys, MaxCodes %u, %u rules, %s layout\n",
-                options.table.c_str(), static_cast<unsigned>(h.EntryCount),
-                static_cast<unsigned>(h.KeyCount), static_cast<unsigned>(h.MaxCodes),
-                static_cast<unsigned>(h.RuleCount), h.smallLayout() ? "small" : "large");
+    std::printf("%s: sound: %s, %s, MaxCodes %u, %s, %s layout\n", options.table.c_str(),
+                Counted(h.EntryCount, "entry", "entries").c_str(),
+                Counted(h.KeyCount, "key", "keys").c_str(), static_cast<unsigned>(h.MaxCodes),
+                Counted(h.RuleCount, "rule", "rules").c_str(), h.smallLayout() ? "small" : "large");
   }
   return kOk;
 }
@@ -49,6 +60,9 @@ Command RegisterVerify(CLI::App& app) {
       "verify", "Check that TABLE.mb keeps every promise of the code-table layout.");
   command->add_option("TABLE", options->table, "the code-table file")->required();
   command->add_flag("-q,--quiet", options->quiet, "print nothing but problems");
+  command->add_flag("--json", options->json,
+                    "print one JSON document on standard output with the same facts, and "
+                    "nothing on standard error");
   command->footer(
       "Checks the signature, SectionCount, each descriptor (Id, Sum = Id + Offset + Size,\n"
       "sections back to back from byte 140), the file size, LayoutFlags against sections 4\n"
@@ -56,7 +70,10 @@ Command RegisterVerify(CLI::App& app) {
       "against the entries: rows and buckets where RowOffsets puts them, BucketCounts,\n"
       "MaxRowSize, every entry's first and second key, EntryCount. Each problem is one line\n"
       "on standard error, with its byte offset.\n"
-      "Exit status: 0 sound; 1 not sound; 3 the file cannot be read.");
+      "With --json: table, sound, problems (offset, message), unlisted (problems found\n"
+      "beyond the 100 listed) and for a sound table entries, keys, maxCodes, rules and layout;\n"
+      "for a file that cannot be read, table and error.\n"
+      "Exit status: 0 sound; 1 not sound; 3 the file cannot be read; 64 usage.");
   return {command, [options] { return RunVerify(*options); }};
 }
 

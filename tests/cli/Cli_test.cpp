@@ -4,11 +4,16 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "support/Fixtures.h"
@@ -43,15 +48,47 @@ class Cli : public ::testing::Test {
   test::TempDir work;
 };
 
-TEST_F(Cli, CompileWritesTheTableAndSaysSo) {
+TEST_F(Cli, CompileSaysOneLineUnlessAskedForMoreOrLess) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string before;  // standard output before the result line
+    bool resultLine;
+  };
   const std::string source = Good();
-  const Outcome r = Mbgen({"compile", source});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("name         例"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find((work / "t.mb").string() + ": 4 entries, 38 OK!"), std::string::npos)
-      << r.out;
-  EXPECT_EQ(r.err, "");  // standard error is no terminal: no progress bar
-  EXPECT_EQ(test::ReadFile(work / "t.mb").size(), 57880u);
+  const std::string result = (work / "t.mb").string() + ": 4 entries, 38 bytes of entries OK!\n";
+  const std::vector<Case> cases{
+      {{}, "", true},
+      {{"-q"}, "", false},
+      {{"--verbose"}, "source       " + source + "\nname         例\n", true},
+      {{"-v", "-q"}, "source       " + source + "\nname         例\n", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"compile", source};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome r = Mbgen(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(c.before, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.ends_with(result), c.resultLine) << r.out;
+    if (c.before.empty()) {
+      EXPECT_EQ(r.out, c.resultLine ? result : "");
+    }
+    EXPECT_EQ(r.err, "");  // standard error is no terminal: no progress bar
+    EXPECT_EQ(test::ReadFile(work / "t.mb").size(), 57880u);
+  }
+}
+
+TEST_F(Cli, TheResultLineCountsInEnglish) {
+  const std::string one = Source(
+      {u"Name=例", u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0", u"[Text]", u"一a"},
+      "one.txt");
+  EXPECT_EQ(Mbgen({"compile", one}).out,
+            (work / "one.mb").string() + ": 1 entry, 8 bytes of entries OK!\n");
+  const std::string none =
+      Source({u"Name=例", u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0", u"[Text]"},
+             "none.txt");
+  // An entry section without entries still has its 16 bytes.
+  EXPECT_EQ(Mbgen({"compile", none}).out,
+            (work / "none.mb").string() + ": 0 entries, 16 bytes of entries OK!\n");
 }
 
 TEST_F(Cli, CompileWritesWhereToldAndSortedGivesTheSameExample) {
@@ -130,7 +167,7 @@ TEST_F(Cli, AKeyErrorExitsWithTwoAndWritesTheEntriesBeforeIt) {
   EXPECT_NE(r.err.find("mbgen: " + source + ":8: error: 中Zg码表中的码元越界 addr1"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.out.find(": 1 entries, 8 OK!"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, (work / "t.mb").string() + ": 1 entry, 8 bytes of entries OK!\n");
   EXPECT_TRUE(std::filesystem::exists(work / "t.mb"));
 }
 
@@ -179,6 +216,86 @@ TEST_F(Cli, CtrlCStopsTheRunAndWritesNothing) {
   EXPECT_NE(r.err.find("interrupted; nothing was written"), std::string::npos) << r.err;
   EXPECT_EQ(test::ReadFile(work / "pipe.mb"), "earlier");
   EXPECT_EQ(work.names(), (std::vector<std::string>{"pipe.mb", "pipe.txt"}));
+}
+
+// Whether the process is in a write to its standard output, from its system call in /proc;
+// none when /proc does not tell.
+std::optional<bool> WritesToStandardOutput(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string call, fd;
+  if (!(file >> call)) return std::nullopt;
+  file >> fd;
+  return call == std::to_string(SYS_write) && fd == "0x1";
+}
+
+TEST_F(Cli, CtrlCAfterTheRunLeavesItsOutcome) {
+  // The program stops in the last write of its summary, after the run, with the table in
+  // place: its standard output is a pipe that is full by then. A Ctrl-C at that moment must
+  // not turn the run into an exit that says nothing was written. The source is a pipe too,
+  // read once for the description and once for the run, so that the output pipe is filled
+  // between the two.
+  const std::string fifo = (work / "pipe.txt").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string bytes = test::BytesOf(SourceText(
+      {u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0", u"[Text]", u"一a", u"七b"}));
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  std::string exe = MBGEN_EXE, command = "compile", source = fifo;
+  char* argv[] = {exe.data(), command.data(), source.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  test::WriteFile(fifo, bytes);  // the description
+  std::string printed;
+  char buffer[4096];
+  while (printed.find("\noutput ") == std::string::npos || printed.back() != '\n') {
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << printed;
+    printed.append(buffer, static_cast<std::size_t>(n));
+  }
+  // The program waits for the source again; nothing of it reaches standard output now.
+  ASSERT_EQ(::fcntl(out[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string filler(4096, 'x');
+  std::size_t filled = 0;
+  for (ssize_t n; (n = ::write(out[1], filler.data(), filler.size())) > 0;) {
+    filled += static_cast<std::size_t>(n);
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  ASSERT_EQ(::fcntl(out[1], F_SETFL, 0), 0);
+  ::close(out[1]);
+  test::WriteFile(fifo, bytes);  // the run
+
+  std::optional<bool> writing;
+  int raw = 0;
+  while ((writing = WritesToStandardOutput(pid)) && !*writing) {
+    ASSERT_EQ(::waitpid(pid, &raw, WNOHANG), 0) << "the program ended without its summary";
+    std::this_thread::yield();
+  }
+  if (!writing) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(out[0]);
+    GTEST_SKIP() << "/proc does not show the system call of a process";
+  }
+  ::kill(pid, SIGINT);
+  printed.clear();
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (n > 0) printed.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+  EXPECT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  ASSERT_GE(printed.size(), filled);
+  EXPECT_EQ(printed.substr(filled), (work / "pipe.mb").string() + ": 2 entries, 16 OK!\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(work / "pipe.mb"));
 }
 
 }  // namespace

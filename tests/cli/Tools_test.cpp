@@ -72,6 +72,27 @@ TEST_F(Tools, EachCommandHasHelp) {
   EXPECT_NE(Mbgen({"dump", "--help"}).out.find("small and the large layout"), std::string::npos);
 }
 
+// Each command registers itself; --help lists them in the order main gathers them.
+TEST_F(Tools, HelpListsEveryCommandInOrder) {
+  const Outcome r = Mbgen({"--help"});
+  ASSERT_EQ(r.status, 0);
+  std::size_t at = r.out.find("Subcommands:\n");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  for (const char* command : {"compile", "check", "verify", "dump", "lookup", "import"}) {
+    at = r.out.find("\n  " + std::string(command) + " ", at);
+    ASSERT_NE(at, std::string::npos) << command << " is missing or out of order:\n" << r.out;
+  }
+}
+
+TEST_F(Tools, LookupWithNeitherCodeNorCharacterIsAUsageError) {
+  const Outcome r = Mbgen({"lookup", Table()});
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("mbgen lookup: give a CODE or --char X\nFind the entries of CODE", 0), 0u)
+      << r.err;
+  EXPECT_NE(r.err.find("Usage: lookup [OPTIONS] TABLE [CODE...]"), std::string::npos) << r.err;
+}
+
 TEST_F(Tools, VerifySaysSoundOrListsEachProblemWithItsByte) {
   const std::string table = Table();
   Outcome r = Mbgen({"verify", table});

@@ -50,7 +50,7 @@ struct BadInput {
   int status;
   std::vector<std::string> messages;  // each in standard error as "mbgen: SOURCE...: message"
   Output output;
-  std::string summary;  // for a new table: "N entries, S OK!"
+  std::string summary;  // for a new table: "N entries, S bytes of entries OK!"
   bool unreadable;      // the source is made unreadable to the run
 };
 
@@ -101,7 +101,8 @@ std::string NoTextLineSummary() {
       SourceText({u"Name=n", u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0"}).size();
   std::size_t entries = 0;
   for (std::size_t i = 0, at = headUnits; i < 200; ++i, at += 4) entries += at >= 400 ? 1 : 0;
-  return std::to_string(entries) + " entries, " + std::to_string(entries * 8) + " OK!";
+  return std::to_string(entries) + " entries, " + std::to_string(entries * 8) +
+         " bytes of entries OK!";
 }
 
 // 60 MB whose text block has LF-only line ends: to the scanner one line, whose code
@@ -138,7 +139,7 @@ const std::vector<BadInput>& Cases() {
       Refused("OneByte", File("\xFF"), 1,
               {": cannot read: the file holds no complete 16-bit unit"}),
       Written("OddLengthIgnoresTheLastByte", File(SourceBytes(u"一a\r\n七b\r\n") + "\x0D"), 0, {},
-              "2 entries, 16 OK!"),
+              "2 entries, 16 bytes of entries OK!"),
       Refused("ByteOrderMarkAlone", File("\xFF\xFE"), 1,
               {": MaxCodes=: '' is not a valid integer value"}),
       Refused("Utf8", File("\xEF\xBB\xBFName=n\r\nMaxCodes=2\r\nUsedCodes=ab\r\n[Text]\r\n"), 1,
@@ -158,30 +159,31 @@ const std::vector<BadInput>& Cases() {
       Refused("GiantLfOnlyText", File(GiantLfSource()), 3,
               {InLine(1) + "the code has " + std::to_string(GiantLfCodeUnits()) +
                " units; a code holds at most 65535; nothing was written"}),
-      Written("NameOf128Units", File(SourceWithName(128)), 0, {}, "1 entries, 8 OK!"),
+      Written("NameOf128Units", File(SourceWithName(128)), 0, {},
+              "1 entry, 8 bytes of entries OK!"),
       Refused("NameOf129Units", File(SourceWithName(129)), 3,
               {": error: the name (Name=) has 129 characters"}),
       Written("CodeOf65535Units",
               File(SourceBytes(u"一a") + Repeat(u"b", 65534) + BytesOf(u"\r\n")), 0, {},
-              "1 entries, 131076 OK!"),
+              "1 entry, 131076 bytes of entries OK!"),
       Refused("CodeOf65536Units",
               File(SourceBytes(u"一a") + Repeat(u"b", 65535) + BytesOf(u"\r\n")), 3,
               {InLine(1) + "the code has 65536 units; a code holds at most 65535"}),
       // A word holds at most 15 ordinary units, and CR pairs without limit.
       Written("WordOf65535Units",
               File(SourceBytes(u"一") + Repeat(u"\r一", 32767) + BytesOf(u"a\r\n")), 0, {},
-              "1 entries, 131076 OK!"),
+              "1 entry, 131076 bytes of entries OK!"),
       Refused("WordOf65536Units",
               File(SourceBytes(u"一一") + Repeat(u"\r一", 32767) + BytesOf(u"a\r\n")), 3,
               {InLine(1) + "the word has 65536 units; a word holds at most 65535"}),
       Written("KeyErrorOnTheFirstLine", File(SourceBytes(u"中Zg\r\n一a\r\n七b\r\n")), 2,
               {AtLine(1) + "error: 中Zg码表中的码元越界 addr1",
                ": the file was written from the 0 entries before that line"},
-              "0 entries, 16 OK!"),
+              "0 entries, 16 bytes of entries OK!"),
       Written("KeyErrorOnTheLastLine", File(SourceBytes(u"一a\r\n七b\r\n中Zg\r\n")), 2,
               {AtLine(3) + "error: 中Zg码表中的码元越界 addr1",
                ": the file was written from the 2 entries before that line"},
-              "2 entries, 16 OK!"),
+              "2 entries, 16 bytes of entries OK!"),
   };
   return cases;
 }

@@ -29,12 +29,21 @@ struct RunResult {
   std::string err;
 };
 
-// Starts the command line as a user would, with standard input empty and its output in
-// files of a folder of its own. `prefix` runs it through another program (setpriv).
+// Where a run's standard input comes from and, when not to a file of the run's own, where
+// its standard output goes (a terminal, for the refusals that depend on one).
+struct Redirect {
+  std::string input = "/dev/null";
+  std::string output;
+};
+
+// Starts the command line as a user would, with standard input empty (or `redirect`'s)
+// and its output in files of a folder of its own. `prefix` runs it through another
+// program (setpriv).
 class MbgenProcess {
  public:
   explicit MbgenProcess(const std::vector<std::string>& args,
-                        const std::vector<std::string>& prefix = {}) {
+                        const std::vector<std::string>& prefix = {},
+                        const Redirect& redirect = {}) {
     std::vector<std::string> all = prefix;
     all.push_back(MBGEN_EXE);
     all.insert(all.end(), args.begin(), args.end());
@@ -43,9 +52,10 @@ class MbgenProcess {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (logs_ / "out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string out = redirect.output.empty() ? (logs_ / "out").string() : redirect.output;
+    posix_spawn_file_actions_addopen(&actions, 0, redirect.input.c_str(), O_RDONLY | O_NOCTTY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, (logs_ / "err").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
@@ -70,7 +80,7 @@ class MbgenProcess {
     pid_ = -1;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     r.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
-    r.out = ReadFile(logs_ / "out");
+    if (std::filesystem::exists(logs_ / "out")) r.out = ReadFile(logs_ / "out");
     r.err = ReadFile(logs_ / "err");
     return r;
   }
@@ -82,8 +92,9 @@ class MbgenProcess {
 };
 
 inline RunResult RunMbgen(const std::vector<std::string>& args,
-                          const std::vector<std::string>& prefix = {}) {
-  return MbgenProcess(args, prefix).Finish();
+                          const std::vector<std::string>& prefix = {},
+                          const Redirect& redirect = {}) {
+  return MbgenProcess(args, prefix, redirect).Finish();
 }
 
 // Whether the process has a handler for SIGINT yet, from its status in /proc.
