@@ -240,8 +240,9 @@ TEST_F(Cli, CtrlCAfterTheRunLeavesItsOutcome) {
       {u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0", u"[Text]", u"一a", u"七b"}));
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
-  std::string exe = MBGEN_EXE, command = "compile", source = fifo;
-  char* argv[] = {exe.data(), command.data(), source.data(), nullptr};
+  // -v: the description, with its "output" line, comes before the run.
+  std::string exe = MBGEN_EXE, command = "compile", verbose = "-v", source = fifo;
+  char* argv[] = {exe.data(), command.data(), verbose.data(), source.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -294,7 +295,8 @@ TEST_F(Cli, CtrlCAfterTheRunLeavesItsOutcome) {
   EXPECT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
   EXPECT_EQ(WEXITSTATUS(raw), 0);
   ASSERT_GE(printed.size(), filled);
-  EXPECT_EQ(printed.substr(filled), (work / "pipe.mb").string() + ": 2 entries, 16 OK!\n");
+  EXPECT_EQ(printed.substr(filled),
+            (work / "pipe.mb").string() + ": 2 entries, 16 bytes of entries OK!\n");
   EXPECT_TRUE(std::filesystem::is_regular_file(work / "pipe.mb"));
 }
 

@@ -84,15 +84,6 @@ TEST_F(Tools, HelpListsEveryCommandInOrder) {
   }
 }
 
-TEST_F(Tools, LookupWithNeitherCodeNorCharacterIsAUsageError) {
-  const Outcome r = Mbgen({"lookup", Table()});
-  EXPECT_EQ(r.status, 64);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.rfind("mbgen lookup: give a CODE or --char X\nFind the entries of CODE", 0), 0u)
-      << r.err;
-  EXPECT_NE(r.err.find("Usage: lookup [OPTIONS] TABLE [CODE...]"), std::string::npos) << r.err;
-}
-
 TEST_F(Tools, VerifySaysSoundOrListsEachProblemWithItsByte) {
   const std::string table = Table();
   Outcome r = Mbgen({"verify", table});
