@@ -9,7 +9,7 @@
 
 #include "base/LargeBlock.h"
 #include "base/ParallelFor.h"
-#include "compiler/FormationPatch.h"
+#include "compiler/PieceFormationCodes.h"
 #include "compiler/ScanProgress.h"
 #include "source/LineStarts.h"
 
@@ -43,28 +43,23 @@ class CountingFiler {
   std::uint32_t columns_;
 };
 
-// The second reading of a piece: each record goes to the room measured for it. The
-// formation codes of the first piece go straight into the model; every later piece keeps
-// its own, laid over in piece order afterwards.
+// The second reading of a piece: each record goes to the room measured for it, each
+// formation code to the table that all pieces share.
 class PlacingFiler {
  public:
   PlacingFiler(std::vector<char16_t*>& at, const std::vector<char16_t*>& end, std::uint16_t* log,
-               Tmbstruct& model, FormationPatch* patch, std::uint32_t columns, ConversionHost& host)
+               PieceFormationCodes& formation, std::size_t piece, std::uint32_t columns,
+               ConversionHost& host)
       : at_(at),
         end_(end),
         log_(log),
-        model_(model),
-        patch_(patch),
+        formation_(formation),
+        piece_(piece),
         columns_(columns),
         progress_(host) {}
 
   void formation(std::uint32_t slot, std::u16string_view text) {
-    if (patch_ != nullptr) {
-      patch_->set(slot, text);
-      return;
-    }
-    char16_t* row = &model_.FormationCode(slot, 0);
-    for (std::size_t i = 0; i < text.size(); ++i) row[i + 1] = text[i];
+    formation_.set(piece_, slot, text);
   }
 
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
@@ -88,8 +83,8 @@ class PlacingFiler {
   std::vector<char16_t*>& at_;
   const std::vector<char16_t*>& end_;
   std::uint16_t* log_;
-  Tmbstruct& model_;
-  FormationPatch* patch_;
+  PieceFormationCodes& formation_;
+  std::size_t piece_;
   std::uint32_t columns_;
   ScanProgress progress_;
 };
@@ -138,7 +133,7 @@ class ParallelScanner {
       whole.end = LineRun::End::Terminated;
       return whole;
     }
-    countAndPatch(last);
+    countAndSetFormationCodes(last);
 
     for (std::size_t k = 0; k <= last; ++k) {
       const LineRun& run = measures_[k].run;
@@ -254,13 +249,11 @@ class ParallelScanner {
         next += measures_[k].run.entries;
       }
     }
-    patches_.resize(last + 1);
+    formation_ = std::make_unique<PieceFormationCodes>(rules_.maxCodes);
 
     ParallelFor(threads_, last + 1, [&](std::size_t k) {
       const LineRun& first = measures_[k].run;
-      if (k > 0 && rules_.maxCodes > 0)
-        patches_[k] = std::make_unique<FormationPatch>(rules_.maxCodes);
-      PlacingFiler filer(at[k], end[k], logAt[k], model_, patches_[k].get(), columns_, host_);
+      PlacingFiler filer(at[k], end[k], logAt[k], *formation_, k, columns_, host_);
       auto check = [this] { return host_.terminated() ? RunCheck::Terminated : RunCheck::GoOn; };
       const std::size_t stopAt =
           first.end == LineRun::End::Problem ? first.problem.lineStart : SIZE_MAX;
@@ -273,8 +266,8 @@ class ParallelScanner {
     });
   }
 
-  // The counts of the buckets and the formation codes of the later pieces, in piece order.
-  void countAndPatch(std::size_t last) {
+  // The counts of the buckets and the formation codes the pieces left.
+  void countAndSetFormationCodes(std::size_t last) {
     for (std::size_t k = 0; k <= last; ++k) {
       const PieceMeasure& m = measures_[k];
       model_.EntryCount += m.run.entries;
@@ -288,15 +281,7 @@ class ParallelScanner {
         }
       }
     }
-    constexpr std::size_t kSlotsATask = 2048;
-    const std::size_t tasks = (layout::kSlotCount + kSlotsATask) / kSlotsATask;
-    ParallelFor(threads_, tasks, [&](std::size_t t) {
-      const std::size_t from = t * kSlotsATask;
-      const std::size_t to = std::min<std::size_t>(from + kSlotsATask, layout::kSlotCount + 1);
-      for (std::size_t k = 1; k <= last; ++k) {
-        if (patches_[k]) patches_[k]->applyTo(model_, from, to);
-      }
-    });
+    formation_->applyTo(model_, 1, layout::kSlotCount + 1);
   }
 
   std::u16string_view units_;
@@ -308,7 +293,7 @@ class ParallelScanner {
   std::size_t threads_;
   std::uint32_t columns_;
   std::vector<PieceMeasure> measures_;
-  std::vector<std::unique_ptr<FormationPatch>> patches_;
+  std::unique_ptr<PieceFormationCodes> formation_;
   std::vector<std::size_t> bucketsBefore_;
   std::size_t logBefore_ = 0;
   std::atomic<std::size_t> firstProblem_{SIZE_MAX};
@@ -319,7 +304,8 @@ class ParallelScanner {
 std::optional<LineRun> ScanInParallel(std::u16string_view units, std::size_t start,
                                       const EntryRules& rules, Tmbstruct& model,
                                       ConversionHost& host, std::size_t threads) {
-  std::vector<std::size_t> bounds = SplitAtLineStarts(units, start, threads);
+  std::vector<std::size_t> bounds =
+      SplitAtLineStarts(units, start, std::min(threads, PieceFormationCodes::kMaxPieces));
   if (bounds.size() <= 2) return std::nullopt;
   return ParallelScanner(units, std::move(bounds), rules, model, host, threads).run();
 }
