@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     double ordering = 0;
     if (model.PendingList) {
       const auto from = Clock::now();
-      const auto orders = mbgen::OrderAllBuckets(model, jobs);
+      mbgen::OrderBucketsAhead(model, jobs, nullptr,
+                               [](std::size_t, const std::vector<std::uint32_t>&) { return true; });
       ordering = Seconds(from, Clock::now());
     }
     const auto writing = Clock::now();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/ConversionHost.h"
@@ -9,12 +10,16 @@
 
 namespace mbgen {
 
-// The order of the records of every bucket of an unsorted source by the pending-entry
-// comparison, as the unit offsets of its records (OrderBucket), indexed like BucketData;
-// an empty bucket has none. The buckets are ordered on up to jobs.threads threads at once,
-// each on its own: they are independent, so the result is the same for any number. Once
-// `stop` is set, the buckets not yet begun are left without an order.
-std::vector<std::vector<std::uint32_t>> OrderAllBuckets(const Tmbstruct& model, const Jobs& jobs,
-                                                        const TerminationFlag* stop = nullptr);
+// Orders the records of every bucket of an unsorted source by the pending-entry
+// comparison and hands each order (the unit offsets of the bucket's records, as
+// OrderBucket gives them) to `take`, bucket after bucket in the order of BucketData, on
+// the calling thread. Up to jobs.threads - 1 more threads order the buckets ahead of it;
+// the buckets are independent, so the orders are the same for any number. `take` returns
+// false to stop; once `stop` is set no more buckets are begun and `take` is called no
+// more. An order is dropped once taken. The failure of the first bucket that fails to be
+// ordered is thrown.
+void OrderBucketsAhead(
+    const Tmbstruct& model, const Jobs& jobs, const TerminationFlag* stop,
+    const std::function<bool(std::size_t bucket, const std::vector<std::uint32_t>& order)>& take);
 
 }  // namespace mbgen

@@ -101,29 +101,26 @@ void WriteSortedEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& hos
 }
 
 // An unsorted source: each bucket in the order of the pending-entry comparison, so the
-// file agrees with its index; one step per entry. The buckets are ordered first, on as
-// many threads as the run may use.
+// file agrees with its index; one step per entry. The later buckets are ordered on the
+// other threads of the run while the earlier ones are written.
 void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& host,
                          const Jobs& jobs) {
-  // After a request nothing more is written, so the buckets not yet ordered stay so.
-  const std::vector<std::vector<std::uint32_t>> orders =
-      OrderAllBuckets(m, jobs, host.flag().get());
-  for (std::size_t i = 1; i <= m.KeyCount; ++i) {
-    for (std::size_t j = 0; j <= m.KeyCount; ++j) {
-      const UnitBuffer& bucket = m.Bucket(i, j);
-      const std::vector<std::uint32_t>& order = orders[m.BucketIndex(i, j)];
-      for (std::size_t k = 0; k < order.size(); k += kRecordsARun) {
-        if (host.terminated()) return;
-        const std::size_t n = std::min(kRecordsARun, order.size() - k);
-        for (std::size_t r = k; r < k + n; ++r) {
-          const char16_t* record = bucket.data() + order[r];
-          const std::size_t codeLength = record[0];
-          out.putRecord(record, 2 + codeLength + record[1 + codeLength]);
-        }
-        host.stepProgress(static_cast<std::int64_t>(n));
-      }
-    }
-  }
+  // After a request nothing more is written, so the buckets not yet begun stay unordered.
+  OrderBucketsAhead(m, jobs, host.flag().get(),
+                    [&](std::size_t b, const std::vector<std::uint32_t>& order) {
+                      const UnitBuffer& bucket = m.BucketData[b];
+                      for (std::size_t k = 0; k < order.size(); k += kRecordsARun) {
+                        if (host.terminated()) return false;
+                        const std::size_t n = std::min(kRecordsARun, order.size() - k);
+                        for (std::size_t r = k; r < k + n; ++r) {
+                          const char16_t* record = bucket.data() + order[r];
+                          const std::size_t codeLength = record[0];
+                          out.putRecord(record, 2 + codeLength + record[1 + codeLength]);
+                        }
+                        host.stepProgress(static_cast<std::int64_t>(n));
+                      }
+                      return true;
+                    });
 }
 
 }  // namespace
