@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <span>
 
 #include "base/ParallelFor.h"
@@ -20,12 +21,7 @@ class BucketOrders {
         stop_(stop),
         orders_(count_),
         failures_(count_),
-        states_(std::make_unique<std::atomic<std::uint8_t>[]>(count_)) {
-    // Below kOrderOnlyNumberLimit entries the number in a sort key begins with a blank and
-    // only the order of the numbers counts, which is the order of the records in their
-    // bucket; from there on the true numbers are needed.
-    if (model.EntryCount >= kOrderOnlyNumberLimit) numbers_ = EntryNumbersByBucket(model);
-  }
+        states_(std::make_unique<std::atomic<std::uint8_t>[]>(count_)) {}
 
   // A thread that orders the buckets nobody has begun, in their order.
   void helpOut() {
@@ -70,9 +66,9 @@ class BucketOrders {
       const UnitBuffer& bucket = model_.BucketData[b];
       if (!bucket.empty()) {
         const std::span<const char16_t> records(bucket.data(), bucket.size());
-        if (numbers_.empty()) {
-          OrderBucketByCode(records, orders_[b]);
-        } else {
+        if (!OrderBucketWithoutNumbers(records, model_.EntryCount, orders_[b])) {
+          // The entry numbers of every bucket, made once, by the first bucket that needs them.
+          std::call_once(numbered_, [this] { numbers_ = EntryNumbersByBucket(model_); });
           OrderBucket(records, numbers_[b], orders_[b]);
         }
       }
@@ -86,6 +82,7 @@ class BucketOrders {
   const Tmbstruct& model_;
   std::size_t count_;
   const TerminationFlag* stop_;
+  std::once_flag numbered_;
   std::vector<std::vector<std::uint32_t>> numbers_;
   std::vector<std::vector<std::uint32_t>> orders_;
   std::vector<std::exception_ptr> failures_;

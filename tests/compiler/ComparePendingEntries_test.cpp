@@ -44,6 +44,7 @@ std::u16string RandomCode(std::mt19937& random, bool plain) {
 // The fast ordering of a bucket must be exactly the order of the comparison.
 TEST(ComparePendingEntries, OrderBucketAgreesWithTheComparison) {
   std::mt19937 random(12345);
+  int toldPastTheLimit = 0;
   for (int round = 0; round < 200; ++round) {
     std::vector<char16_t> bucket;
     std::vector<std::uint32_t> numbers;
@@ -55,6 +56,8 @@ TEST(ComparePendingEntries, OrderBucketAgreesWithTheComparison) {
       // A shared first unit, as in a real bucket, for half the rounds.
       std::u16string code = RandomCode(random, round % 2 == 0);
       if (round % 4 < 2) code[0] = u'a';
+      // Codes without digits, as most key sets give, for a fifth of the rounds.
+      if (round % 5 == 0) std::replace(code.begin(), code.end(), u'1', u'b');
       records.emplace_back(static_cast<std::uint32_t>(bucket.size()), code);
       bucket.push_back(static_cast<char16_t>(code.size()));
       bucket.insert(bucket.end(), code.begin(), code.end());
@@ -78,7 +81,15 @@ TEST(ComparePendingEntries, OrderBucketAgreesWithTheComparison) {
       OrderBucketByCode(bucket, inSourceOrder);
       ASSERT_EQ(inSourceOrder, expectedOffsets) << "round " << round;
     }
+    // Without the numbers, in a table of as many entries as the last number: whenever the
+    // codes alone are said to tell the order, it is the order of the comparison.
+    std::vector<std::uint32_t> withoutNumbers;
+    if (OrderBucketWithoutNumbers(bucket, numbers.back(), withoutNumbers)) {
+      ASSERT_EQ(withoutNumbers, expectedOffsets) << "round " << round;
+      if (numbers.back() >= kOrderOnlyNumberLimit) ++toldPastTheLimit;
+    }
   }
+  EXPECT_GT(toldPastTheLimit, 0) << "no bucket past 10,000,000 entries was ordered by its codes";
 }
 
 }  // namespace
