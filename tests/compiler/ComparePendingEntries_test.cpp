@@ -41,6 +41,19 @@ std::u16string RandomCode(std::mt19937& random, bool plain) {
   return code;
 }
 
+// Past 10,000,000 entries a digit of a code can meet a digit of a number: "a1" numbered
+// 9,999,999 ("a1 9999999") goes before "a" numbered 10,000,000 ("a10000000"), which its
+// code alone would put first. Such a bucket needs its numbers.
+TEST(ComparePendingEntries, ADigitInACodeNeedsTheNumbersPastTenMillion) {
+  const std::vector<char16_t> bucket = {2, u'a', u'1', 1, u'词', 1, u'a', 1, u'词'};
+  EXPECT_EQ(OrderBucket(bucket, std::vector<std::uint32_t>{9'999'999, 10'000'000}),
+            (std::vector<std::uint32_t>{0, 5}));
+  std::vector<std::uint32_t> offsets;
+  EXPECT_FALSE(OrderBucketWithoutNumbers(bucket, 10'000'000, offsets));
+  EXPECT_TRUE(OrderBucketWithoutNumbers(bucket, 9'999'999, offsets));  // only their order counts
+  EXPECT_EQ(offsets, (std::vector<std::uint32_t>{5, 0}));
+}
+
 // The fast ordering of a bucket must be exactly the order of the comparison.
 TEST(ComparePendingEntries, OrderBucketAgreesWithTheComparison) {
   std::mt19937 random(12345);
