@@ -2,11 +2,14 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,9 +18,11 @@
 #include <exception>
 
 #include "app/CvMBThread.h"
+#include "app/DroppedSource.h"
 #include "app/LabelCaption.h"
 #include "app/WindowHost.h"
 #include "app/WorkerEvent.h"
+#include "base/SameFile.h"
 #include "conversion/RunConversion.h"
 
 namespace mbgen::app {
@@ -44,6 +49,7 @@ QString PathText(const std::string& path) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   BuildControls();
+  setAcceptDrops(true);
   progress_ = std::make_unique<ProgressView>(
       Label8, Label9, [this](const WorkerMessage& message) { ShowWorkerMessage(message); });
 
@@ -103,6 +109,14 @@ void TForm1::OpenSource(const QString& path) {
   // or half filled.
   ConvertButton->setEnabled(description_.convertible());
   ReportDescription(path);
+  if (description_.convertible() && RefuseOutput()) ConvertButton->setEnabled(false);
+}
+
+bool TForm1::RefuseOutput() {
+  const auto refusal = OutputIsAnInput(description_.outputPath, {description_.sourcePath});
+  if (!refusal) return false;
+  showMessageBox(MessageBoxKind::Error, QString::fromStdString(*refusal));
+  return true;
 }
 
 void TForm1::ClearWindow() {
@@ -130,7 +144,8 @@ void TForm1::ShowDescription() {
 }
 
 void TForm1::ReportDescription(const QString& path) {
-  const QString message = QString::fromStdString(description_.message);
+  // The message as it stands, then what is wrong in words.
+  const QString message = QString::fromStdString(VerdictText(description_));
   switch (description_.verdict) {
     case Verdict::Convertible:
       break;
@@ -149,6 +164,11 @@ void TForm1::ReportDescription(const QString& path) {
 
 void TForm1::ConvertButtonClick() {
   if (!ConvertThread && !Converting) {
+    // A link to the source may have been made at the output path since Browse.
+    if (RefuseOutput()) {
+      ConvertButton->setEnabled(false);
+      return;
+    }
     try {
       auto worker = std::make_unique<TConvertMBThread>(
           InputsFromDescription(description_, CheckSort->isChecked()), this, workerProbes);
@@ -218,6 +238,20 @@ void TForm1::customEvent(QEvent* event) {
   const WorkerEvent::Contents contents = static_cast<WorkerEvent*>(event)->contents();
   if (contents.kind == WM_CONVERTDONE) WMConvertDone(contents.value);
   if (contents.kind == kHandoverEvent) progress_->takeHandover();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const DroppedSource dropped = SourceFromDrop(*event->mimeData());
+  event->acceptProposedAction();
+  if (dropped.path.isEmpty()) {
+    showMessageBox(MessageBoxKind::Information, dropped.refusal);
+    return;
+  }
+  OpenSource(dropped.path);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

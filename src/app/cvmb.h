@@ -109,6 +109,9 @@ class TForm1 : public QWidget {
  protected:
   void customEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // A source file dropped on the window is opened as Browse opens a chosen one.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   struct RecordedWorker {
@@ -120,6 +123,9 @@ class TForm1 : public QWidget {
   void ClearWindow();
   void ShowDescription();
   void ReportDescription(const QString& path);
+  // Shows why the output may not be written (it is the source itself, by a link), before
+  // any worker starts; false when there is no such reason.
+  bool RefuseOutput();
   void StartWorker(std::unique_ptr<TConvertMBThread> worker);
   void ShowWorkerMessage(const WorkerMessage& message);
   void FitOuterSize();

@@ -39,8 +39,11 @@ CheckedSource ReadSource(const std::string& source) {
   Description& d = read.description;
   try {
     read.units = LoadSourceUnits(PathToRead(source));
+    // Read as "-", the name a command line gives it, so that a note that proposes a
+    // command names it so; the messages call it by its shown name.
     d = ReadDescriptionFromUnits(std::u16string_view(read.units->data(), read.units->size()),
-                                 ShownName(source));
+                                 source);
+    d.sourcePath = ShownName(source);
     d.outputPath.clear();  // standard input has no path to put a table beside
   } catch (const Error& e) {
     d.sourcePath = ShownName(source);
@@ -126,6 +129,7 @@ int RunCheck(const CheckOptions& options) {
   }
   if (!options.quiet) std::printf("%-12s %s\n", "verdict", "convertible");
   std::fflush(stdout);
+  ReportNotes(options.source, d.notes, "warning");
   if (options.lines) return LintLines(options, read);
   return kOk;
 }
@@ -156,8 +160,9 @@ Command RegisterCheck(CLI::App& app) {
       "keys, wildcard, maxElement, numRules, ruleLines, textStart, textLineFound,\n"
       "sourceUnits, layout, output), verdict (convertible, format-error, some-error,\n"
       "invalid-number, unreadable), convertible, message, failedChecks (check, message,\n"
-      "ruleLine, element, character) and with --lines textBlock (warnings, errors,\n"
-      "diagnostics: line, severity, message).\n"
+      "ruleLine, element, character), notes (line or null, message: what explains the\n"
+      "verdict, or a warning for a convertible source) and with --lines textBlock (warnings,\n"
+      "errors, diagnostics: line, severity, message).\n"
       "Exit status: 0 convertible (and, with --lines, no error in the text block);\n"
       "1 rejected or unreadable; 2 the text block has errors; 64 usage.");
   return {command, [options] { return RunCheck(*options); }};

@@ -34,6 +34,10 @@ const char* CheckName(CheckFailure kind) {
       return "rule-element-letter";
     case CheckFailure::RuleElementDigit:
       return "rule-element-digit";
+    case CheckFailure::NameTooLong:
+      return "name-too-long";
+    case CheckFailure::WildcardEmpty:
+      return "wildcard-empty";
   }
   return "unknown";
 }
@@ -108,6 +112,13 @@ Json CheckDocument(const Description& d) {
   Json failed = Json::array();
   for (const FailedCheck& check : d.failedChecks) failed.push_back(FailedCheckDocument(check));
   j["failedChecks"] = std::move(failed);
+  // What explains the verdict, or warns of what a convertible source does not do.
+  Json notes = Json::array();
+  for (const SourceNote& note : d.notes) {
+    notes.push_back(
+        Json{{"line", note.line == 0 ? Json(nullptr) : Json(note.line)}, {"message", note.text}});
+  }
+  j["notes"] = std::move(notes);
   return j;
 }
 

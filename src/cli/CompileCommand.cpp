@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/Error.h"
+#include "base/SameFile.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/Counted.h"
@@ -40,13 +41,19 @@ int RunCompile(const CompileOptions& options) {
                       "a table is written to a file, not to standard output: give -o FILE");
   }
   Description d = ReadDescription(options.source);
+  // The summary names the file that is written.
+  if (!options.output.empty() && d.descriptionRead) d.outputPath = options.output;
   if (d.descriptionRead && options.verbose) PrintDescription(d);
   if (!d.convertible()) {
     ReportRejection(d);
     return kSourceRejected;
   }
+  ReportNotes(options.source, d.notes, "warning");
   ConversionInputs inputs = InputsFromDescription(std::move(d), options.sorted);
-  if (!options.output.empty()) inputs.outputPath = options.output;
+  if (auto refusal = OutputIsAnInput(inputs.outputPath, {inputs.sourcePath})) {
+    Report(options.source, "error: " + *refusal);
+    return kOutputIsInput;
+  }
   inputs.jobs.threads = options.jobs;
 
   TerminalHost host(flag, !options.quiet && ::isatty(STDERR_FILENO) == 1);
@@ -74,9 +81,10 @@ int RunCompile(const CompileOptions& options) {
   const std::string summary = inputs.outputPath + ": " +
                               Counted(result.entryCount, "entry", "entries") + ", " +
                               Counted(result.entrySectionSize, "byte", "bytes") + " of entries OK!";
+  ReportNotes(options.source, result.notes, "warning");
   if (result.outcome == ConversionResult::Outcome::KeyError) {
     Report(options.source + ":" + std::to_string(result.keyErrorLine),
-           "error: " + Utf8FromUtf16(result.keyErrorMessage));
+           "error: " + Utf8FromUtf16(result.keyErrorMessage) + ": " + result.keyErrorSentence);
     Report(options.source, "the file was written from the " +
                                Counted(result.entryCount, "entry", "entries") +
                                " before that line");
@@ -93,7 +101,7 @@ Command RegisterCompile(CLI::App& app) {
   auto options = std::make_shared<CompileOptions>();
   CLI::App* command = app.add_subcommand(
       "compile",
-      "Compile SOURCE into a code-table file (by default SOURCE less 'txt', plus 'mb').");
+      "Compile SOURCE into a code-table file (by default beside it: NAME.txt gives NAME.mb).");
   command->add_option("SOURCE", options->source, "the code-table source")->required();
   command->add_option("-o,--output", options->output, "write the code-table file here");
   command->add_flag("--sorted", options->sorted,

@@ -5,7 +5,6 @@
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
-#include "cli/StandardStreams.h"
 
 namespace mbgen::cli {
 namespace {
@@ -58,23 +57,26 @@ void PrintDescription(const Description& d) {
 }
 
 std::string RejectionMessage(const Description& d) {
-  if (d.verdict == Verdict::InvalidNumber) return "MaxCodes=: " + d.message;
+  // The value that does not read is named with its key, unless the message names the key.
+  if (d.verdict == Verdict::InvalidNumber && d.message.rfind("MaxCodes=", 0) != 0) {
+    return "MaxCodes=: " + d.message;
+  }
   return d.message;
 }
 
 void ReportRejection(const Description& d) {
   Report(d.sourcePath, RejectionMessage(d));
-  if (d.verdict == Verdict::FormatError) {
-    Report(d.sourcePath,
-           "error: the file does not begin with the bytes FF FE: it is not UTF-16LE text with a "
-           "byte-order mark");
-    // Standard input is named "-" on a command line, whatever messages call it.
-    const std::string input = d.sourcePath == ShownName("-") ? "-" : d.sourcePath;
-    Report(d.sourcePath, "note: for UTF-8 or UTF-16BE text, 'mbgen import " + input +
-                             " -o SOURCE.txt' writes it as a source");
-  }
   for (const FailedCheck& check : d.failedChecks) {
     Report(d.sourcePath, "error: " + DescribeFailedCheck(check));
+  }
+  ReportNotes(d.sourcePath, d.notes, "note");
+}
+
+void ReportNotes(const std::string& source, const std::vector<SourceNote>& notes,
+                 std::string_view kind) {
+  for (const SourceNote& note : notes) {
+    const std::string where = note.line == 0 ? source : source + ":" + std::to_string(note.line);
+    Report(where, std::string(kind) + ": " + note.text);
   }
 }
 

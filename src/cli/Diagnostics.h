@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/SourceNote.h"
 #include "source/Description.h"
 
 namespace mbgen::cli {
@@ -18,7 +20,12 @@ void PrintDescription(const Description& d);
 std::string RejectionMessage(const Description& d);
 
 // The verdict of a rejected description on standard error: its message, then each
-// failed check in words.
+// failed check in words, then the notes that explain it.
 void ReportRejection(const Description& d);
+
+// Notes on standard error, each as "mbgen: SOURCE:LINE: KIND: text" ("mbgen: SOURCE:
+// KIND: text" for a note about no one line); kind is "note" or "warning".
+void ReportNotes(const std::string& source, const std::vector<SourceNote>& notes,
+                 std::string_view kind);
 
 }  // namespace mbgen::cli

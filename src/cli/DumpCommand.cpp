@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "base/Error.h"
+#include "base/SameFile.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
@@ -33,6 +34,12 @@ std::string Listing(std::u16string_view units) {
 }
 
 int RunDump(const DumpOptions& options) {
+  if (!options.output.empty() && !IsStandardStream(options.output)) {
+    if (auto refusal = OutputIsAnInput(options.output, {options.table})) {
+      Report(options.table, "error: " + *refusal);
+      return kOutputIsInput;
+    }
+  }
   if (IsStandardStream(options.output) && RefuseTerminalOutput(options.table, "the source")) {
     return kUsage;
   }

@@ -9,12 +9,13 @@ enum ExitStatus : int {
   kConversionFailed = 3,
   kUsage = 64,
   // The tools that read code-table files.
-  kTableUnsound = 1,  // verify: the file breaks the layout; dump, lookup refuse it
-  kNotFound = 1,      // lookup: a code or character found nothing
-  kNotDumpable = 1,   // dump: the file holds what no source gives
-  kLineErrors = 2,    // check --lines: the text block has errors
-  kUnreadable = 3,    // a file cannot be read, or the output cannot be written
-  kInvalidInput = 1,  // import: invalid UTF-8, or UTF-16 of an odd length
+  kTableUnsound = 1,   // verify: the file breaks the layout; dump, lookup refuse it
+  kNotFound = 1,       // lookup: a code or character found nothing
+  kNotDumpable = 1,    // dump: the file holds what no source gives
+  kLineErrors = 2,     // check --lines: the text block has errors
+  kUnreadable = 3,     // a file cannot be read, or the output cannot be written
+  kInvalidInput = 1,   // import: invalid UTF-8, or UTF-16 of an odd length
+  kOutputIsInput = 1,  // a writing command was given one of its inputs as the output
   kInterrupted = 130,
 };
 

@@ -5,11 +5,12 @@
 namespace mbgen::cli {
 namespace {
 
+// The flag lives until the process exits: a handler running on another thread at the very
+// moment the run ends must never store into a flag that is gone.
+std::shared_ptr<TerminationFlag> g_kept;
 std::atomic<TerminationFlag*> g_flag{nullptr};
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
 
-// The first Ctrl-C sets the flag of the run, or, once the run is over, is let go; the next
-// one ends the process.
 extern "C" void OnInterrupt(int) {
   if (TerminationFlag* flag = g_flag.load()) flag->store(true);
   std::signal(SIGINT, SIG_DFL);
@@ -17,8 +18,9 @@ extern "C" void OnInterrupt(int) {
 
 }  // namespace
 
-InterruptToFlag::InterruptToFlag(std::shared_ptr<TerminationFlag> flag) : flag_(std::move(flag)) {
-  g_flag.store(flag_.get());
+InterruptToFlag::InterruptToFlag(std::shared_ptr<TerminationFlag> flag) {
+  g_kept = std::move(flag);
+  g_flag.store(g_kept.get());
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   action.sa_flags = SA_RESTART;  // a read or open in progress goes on; the flag decides
@@ -26,10 +28,10 @@ InterruptToFlag::InterruptToFlag(std::shared_ptr<TerminationFlag> flag) : flag_(
   sigaction(SIGINT, &action, nullptr);
 }
 
-// The handler stays: a Ctrl-C between the end of the run and the end of the process would
-// otherwise end it by the signal, and its status would say that nothing was written.
 InterruptToFlag::~InterruptToFlag() {
-  g_flag.store(nullptr);
+  // Not the default action: a Ctrl-C between here and the exit would end the process by
+  // the signal (status 130) although a new table may already stand.
+  std::signal(SIGINT, SIG_IGN);
 }
 
 }  // namespace mbgen::cli

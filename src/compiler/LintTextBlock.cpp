@@ -4,6 +4,7 @@
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
+#include "compiler/KeyErrorText.h"
 #include "compiler/KeyErrors.h"
 #include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"
@@ -74,14 +75,9 @@ class Linter {
         message += "; the compiler stops at this line and files nothing after it";
       error(n, std::move(message));
     };
-    if (bucket.fault == layout::KeyFault::FirstUnit) {
-      keyError("the code " + Quoted(line.code) + " begins with " + Quoted(line.code[0]) +
-               ", which is not a key (" + Utf8FromUtf16(kKeyError1) + ")");
-      return;
-    }
-    if (bucket.fault == layout::KeyFault::SecondUnit) {
-      keyError("the second unit of the code " + Quoted(line.code) + ", " + Quoted(line.code[1]) +
-               ", has a key index beyond the key count (" + Utf8FromUtf16(kKeyError2) + ")");
+    if (bucket.fault != layout::KeyFault::None) {
+      keyError(KeyErrorSentence(line.code, bucket.fault) + " (" +
+               Utf8FromUtf16(KeyErrorText(bucket.fault)) + ")");
       return;
     }
     constexpr std::size_t kMost = layout::kMaxStoredUnits;

@@ -145,6 +145,9 @@ class ParallelScanner {
       whole.lines += run.lines;
       whole.entries += run.entries;
       whole.entryBytes += run.entryBytes;
+      whole.droppedLines += run.droppedLines;
+      whole.cutLines += run.cutLines;
+      whole.lastEnded = run.lastEnded;  // every piece but the last ends with a line end
       whole.position = run.position;
     }
     return whole;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/KeyErrorText.h"
 #include "compiler/KeyErrors.h"
 #include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"
@@ -34,7 +35,7 @@ struct LineProblem {
   std::size_t lineIndex = 0;  // lines of the run before it
   std::size_t lineStart = 0;  // the unit at which it begins
   std::u16string message;     // a key error: word, code and its text, as shown
-  std::string reason;         // too long, no room: the words of the error
+  std::string reason;         // a key error: why, in words; too long, no room: the error
 };
 
 // How a run of lines ended and what it filed.
@@ -50,6 +51,9 @@ struct LineRun {
   std::size_t lines = 0;     // lines read, a problem line included
   std::uint32_t entries = 0;
   std::uint64_t entryBytes = 0;
+  std::size_t droppedLines = 0;  // no word, no code or a blank before the code; not empty ones
+  std::size_t cutLines = 0;      // filed with a word or code cut at 15 units
+  bool lastEnded = true;         // the last line read ended with CR LF
   LineProblem problem;
 };
 
@@ -80,7 +84,7 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
     const std::size_t lineStart = p;
     std::u16string_view word, code, second;
     std::size_t wordLength, codeLength;
-    bool spaceSeen;
+    bool spaceSeen, cut;
     bool stoppedInLine = false;
     if (ReadPlainLine(units, p, plain)) {
       word = plain.word;
@@ -89,6 +93,8 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
       wordLength = word.size();
       codeLength = code.size();
       spaceSeen = plain.spaceSeen;
+      cut = plain.wordCut;
+      run.lastEnded = true;
     } else {
       if (!reader) reader.emplace();
       RunCheck seen = RunCheck::GoOn;
@@ -106,10 +112,15 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
       wordLength = reader->word().size();
       codeLength = reader->code().size();
       spaceSeen = reader->spaceSeen();
+      cut = reader->wordCut() || reader->codeCut();
+      run.lastEnded = reader->endedByLineEnd();
       if (!reader->codeBegun()) codeLength = 0;
     }
     ++run.lines;
-    if (wordLength != 0 && codeLength != 0) {
+    if (wordLength == 0 || codeLength == 0) {
+      // Dropped without a message; an empty line is no mistake and is not counted.
+      if (codeLength != 0 || spaceSeen || wordLength != 0) ++run.droppedLines;
+    } else {
       const layout::CodeBucket bucket = layout::BucketOfCode(*rules.keyIndexMap, K, code);
       LineProblem& problem = run.problem;
       if (bucket.fault != layout::KeyFault::None) {
@@ -117,6 +128,7 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
         problem.message = std::u16string(word);
         problem.message += code;
         problem.message += KeyErrorText(bucket.fault);
+        problem.reason = KeyErrorSentence(code, bucket.fault);
       } else if (codeLength > layout::kMaxStoredUnits) {
         problem.kind = LineProblem::Kind::TooLong;
         problem.reason = "the code has " + std::to_string(codeLength) +
@@ -144,6 +156,7 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
           filer.formation(slot, text.substr(0, std::min<std::size_t>(text.size(), rules.maxCodes)));
         }
       }
+      if (cut) ++run.cutLines;
       run.entryBytes += 4 + 2 * (codeLength + wordLength);
       ++run.entries;
       filer.file(bucket.first, bucket.second, code, word);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Error.h"
+#include "base/Utf16.h"
 #include "compiler/FinishIndex.h"
 #include "compiler/ParallelScan.h"
 #include "compiler/ScanLines.h"
@@ -105,11 +106,22 @@ ScanResult ScanTextBlock(std::u16string_view units, TSourceSettings& settings, T
       if (run->problem.kind != LineProblem::Kind::KeyError) {
         throw LineError(problemLine, run->problem.reason);
       }
-      host.showMessage(run->problem.message);
+      // The message as it stands, then where and why, for a user who has to find the line.
+      host.showMessage(run->problem.message + u"\n" +
+                       Utf16FromUtf8("line " + std::to_string(problemLine) + ": " +
+                                     run->problem.reason +
+                                     "; the table holds only the entries before this line"));
       result.end = ScanResult::End::KeyError;
       result.keyErrorMessage = std::move(run->problem.message);
+      result.keyErrorSentence = std::move(run->problem.reason);
       result.keyErrorLine = problemLine;
       break;
+  }
+  result.droppedLines = run->droppedLines;
+  result.cutLines = run->cutLines;
+  if (result.end == ScanResult::End::EndOfData && run->lines != 0 && !run->lastEnded) {
+    result.unendedLine = firstLine + run->lines - 1;
+    if (run->position < units.size()) result.unreadLastUnit = units[run->position];
   }
   settings.TextStart = static_cast<std::int32_t>(std::min<std::size_t>(run->position, INT32_MAX));
   FinishIndex(model);

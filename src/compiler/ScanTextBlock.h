@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,13 +17,24 @@ namespace mbgen {
 struct ScanResult {
   enum class End { EndOfData, Terminated, KeyError };
   End end = End::EndOfData;
-  std::u16string keyErrorMessage;  // word, code and message joined, as shown
+  std::u16string keyErrorMessage;  // word, code and message joined, as the message shows them
   std::size_t keyErrorLine = 0;    // line of the file, from 1, counting the description
+  std::string keyErrorSentence;    // why, in words (UTF-8)
+
+  // What becomes of lines that are not simply filed, counted for a one-line summary;
+  // LintTextBlock names each of them.
+  std::size_t droppedLines = 0;  // no word, no code, or a space before the code
+  std::size_t cutLines = 0;      // filed with its word or code cut at 15 units
+  // The data ended in a line without CR LF: its number, and the last unit of the file,
+  // which is never read, when there is one.
+  std::size_t unendedLine = 0;
+  std::optional<char16_t> unreadLastUnit;
 };
 
 // Files every entry of the text block, from settings.TextStart on, into the model and
 // leaves the index complete; advances TextStart to where it stopped. A key error is
-// shown through the host and ends the scan with the entries before it kept. Throws Error
+// shown through the host (its message, then on a line of its own the line number and why)
+// and ends the scan with the entries before it kept. Throws Error
 // when an entry does not fit the file (a code or word over 65535 units, 4 GiB of entries).
 // With more than one thread the text is read in pieces at once; the model, the result
 // and any error are those of one thread.

@@ -1,10 +1,13 @@
 #include "conversion/RunConversion.h"
 
+#include "base/Error.h"
 #include "base/PhaseTexts.h"
+#include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "base/UsableCores.h"
 #include "compiler/ComparePendingEntries.h"
 #include "compiler/InitModel.h"
+#include "compiler/ScanNotes.h"
 #include "compiler/ScanTextBlock.h"
 #include "writer/AtomicFile.h"
 #include "writer/WriteCodeTable.h"
@@ -34,6 +37,8 @@ void ResetProgress(ConversionHost& host) {
 ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
   ConversionResult result;
   if (host.terminated()) return result;
+  // The faces refuse this before a run; here it is the last guard of the source.
+  if (auto refusal = OutputIsAnInput(inputs.outputPath, {inputs.sourcePath})) throw Error(*refusal);
 
   Jobs jobs = inputs.jobs;
   if (jobs.threads == 0) jobs.threads = UsableCores();
@@ -64,6 +69,8 @@ ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
   result.entrySectionSize = model.Sections[layout::kEntrySection].Size;
   result.keyErrorMessage = std::move(scan.keyErrorMessage);
   result.keyErrorLine = scan.keyErrorLine;
+  result.keyErrorSentence = std::move(scan.keyErrorSentence);
+  result.notes = ScanNotes(scan, model.EntryCount, inputs.sourcePath);
   return result;
 }
 

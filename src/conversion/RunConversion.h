@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/ConversionHost.h"
 #include "base/Jobs.h"
+#include "base/SourceNote.h"
 #include "source/Description.h"
 #include "source/TSourceSettings.h"
 
@@ -40,14 +42,19 @@ struct ConversionResult {
   std::uint32_t entrySectionSize = 0;
   std::u16string keyErrorMessage;
   std::size_t keyErrorLine = 0;
+  std::string keyErrorSentence;  // why the key error line cannot be filed, in words
+  // What the table lacks that the source seems to hold (lines dropped or cut, a last line
+  // without CR LF, no entries at all), for a warning beside the result.
+  std::vector<SourceNote> notes;
 };
 
 // Sets the counter to 0 and the phase to "编译码表...", as a run is being prepared.
 void ResetProgress(ConversionHost& host);
 
 // One conversion: model initialisation, scan of the text block, writing of the file.
-// Throws Error when it fails (the source cannot be read, the output cannot be written,
-// an entry does not fit); nothing is left at the output path but what was there.
+// Throws Error when it fails (the source cannot be read, the output cannot be written or
+// is the source itself, an entry does not fit); nothing is left at the output path but what was
+// there.
 ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host);
 
 }  // namespace mbgen

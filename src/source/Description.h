@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/SourceNote.h"
 #include "source/TSourceSettings.h"
 
 namespace mbgen {
@@ -31,6 +32,9 @@ enum class CheckFailure {
   RuleTooManyElements,  // more than 8 elements
   RuleElementLetter,    // an element letter other than "p" or "n"
   RuleElementDigit,     // an element digit outside "0" to "8"
+  // Limits of the code-table file that a run would otherwise fail on.
+  NameTooLong,    // "Name=" longer than the 128 units a table holds
+  WildcardEmpty,  // "WildChar=" empty or missing: a table needs a wildcard key
 };
 
 struct FailedCheck {
@@ -38,6 +42,7 @@ struct FailedCheck {
   int ruleLine = -1;       // 0-based line of the rules box, for the rule checks
   int element = 0;         // 1-based element of that line, for the element checks
   char16_t character = 0;  // the offending character, where there is one
+  std::size_t length = 0;  // the length that is too long, where there is one
 
   friend bool operator==(const FailedCheck&, const FailedCheck&) = default;
 };
@@ -66,6 +71,9 @@ struct Description {
   std::vector<FailedCheck> failedChecks;
   Verdict verdict = Verdict::IoError;
   std::string message;  // UTF-8; empty when convertible
+  // What explains the verdict, after its message and the failed checks; for a convertible
+  // source, what a user would not expect (no "[Text]" line before unit 400, say).
+  std::vector<SourceNote> notes;
 
   bool convertible() const { return verdict == Verdict::Convertible; }
 };
@@ -81,10 +89,14 @@ Description ReadDescription(const std::string& path, const TSourceSettings& earl
 Description ReadDescriptionFromUnits(const std::u16string_view units, const std::string& path,
                                      const TSourceSettings& earlier = {});
 
-// The output path of a source: its path less the last three characters, then "mb".
-std::string OutputPathFor(const std::string& sourcePath);
-
-// A failed check in words, for the command line.
+// A failed check in words.
 std::string DescribeFailedCheck(const FailedCheck& check);
+
+// A note in words, with its line in front when it has one: "line 3: ...".
+std::string DescribeNote(const SourceNote& note);
+
+// The text of the window's message box for a source that is not convertible: the message
+// of the verdict as it stands, then each failed check and each note on a line of its own.
+std::string VerdictText(const Description& d);
 
 }  // namespace mbgen

@@ -128,6 +128,9 @@ class LineReader {
   bool codeBegun() const { return codeBegun_; }
   bool spaceSeen() const { return spaceSeen_; }
   bool stopped() const { return stopped_; }
+  bool wordCut() const { return wordCut_; }
+  bool codeCut() const { return codeCut_; }
+  bool endedByLineEnd() const { return endedByLineEnd_; }
 
   // The line as a tool sees it.
   EntryLine view(std::size_t number, std::size_t begin, std::size_t end) const {

@@ -49,8 +49,25 @@ std::string DescribeFailedCheck(const FailedCheck& check) {
     case CheckFailure::RuleElementDigit:
       return RuleLine(check) + ", element " + std::to_string(check.element) + ": the digit " +
              Described(check.character) + " is not 0 to 8";
+    case CheckFailure::NameTooLong:
+      return "the name (Name=) has " + std::to_string(check.length) +
+             " units; a code-table file holds at most 128";
+    case CheckFailure::WildcardEmpty:
+      return "the wildcard key (WildChar=) is empty; a code-table file needs one";
   }
   return "unknown check";
+}
+
+std::string DescribeNote(const SourceNote& note) {
+  if (note.line == 0) return note.text;
+  return "line " + std::to_string(note.line) + ": " + note.text;
+}
+
+std::string VerdictText(const Description& d) {
+  std::string text = d.message;
+  for (const FailedCheck& check : d.failedChecks) text += "\n" + DescribeFailedCheck(check);
+  for (const SourceNote& note : d.notes) text += "\n" + DescribeNote(note);
+  return text;
 }
 
 }  // namespace mbgen

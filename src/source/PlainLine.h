@@ -25,6 +25,7 @@ struct PlainLine {
   std::u16string_view code;  // never empty: a plain line has a code
   std::u16string_view second;
   bool spaceSeen = false;
+  bool wordCut = false;  // ordinary units were dropped because the word already held 15
 };
 
 constexpr bool IsOrdinaryUnit(char16_t u) {
@@ -78,8 +79,9 @@ inline int ReadShortPlainLine(const char16_t* s, PlainLine& line) {
   }
   if (lineEnd + 1 >= 16) return 0;
   if ((lfs >> (lineEnd + 1) & 1) == 0) return -1;  // a CR pair joins the text: not plain
-  line.word =
-      std::u16string_view(s, std::min<std::size_t>(static_cast<std::size_t>(wordEnd), kShortLimit));
+  // A word that leaves room for a code and a line end within 16 units is shorter than 15.
+  line.word = std::u16string_view(s, static_cast<std::size_t>(wordEnd));
+  line.wordCut = false;
   line.code = std::u16string_view(s + wordEnd, static_cast<std::size_t>(codeEnd - wordEnd));
   return lineEnd + 2;
 }
@@ -108,6 +110,7 @@ inline bool ReadPlainLine(std::u16string_view units, std::size_t& position, Plai
   while (q < limit && IsOrdinaryUnit(s[q])) ++q;
   if (q >= limit || !IsCodeUnit(s[q])) return false;  // a CR, a blank before the code, the end
   line.word = std::u16string_view(s + start, std::min(q - start, kShortLimit));
+  line.wordCut = q - start > kShortLimit;
   const std::size_t codeStart = q++;
   for (; q < limit; ++q) {
     const char16_t u = s[q];

@@ -5,9 +5,12 @@
 #include "base/Printable.h"
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
+#include "format/CodeTableLayout.h"
 #include "source/Description.h"
 #include "source/DescriptionBlock.h"
+#include "source/ExplainDescription.h"
 #include "source/KeySet.h"
+#include "source/OutputPathFor.h"
 #include "source/ParseRules.h"
 
 namespace mbgen {
@@ -53,19 +56,16 @@ void Finish(Description& d) {
   }
 }
 
-}  // namespace
-
-std::string OutputPathFor(const std::string& sourcePath) {
-  // Drop three characters (UTF-8 sequences), not three bytes.
-  std::size_t end = sourcePath.size();
-  for (int dropped = 0; dropped < 3 && end > 0; ++dropped) {
-    --end;
-    while (end > 0 && (static_cast<unsigned char>(sourcePath[end]) & 0xC0) == 0x80) --end;
+// The limits of the code-table file that the description decides, checked here so that a
+// source is never shown as convertible when a run of it would fail.
+void CheckTableLimits(Description& d) {
+  if (d.name.size() > layout::kNameUnits) {
+    FailedCheck failure{CheckFailure::NameTooLong};
+    failure.length = d.name.size();
+    d.failedChecks.push_back(failure);
   }
-  return sourcePath.substr(0, end) + "mb";
+  if (d.wildcardText.empty()) d.failedChecks.push_back({CheckFailure::WildcardEmpty});
 }
-
-namespace {
 
 // Reads the description from the first units of a source of totalUnits units. Sets
 // needsMore when the units end before the description loop does.
@@ -85,6 +85,7 @@ Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits
   if (units[0] != kByteOrderMark) {
     d.verdict = Verdict::FormatError;
     d.message = kFormatErrorText;
+    d.notes = ExplainFormatError(units[0], path);
     return d;
   }
   d.settings.SmallSource = totalUnits < kSmallSourceUnits;
@@ -111,7 +112,11 @@ Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits
   const std::optional<int> maxCodes = ReadMaxCodes(d.maxCodesText);
   if (!maxCodes) {
     d.verdict = Verdict::InvalidNumber;
-    d.message = "'" + Printable(d.maxCodesText, 40) + "' is not a valid integer value";
+    const bool missing = !block.keySeen[static_cast<std::size_t>(DescriptionKey::MaxCodes)] &&
+                         block.lineFeedLine == 0;
+    d.message = missing ? MissingKeyText(DescriptionKey::MaxCodes)
+                        : "'" + Printable(d.maxCodesText, 40) + "' is not a valid integer value";
+    d.notes = ExplainDescription(block, d, units);
     return d;
   }
   if (*maxCodes > static_cast<int>(layout::kMaxMaxCodes)) {
@@ -128,7 +133,9 @@ Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits
       d.failedChecks.push_back(*failure);
     }
   }
+  CheckTableLimits(d);
   Finish(d);
+  d.notes = ExplainDescription(block, d, units);
   return d;
 }
 

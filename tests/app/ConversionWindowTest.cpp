@@ -142,11 +142,16 @@ void ConversionWindowTest::convertRunsToCompletion() {
 void ConversionWindowTest::everyPhaseShowsWithItsExactCounter() {
   auto stepper = makeStepper();
   form().workerProbes.phase = [stepper](std::u16string_view phase) { stepper->arrive(phase); };
+  // The worker is held before its run, so that what the window shows now is the reset alone:
+  // a worker that ran on would hand its first phase over while Convert starts it.
+  auto gate = makeGate();
+  form().workerProbes.started = [gate] { gate->arrive(); };
   window_->browse(writeSource(QStringLiteral("table.txt"), GoodSource(Entries(12))));
   form().ConvertButton->click();
   // The reset takes effect at once, before the thread runs.
   QCOMPARE(form().Label8->text(), QStringLiteral("0"));
   QCOMPARE(form().Label9->text(), kCompiling);
+  gate->open();
 
   struct Expected {
     QString phase, counter;
@@ -179,8 +184,12 @@ void ConversionWindowTest::keyErrorIsShownWhileTheWorkerWaits() {
   QCOMPARE(window_->shown.size(), std::size_t{1});
   const WindowUnderTest::Shown& box = window_->shown[0];
   QCOMPARE(box.kind, MessageBoxKind::Information);
+  // The message as it stands, then the line and why on a line of its own.
   QCOMPARE(box.text, QString::fromUtf8("错fa") +
-                         QString::fromStdU16String(std::u16string(mbgen::kKeyError1)));
+                         QString::fromStdU16String(std::u16string(mbgen::kKeyError1)) +
+                         QStringLiteral("\nline 12: the code 'fa' begins with 'f', which is not "
+                                        "a key; the table holds only the entries before this "
+                                        "line"));
   QVERIFY(box.onWindowThread);
   // The window showed the exact counter with the box, while the scan waited.
   QCOMPARE(box.counter, QStringLiteral("2"));
@@ -197,15 +206,12 @@ void ConversionWindowTest::failureShowsOneMessage_data() {
                                << "cannot open";
   QTest::newRow("output is a folder") << "output folder"
                                       << "the output path is a folder";
-  QTest::newRow("empty wildcard") << "empty wildcard"
-                                  << "wildcard";
 }
 
 void ConversionWindowTest::failureShowsOneMessage() {
   QFETCH(QString, failure);
   QFETCH(QString, reason);
   QStringList lines = GoodSource(Entries(3));
-  if (failure == "empty wildcard") lines.replaceInStrings("WildChar=z", "WildChar=");
   const QString source = writeSource(QStringLiteral("table.txt"), lines);
   window_->browse(source);
   QVERIFY(form().ConvertButton->isEnabled());
@@ -386,10 +392,16 @@ void ConversionWindowTest::closingDuringConversion() {
       if (phase == u"保存文件头...") gate->arrive();
     };
   }
+  // A worker that ran on at once could ask its message before Convert has returned, and the
+  // window would show it then; it is held before its run until Convert has returned.
+  auto start = makeGate();
   if (heldAt == "message") {
     // The worker does not wait at the gate: the window's message is what it waits on.
     gate->open();
+    probes.started = [start] { start->arrive(); };
     probes.waiting = [gate] { gate->arrive(); };
+  } else {
+    start->open();
   }
   QStringList entries = Entries(30);
   if (heldAt == "message") entries.insert(10, QString::fromUtf8("错fa"));
@@ -397,6 +409,7 @@ void ConversionWindowTest::closingDuringConversion() {
   WriteFile(*dir_, QStringLiteral("table.mb"), earlier);
   window_->browse(writeSource(QStringLiteral("table.txt"), GoodSource(entries)));
   form().ConvertButton->click();
+  start->open();
   QVERIFY(gate->waitForArrival());
 
   form().ExitButton->click();

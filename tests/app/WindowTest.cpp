@@ -269,7 +269,8 @@ void WindowTest::browseShowsDescription() {
 void WindowTest::browseOfBadSourceDisablesConvert_data() {
   QTest::addColumn<QByteArray>("bytes");  // empty: the file does not exist
   QTest::addColumn<int>("kind");          // -1: no message box
-  QTest::addColumn<QString>("message");   // the box shows this text, or one that contains it
+  QTest::addColumn<QString>("message");   // the box begins with this text, or contains it
+  QTest::addColumn<QString>("reason");    // what the box says after it, in words
   QTest::addColumn<bool>("fieldsFilled");
 
   const auto withLine = [](const QString& from, const QString& to) {
@@ -280,28 +281,58 @@ void WindowTest::browseOfBadSourceDisablesConvert_data() {
   const int info = static_cast<int>(MessageBoxKind::Information);
   const int error = static_cast<int>(MessageBoxKind::Error);
   QTest::newRow("no byte-order mark")
-      << SourceBytes(GoodDescription()).mid(2) << info << QString::fromUtf8("格式错误") << false;
+      << SourceBytes(GoodDescription()).mid(2) << info << QString::fromUtf8("格式错误")
+      << QStringLiteral("\nthe file does not begin with the bytes FF FE") << false;
   QTest::newRow("maximum code length above 12")
       << withLine(QStringLiteral("MaxCodes=4"), QStringLiteral("MaxCodes=13")) << info
-      << QStringLiteral("MB has someError") << true;
+      << QStringLiteral("MB has someError")
+      << QStringLiteral("\nthe maximum code length (MaxCodes=) is above 12") << true;
   QTest::newRow("key not allowed")
       << withLine(QStringLiteral("UsedCodes=edcbaabc"), QStringLiteral("UsedCodes=abC")) << info
-      << QStringLiteral("MB has someError") << true;
+      << QStringLiteral("MB has someError")
+      << QStringLiteral("\nthe key set (UsedCodes=) holds 'C'") << true;
   QTest::newRow("rule count not matching")
       << withLine(QStringLiteral("NumRules=2"), QStringLiteral("NumRules=3")) << info
-      << QStringLiteral("MB has someError") << true;
+      << QStringLiteral("MB has someError") << QStringLiteral("\nNumRules= is missing or") << true;
+  // What a run would fail on is refused here, before any worker starts.
+  QTest::newRow("empty wildcard") << withLine(QStringLiteral("WildChar=z"),
+                                              QStringLiteral("WildChar="))
+                                  << info << QStringLiteral("MB has someError")
+                                  << QStringLiteral("\nthe wildcard key (WildChar=) is empty")
+                                  << true;
+  QTest::newRow("name too long") << withLine(QString::fromUtf8("Name=测试五笔"),
+                                             QStringLiteral("Name=") + QString(129, u'名'))
+                                 << info << QStringLiteral("MB has someError")
+                                 << QStringLiteral("\nthe name (Name=) has 129 units") << true;
+  QTest::newRow("value read as a rule line")
+      << withLine(QString::fromUtf8("Name=测试五笔"), QStringLiteral("Name=cangjie5")) << info
+      << QStringLiteral("MB has someError")
+      << QStringLiteral(
+             "\nline 1: Name=cangjie5 was read as a rule line because its value "
+             "begins with 'ca'")
+      << true;
   QTest::newRow("maximum code length not a number")
       << withLine(QStringLiteral("MaxCodes=4"), QStringLiteral("MaxCodes=four")) << error
-      << QStringLiteral("'four'") << true;
+      << QStringLiteral("'four'") << QString() << true;
+  QTest::newRow("key in another case")
+      << withLine(QStringLiteral("MaxCodes=4"), QStringLiteral("maxcodes=4")) << error
+      << QStringLiteral("MaxCodes= is missing (keys are case-sensitive)")
+      << QStringLiteral(
+             "\nline 2: MaxCodes= is missing (keys are case-sensitive): this line "
+             "reads 'maxcodes=4'")
+      << true;
   QTest::newRow("no complete unit")
-      << QByteArray("\xFF", 1) << error << QStringLiteral("no complete 16-bit unit") << false;
-  QTest::newRow("missing file") << QByteArray() << error << QStringLiteral("cannot open") << false;
+      << QByteArray("\xFF", 1) << error << QStringLiteral("no complete 16-bit unit") << QString()
+      << false;
+  QTest::newRow("missing file") << QByteArray() << error << QStringLiteral("cannot open")
+                                << QString() << false;
 }
 
 void WindowTest::browseOfBadSourceDisablesConvert() {
   QFETCH(QByteArray, bytes);
   QFETCH(int, kind);
   QFETCH(QString, message);
+  QFETCH(QString, reason);
   QFETCH(bool, fieldsFilled);
 
   // A good source first, so that Convert is enabled and the fields are full.
@@ -315,14 +346,21 @@ void WindowTest::browseOfBadSourceDisablesConvert() {
   QVERIFY(!form().ConvertButton->isEnabled());
   QCOMPARE(window_->shown.size(), std::size_t{1});
   QCOMPARE(static_cast<int>(window_->shown[0].kind), kind);
-  QVERIFY2(window_->shown[0].text.contains(message), qPrintable(window_->shown[0].text));
+  const QString& text = window_->shown[0].text;
+  QVERIFY2(text.contains(message), qPrintable(text));
+  QVERIFY2(text.contains(reason), qPrintable(text));
+  // The message as it stands comes first; the explanation follows it.
   if (kind == static_cast<int>(MessageBoxKind::Information)) {
-    QCOMPARE(window_->shown[0].text, message);
+    QVERIFY2(text.startsWith(message + (reason.isEmpty() ? QString() : QStringLiteral("\n"))),
+             qPrintable(text));
   }
 
   const Shown s = ReadWindow(form());
   if (fieldsFilled) {
-    QCOMPARE(s.name, QString::fromUtf8("测试五笔"));
+    // The name is the good description's unless the row changed its line.
+    const bool nameChanged =
+        !bytes.contains(SourceBytes({QString::fromUtf8("Name=测试五笔")}).mid(2));
+    if (!nameChanged) QCOMPARE(s.name, QString::fromUtf8("测试五笔"));
     QCOMPARE(s.output, dir_.filePath(QStringLiteral("bad.mb")));
     QVERIFY(!s.start.isEmpty());
   } else {

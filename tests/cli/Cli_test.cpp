@@ -99,6 +99,12 @@ TEST_F(Cli, CompileWritesWhereToldAndSortedGivesTheSameExample) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(test::ReadFile(work / "other.mb"), test::ReadFile(work / "t.mb"));
+
+  // What is printed names the file written, not the one a source gives by default.
+  const Outcome said = Mbgen({"compile", "-o", (work / "other.mb").string(), source});
+  EXPECT_EQ(said.status, 0) << said.err;
+  EXPECT_NE(said.out.find((work / "other.mb").string()), std::string::npos) << said.out;
+  EXPECT_EQ(said.out.find((work / "t.mb").string()), std::string::npos) << said.out;
 }
 
 TEST_F(Cli, CompileOnAnyNumberOfThreadsWritesTheSameTable) {
@@ -132,7 +138,7 @@ TEST_F(Cli, RejectedSourcesExitWithOneAndSayWhy) {
   const std::string format = (work / "utf8.txt").string();
   test::WriteFile(format, "\xEF\xBB\xBFName=x\r\n");
   const std::vector<Case> cases = {
-      {format, {"格式错误", "error: the file does not begin with the bytes FF FE"}},
+      {format, {"格式错误", "note: the file does not begin with the bytes FF FE"}},
       {Source({u"UsedCodes=aB", u"MaxCodes=2", u"NumRules=0", u"[Text]"}, "bad.txt"),
        {"MB has someError", "error: the key set (UsedCodes=) holds 'B'"}},
       {Source({u"UsedCodes=ab", u"MaxCodes=four", u"NumRules=0", u"[Text]"}, "num.txt"),
@@ -171,16 +177,20 @@ TEST_F(Cli, AKeyErrorExitsWithTwoAndWritesTheEntriesBeforeIt) {
   EXPECT_TRUE(std::filesystem::exists(work / "t.mb"));
 }
 
-TEST_F(Cli, AFailedConversionExitsWithThreeAndKeepsTheEarlierFile) {
+// A name longer than a table holds would fail the run: the description refuses it first,
+// as check does, and the earlier table stays.
+TEST_F(Cli, ASourceARunWouldFailOnIsRefusedAndKeepsTheEarlierFile) {
   const std::string source =
       Source({u"Name=" + std::u16string(129, u'名'), u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z",
               u"NumRules=0", u"[Text]", u"一a"});
   test::WriteFile(work / "t.mb", "earlier");
-  const Outcome r = Mbgen({"compile", source});
-  EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.err.find("mbgen: " + source + ": error: the name (Name=) has 129 characters"),
-            std::string::npos)
-      << r.err;
+  for (const char* command : {"check", "compile"}) {
+    const Outcome r = Mbgen({command, source});
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_NE(r.err.find("mbgen: " + source + ": error: the name (Name=) has 129 units"),
+              std::string::npos)
+        << r.err;
+  }
   EXPECT_EQ(test::ReadFile(work / "t.mb"), "earlier");
 }
 

@@ -183,6 +183,19 @@ TEST_F(Conventions, DashIsStandardInputOrStandardOutput) {
   EXPECT_EQ(r.err, "mbgen: " + table + ": no entry has the code aa\n");
 }
 
+// The notes that standard error gives after the verdict are in the document too.
+TEST_F(Conventions, CheckJsonHasTheNotesOfTheText) {
+  const std::string bad =
+      Write("bad.txt", test::BytesOf(test::SourceText({u"maxcodes=2", u"UsedCodes=ab",
+                                                       u"WildChar=z", u"NumRules=0", u"[Text]"})));
+  const Outcome r = Mbgen({"check", "--json", bad});
+  EXPECT_EQ(r.status, 1);
+  const Json j = Parsed(r);
+  EXPECT_EQ(j["message"], "MaxCodes= is missing (keys are case-sensitive)");
+  EXPECT_EQ(j["notes"], Json::parse(R"([{"line": 1, "message":
+      "MaxCodes= is missing (keys are case-sensitive): this line reads 'maxcodes=2'"}])"));
+}
+
 TEST_F(Conventions, CheckJsonHasTheFactsOfTheText) {
   const std::string good = Write("t.txt", test::BytesOf(Example()));
   Outcome r = Mbgen({"check", "--json", good});
@@ -196,7 +209,8 @@ TEST_F(Conventions, CheckJsonHasTheFactsOfTheText) {
                     "textLineFound": true, "sourceUnits": 86, "layout": "small",
                     "output": )" + Json((work / "t.mb").string()).dump() +
                                    R"(},
-    "verdict": "convertible", "convertible": true, "message": "", "failedChecks": []})"));
+    "verdict": "convertible", "convertible": true, "message": "", "failedChecks": [],
+    "notes": []})"));
 
   // Each failed check with what names it, in the words standard error gives.
   struct Rejected {
@@ -211,9 +225,9 @@ TEST_F(Conventions, CheckJsonHasTheFactsOfTheText) {
        Json{{"check", "rule-element-letter"}, {"ruleLine", 1}, {"element", 2}, {"character", "x"}}},
   };
   for (const Rejected& c : rejected) {
-    const std::string bad = Write(
-        "bad.txt",
-        test::BytesOf(test::SourceText({c.keys, u"MaxCodes=2", u"NumRules=1", c.rule, u"[Text]"})));
+    const std::string bad =
+        Write("bad.txt", test::BytesOf(test::SourceText({c.keys, u"MaxCodes=2", u"WildChar=z",
+                                                         u"NumRules=1", c.rule, u"[Text]"})));
     r = Mbgen({"check", "--json", bad});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");

@@ -42,6 +42,11 @@ TEST(ParallelScan, LeavesTheModelOfOneThread) {
       EXPECT_EQ(many.settings.TextStart, one.settings.TextStart);
       EXPECT_EQ(many.result.end, one.result.end);
       EXPECT_EQ(many.result.keyErrorLine, one.result.keyErrorLine);
+      EXPECT_EQ(many.result.keyErrorSentence, one.result.keyErrorSentence);
+      EXPECT_EQ(many.result.droppedLines, one.result.droppedLines);
+      EXPECT_EQ(many.result.cutLines, one.result.cutLines);
+      EXPECT_EQ(many.result.unendedLine, one.result.unendedLine);
+      EXPECT_EQ(many.result.unreadLastUnit, one.result.unreadLastUnit);
       ASSERT_EQ(many.model.BucketData.size(), one.model.BucketData.size());
       for (std::size_t b = 0; b < one.model.BucketData.size(); ++b) {
         EXPECT_EQ(std::u16string_view(many.model.BucketData[b]),

@@ -4,6 +4,7 @@
 
 #include "base/Error.h"
 #include "compiler/EntryNumbers.h"
+#include "compiler/LintTextBlock.h"
 #include "support/Scan.h"
 
 namespace mbgen {
@@ -112,8 +113,13 @@ TEST(ScanTextBlock, SingleCharactersKeepTheirFormationCodes) {
 TEST(ScanTextBlock, AKeyErrorStopsTheScanAndKeepsTheEntriesBefore) {
   const auto s = ScanEntries(u"一a\r\n中Zg\r\n二b\r\n");
   EXPECT_EQ(s.scan.end, ScanResult::End::KeyError);
-  EXPECT_EQ(s.host->messages, std::vector<std::u16string>{u"中Zg码表中的码元越界 addr1"});
+  // The message as it stands, then where and why on a line of its own.
+  EXPECT_EQ(s.host->messages,
+            std::vector<std::u16string>{
+                u"中Zg码表中的码元越界 addr1\nline 8: the code 'Zg' begins with 'Z', which is "
+                u"not a key; the table holds only the entries before this line"});
   EXPECT_EQ(s.scan.keyErrorMessage, u"中Zg码表中的码元越界 addr1");
+  EXPECT_EQ(s.scan.keyErrorSentence, "the code 'Zg' begins with 'Z', which is not a key");
   EXPECT_EQ(s.scan.keyErrorLine, 8u);  // five description lines and [Text], then the entries
   EXPECT_EQ(s.model.EntryCount, 1u);
   EXPECT_EQ(s.model.Sections[7].Size, 8u);
@@ -130,7 +136,11 @@ TEST(ScanTextBlock, ASecondKeyOutsideTheSetIsTheSecondKeyError) {
   const std::u16string source = test::SourceWithEntries(u"ab", 2, u"一ac\r\n");
   const ScanResult r = ScanTextBlock(source, s.settings, s.model, *s.host);
   EXPECT_EQ(r.end, ScanResult::End::KeyError);
-  EXPECT_EQ(s.host->messages, std::vector<std::u16string>{u"一ac码表中码元越界 addr2"});
+  EXPECT_EQ(s.host->messages,
+            std::vector<std::u16string>{
+                u"一ac码表中码元越界 addr2\nline 7: the second unit of the code 'ac', 'c', has a "
+                u"key index beyond the key count; the table holds only the entries before this "
+                u"line"});
 }
 
 TEST(ScanTextBlock, AnEmptyTextBlockLeavesTheModelAsInitialised) {
@@ -179,6 +189,39 @@ TEST(ScanTextBlock, AdvancesTextStartToWhereItStopped) {
   const std::u16string source = test::SourceWithEntries(u"abc", 2, u"一a\r\n");
   const auto s = test::ScanSource(source);
   EXPECT_EQ(static_cast<std::size_t>(s.settings.TextStart), source.size());
+}
+
+// The counts of a compile's summary line are those of the lines that check --lines names:
+// dropped lines (an empty line is no mistake), lines filed cut short, and a last line
+// without CR LF whose last unit is never read.
+TEST(ScanTextBlock, CountsTheLinesTheLintNamesAsDroppedOrCut) {
+  const std::u16string text =
+      u"一a\r\n"
+      u"\r\n"                                    // empty: not counted
+      u" a\r\n"                                  // a space before the code
+      u"一 b\r\n"                                // the same, after a word
+      u"abc\r\n"                                 // no word
+      u"中国中国中国中国中国中国中国中国ab\r\n"  // the word is cut at 15 units
+      u"中国zg";                                 // no CR LF: the g is never read
+  const auto s = ScanEntries(text);
+  EXPECT_EQ(s.scan.droppedLines, 3u);
+  EXPECT_EQ(s.scan.cutLines, 1u);
+  EXPECT_EQ(s.scan.unendedLine, 13u);
+  EXPECT_EQ(s.scan.unreadLastUnit, std::optional<char16_t>(u'g'));
+  EXPECT_EQ(s.model.EntryCount, 3u);
+
+  std::size_t dropped = 0;
+  std::size_t cut = 0;
+  const std::u16string source = test::SourceWithEntries(u"abcdefghijklmnopqrstuvwxyz", 4, text);
+  for (const LineDiagnostic& d : LintTextBlock(source, s.description.settings)) {
+    dropped += d.message.rfind("the line is dropped", 0) == 0 ? 1 : 0;
+    cut += d.message.rfind("the word is cut", 0) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(dropped, s.scan.droppedLines);
+  EXPECT_EQ(cut, s.scan.cutLines);
+
+  // A scan that ends at a key error or a stop says nothing of the last line.
+  EXPECT_EQ(ScanEntries(u"一a\r\n中Zg\r\n一b").scan.unendedLine, 0u);
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ void ExpectSameRun(const RunSeen& one, const RunSeen& many) {
   EXPECT_EQ(one.result.entrySectionSize, many.result.entrySectionSize);
   EXPECT_EQ(one.result.keyErrorMessage, many.result.keyErrorMessage);
   EXPECT_EQ(one.result.keyErrorLine, many.result.keyErrorLine);
+  EXPECT_EQ(one.result.keyErrorSentence, many.result.keyErrorSentence);
+  EXPECT_EQ(one.result.notes, many.result.notes);  // lines dropped or cut, an unended line
   // The same phases, messages and counters, in the same order: a message shows the count
   // of the entries before its line, each phase starts from the count the last one left.
   ASSERT_EQ(one.events.size(), many.events.size());

@@ -17,6 +17,7 @@
 #include "base/Error.h"
 #include "base/Jobs.h"
 #include "base/SourceUnits.h"
+#include "base/Utf16.h"
 #include "compiler/ComparePendingEntries.h"
 #include "compiler/InitModel.h"
 #include "compiler/ScanTextBlock.h"
@@ -223,7 +224,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(one.scan.end == ScanResult::End::KeyError);
     FUZZ_CHECK(one.scan.keyErrorLine == expected.keyErrorLine);
     FUZZ_CHECK(one.scan.keyErrorMessage == expected.keyErrorMessage);
-    FUZZ_CHECK(one.messages == std::vector<std::u16string>{expected.keyErrorMessage});
+    // The message as it stands, then on a line of its own where and why.
+    FUZZ_CHECK(one.messages.size() == 1);
+    FUZZ_CHECK(one.messages[0].rfind(expected.keyErrorMessage + u"\nline " +
+                                         Utf16FromUtf8(std::to_string(expected.keyErrorLine)) +
+                                         u": ",
+                                     0) == 0);
   } else {
     FUZZ_CHECK(one.scan.end == ScanResult::End::EndOfData);
     FUZZ_CHECK(one.messages.empty());

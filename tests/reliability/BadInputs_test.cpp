@@ -96,6 +96,18 @@ std::string NoTextLineSource() {
   for (int i = 0; i < 200; ++i) text += u"一a\r\n";
   return BytesOf(text);
 }
+// The first line of the entries is the first that begins at unit 400 or later; compile
+// names it.
+std::string NoTextLineWarning() {
+  const std::size_t headUnits =
+      SourceText({u"Name=n", u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0"}).size();
+  const std::size_t line = (400 - headUnits + 3) / 4;  // lines of four units before it
+  return ":" + std::to_string(5 + line + 1) +
+         ": warning: no [Text] line begins before unit 400: the entries are read from this line "
+         "on (unit " +
+         std::to_string(headUnits + 4 * line) +
+         ", the first line that begins at unit 400 or later)";
+}
 std::string NoTextLineSummary() {
   const std::size_t headUnits =
       SourceText({u"Name=n", u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0"}).size();
@@ -141,9 +153,12 @@ const std::vector<BadInput>& Cases() {
       Written("OddLengthIgnoresTheLastByte", File(SourceBytes(u"一a\r\n七b\r\n") + "\x0D"), 0, {},
               "2 entries, 16 bytes of entries OK!"),
       Refused("ByteOrderMarkAlone", File("\xFF\xFE"), 1,
-              {": MaxCodes=: '' is not a valid integer value"}),
+              {": MaxCodes= is missing (keys are case-sensitive)"}),
       Refused("Utf8", File("\xEF\xBB\xBFName=n\r\nMaxCodes=2\r\nUsedCodes=ab\r\n[Text]\r\n"), 1,
-              {": 格式错误", ": error: the file does not begin with the bytes FF FE"}),
+              {": 格式错误\n",
+               ": note: the file does not begin with the bytes FF FE, so it is not UTF-16LE text "
+               "with a byte-order mark: it begins with EF BB, the mark of UTF-8 text\n",
+               ": note: for UTF-8 or UTF-16BE text, 'mbgen import "}),
       Refused("Utf8WithoutMark", File("Name=n\r\nMaxCodes=2\r\nUsedCodes=ab\r\n[Text]\r\n"), 1,
               {": 格式错误"}),
       Refused("Utf16BigEndian",
@@ -154,15 +169,22 @@ const std::vector<BadInput>& Cases() {
                 test::WriteFile(dir / "t.txt", bytes);
                 return (dir / "t.txt").string();
               },
-              1, {": 格式错误"}),
-      Written("NoTextLine", File(NoTextLineSource()), 0, {}, NoTextLineSummary()),
+              1,
+              {": 格式错误",
+               ": note: the file does not begin with the bytes FF FE, so it is not "
+               "UTF-16LE text with a byte-order mark: it begins with FE FF, the mark of "
+               "UTF-16BE text"}),
+      Written("NoTextLine", File(NoTextLineSource()), 0, {NoTextLineWarning()},
+              NoTextLineSummary()),
       Refused("GiantLfOnlyText", File(GiantLfSource()), 3,
               {InLine(1) + "the code has " + std::to_string(GiantLfCodeUnits()) +
                " units; a code holds at most 65535; nothing was written"}),
       Written("NameOf128Units", File(SourceWithName(128)), 0, {},
               "1 entry, 8 bytes of entries OK!"),
-      Refused("NameOf129Units", File(SourceWithName(129)), 3,
-              {": error: the name (Name=) has 129 characters"}),
+      // Refused by the description, as check refuses it, before any run.
+      Refused("NameOf129Units", File(SourceWithName(129)), 1,
+              {": MB has someError\n",
+               ": error: the name (Name=) has 129 units; a code-table file holds at most 128\n"}),
       Written("CodeOf65535Units",
               File(SourceBytes(u"一a") + Repeat(u"b", 65534) + BytesOf(u"\r\n")), 0, {},
               "1 entry, 131076 bytes of entries OK!"),
@@ -177,7 +199,9 @@ const std::vector<BadInput>& Cases() {
               File(SourceBytes(u"一一") + Repeat(u"\r一", 32767) + BytesOf(u"a\r\n")), 3,
               {InLine(1) + "the word has 65536 units; a word holds at most 65535"}),
       Written("KeyErrorOnTheFirstLine", File(SourceBytes(u"中Zg\r\n一a\r\n七b\r\n")), 2,
-              {AtLine(1) + "error: 中Zg码表中的码元越界 addr1",
+              {AtLine(1) +
+                   "error: 中Zg码表中的码元越界 addr1: the code 'Zg' begins with 'Z', which is not "
+                   "a key\n",
                ": the file was written from the 0 entries before that line"},
               "0 entries, 16 bytes of entries OK!"),
       Written("KeyErrorOnTheLastLine", File(SourceBytes(u"一a\r\n七b\r\n中Zg\r\n")), 2,

@@ -8,9 +8,12 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -184,15 +187,52 @@ TEST_P(Faults, SayWhatHappenedAndLoseNothing) {
 INSTANTIATE_TEST_SUITE_P(Output, Faults, ::testing::ValuesIn(FaultCases()),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// Whether the process has a file open in the folder: the unnamed temporary shows as
-// "FOLDER/#NUMBER (deleted)".
-bool WritesInto(pid_t pid, const fs::path& folder) {
+// The descriptor by which the process writes its output's temporary file in the folder: one
+// that leads into the folder but not yet to the output's own name (the unnamed temporary
+// shows as "FOLDER/#NUMBER (deleted)"). -1 when there is none.
+int TemporaryOutput(pid_t pid, const fs::path& folder, const fs::path& output) {
   std::error_code ignored;
   for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
     const fs::path target = fs::read_symlink(fd.path(), ignored);
-    if (target.string().rfind(folder.string() + "/", 0) == 0) return true;
+    if (target.string().rfind(folder.string() + "/", 0) == 0 && target != output) {
+      return std::stoi(fd.path().filename().string());
+    }
   }
-  return false;
+  return -1;
+}
+
+// How far the process has written through descriptor fd.
+std::uint64_t WrittenThrough(pid_t pid, int fd) {
+  std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+  for (std::string line; std::getline(info, line);) {
+    if (line.rfind("pos:", 0) == 0) return std::stoull(line.substr(4));
+  }
+  return 0;
+}
+
+// Waits until the run writes its output with more than `ahead` bytes still to come, and
+// stops the process there (SIGSTOP), so that nothing moves while the signal is sent. The
+// writer hands the table over through a buffer of a megabyte and asks for the termination
+// flag before each entry, so with more than that still to write it will ask again. Returns
+// whether the process is stopped at such a moment; false when the run ended first.
+bool FreezeWhileWriting(pid_t pid, const fs::path& folder, const fs::path& output,
+                        std::uint64_t tableSize, std::chrono::steady_clock::duration limit) {
+  constexpr std::uint64_t kAhead = 2u << 20;
+  auto writing = [&] {
+    const int fd = TemporaryOutput(pid, folder, output);
+    return fd >= 0 && WrittenThrough(pid, fd) + kAhead < tableSize;
+  };
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!writing()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::yield();
+  }
+  ::kill(pid, SIGSTOP);
+  int status = 0;
+  while (::waitpid(pid, &status, WUNTRACED) < 0 && errno == EINTR) {
+  }
+  // Stopped, the process shows where it is for sure.
+  return WIFSTOPPED(status) && writing();
 }
 
 // A compile of a large source, stopped by a signal at moments spread over its run, and
@@ -221,6 +261,7 @@ class Stopped : public ::testing::TestWithParam<int> {
     while (GetParam() == SIGINT && !test::CatchesInterrupt(run.pid())) std::this_thread::yield();
     when(run.pid());
     ::kill(run.pid(), GetParam());
+    ::kill(run.pid(), SIGCONT);  // a process that `when` stopped takes the signal now
     const test::RunResult r = run.Finish();
     EXPECT_EQ(test::NamesOf(out()), std::vector<std::string>{"t.mb"});
     const std::string table = test::ReadFile(out() / "t.mb");
@@ -257,19 +298,19 @@ TEST_P(Stopped, AtAnyMomentTheEarlierTableOrTheNewOneStands) {
   }
   EXPECT_GT(survived, 0) << "every stop came after the end of the run";
 
-  // While the output is being written: the unnamed temporary is open in the folder.
+  // While the output is being written, with more of it to come: the earlier table stands
+  // whichever the signal. A run may end before it is seen writing; then another is tried.
   bool caught = false;
-  const bool earlier = StopAt([&](pid_t pid) {
-    const auto limit = std::chrono::steady_clock::now() + 10 * run_ + std::chrono::seconds(5);
-    while (!(caught = WritesInto(pid, out())) && std::chrono::steady_clock::now() < limit) {
-      std::this_thread::yield();
+  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+    const bool earlier = StopAt([&](pid_t pid) {
+      caught = FreezeWhileWriting(pid, out(), out() / "t.mb", newTable_.size(),
+                                  10 * run_ + std::chrono::seconds(5));
+    });
+    if (caught) {
+      EXPECT_TRUE(earlier) << "stopped while writing, yet the table was replaced";
     }
-  });
-  if (caught) {
-    EXPECT_TRUE(earlier) << "stopped while writing, yet the table was replaced";
-  } else {
-    std::cout << "note: the run ended before its output could be seen open\n";
   }
+  if (!caught) std::cout << "note: no run was seen while its output was being written\n";
   std::cout << "a run takes " << std::chrono::duration<double>(run_).count()
             << " s; the stops left:" << moments_ << "\n";
 }

@@ -27,6 +27,8 @@ bool ExpectSameAsTheReader(std::u16string_view units, std::size_t start) {
   EXPECT_EQ(plain.code, reader.code().view());
   EXPECT_EQ(plain.spaceSeen, reader.spaceSeen());
   EXPECT_EQ(plain.second, reader.second().view());
+  EXPECT_EQ(plain.wordCut, reader.wordCut());
+  EXPECT_FALSE(reader.codeCut()) << "a plain line drops no unit of its code";
   return true;
 }
 

@@ -249,28 +249,23 @@ TEST(ReadDescription, MaxCodesThatIsNotANumberEndsTheRead) {
 }
 
 TEST(ReadDescription, RuleCountCases) {
-  std::vector<std::u16string> none = {u"UsedCodes=abc", u"MaxCodes=4", u"NumRules=0", u"[Text]"};
+  std::vector<std::u16string> none = {u"UsedCodes=abc", u"MaxCodes=4", u"WildChar=z", u"NumRules=0",
+                                      u"[Text]"};
   Description d = Read(none);
   EXPECT_EQ(d.verdict, Verdict::Convertible);
   EXPECT_EQ(d.settings.RuleCount, 0);
 
   // Only the first character counts: NumRules=12 passes with one rule line.
-  d = Read({u"UsedCodes=abc", u"MaxCodes=4", u"NumRules=12", u"ce2=p11", u"[Text]"});
+  d = Read({u"UsedCodes=abc", u"MaxCodes=4", u"WildChar=z", u"NumRules=12", u"ce2=p11", u"[Text]"});
   EXPECT_EQ(d.verdict, Verdict::Convertible);
   EXPECT_EQ(d.settings.RuleCount, 1);
 
-  std::vector<std::u16string> seven = {u"UsedCodes=abc", u"MaxCodes=4", u"NumRules=7"};
+  std::vector<std::u16string> seven = {u"UsedCodes=abc", u"MaxCodes=4", u"WildChar=z",
+                                       u"NumRules=7"};
   for (int i = 0; i < 7; ++i) seven.push_back(u"ce2=p11");
   seven.push_back(u"[Text]");
   d = Read(seven);
   EXPECT_EQ(Kinds(d), std::vector<CheckFailure>{CheckFailure::TooManyRuleLines});
-}
-
-TEST(ReadDescription, OutputPathDropsThreeCharacters) {
-  EXPECT_EQ(OutputPathFor("x.txt"), "x.mb");
-  EXPECT_EQ(OutputPathFor("x.text"), "x.tmb");
-  EXPECT_EQ(OutputPathFor("码表.文本文"), "码表.mb");
-  EXPECT_EQ(OutputPathFor("ab"), "mb");
 }
 
 TEST(ReadDescription, FailedChecksAreDescribedInWords) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/SourceNote.h"
+#include "compiler/ScanTextBlock.h"
+
+namespace mbgen {
+
+// What a compile says beside its result, because the table holds less than the source
+// seems to: lines dropped or cut (each named by 'mbgen check --lines'), a last line
+// without CR LF, a table without entries.
+std::vector<SourceNote> ScanNotes(const ScanResult& scan, std::uint32_t entryCount,
+                                  const std::string& sourcePath);
+
+}  // namespace mbgen
