@@ -124,7 +124,7 @@ class ParallelScanner {
     }
     placeAll(last);
     if (host_.terminated()) {
-      // Part of the room may be unwritten: give it back, so that the model holds only
+      // Some of the room may be unwritten: give it back, so that the model holds only
       // whole records.
       for (std::size_t b = 0; b < model_.BucketData.size(); ++b) {
         model_.BucketData[b].resize(bucketsBefore_[b]);
@@ -191,9 +191,9 @@ class ParallelScanner {
     for (std::size_t k = 0; k <= last; ++k) {
       if (bytes + measures_[k].run.entryBytes > rules_.maxEntryBytes) {
         // Read this piece again knowing what comes before it: it stops at the line that
-        // no longer fits.
+        // no longer fits (or at a termination request).
         measure(k, bytes);
-        return k;
+        if (measures_[k].run.end != LineRun::End::EndOfData) return k;
       }
       bytes += measures_[k].run.entryBytes;
     }
