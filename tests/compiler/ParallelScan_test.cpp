@@ -31,7 +31,10 @@ Scan ScanOn(std::u16string_view source, const Jobs& jobs) {
 }
 
 TEST(ParallelScan, LeavesTheModelOfOneThread) {
-  for (const test::SourceFixture& fixture : test::ThreadSourceFixtures()) {
+  std::vector<test::SourceFixture> fixtures = test::ThreadSourceFixtures();
+  // Large enough for the records to share one block.
+  fixtures.push_back({"random, large enough for one block", test::RandomSource(31, 400000)});
+  for (const test::SourceFixture& fixture : fixtures) {
     SCOPED_TRACE(fixture.name);
     const Scan one = ScanOn(fixture.source, test::ThreadsForEveryUnit(1));
     for (std::size_t threads : test::kThreadCounts) {
