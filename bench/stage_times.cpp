@@ -1,15 +1,26 @@
-// Times each stage of one conversion: the description read, then each phase the run
-// announces (load and scan, header, formation codes, index, entries with their ordering).
-// Usage: stage_times SOURCE OUTPUT [--sorted]
+// Times each stage of one conversion, the steps of RunConversion taken one by one: the
+// description read, loading the source, the scan, the writer's phases (the entries with
+// their ordering), and the sync and rename of the finished table. The ordering of the
+// buckets is also timed on its own.
+// Usage: stage_times SOURCE OUTPUT [--sorted] [--jobs N]   (N = 0 or none: every core)
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Error.h"
+#include "base/SourceUnits.h"
+#include "base/UsableCores.h"
 #include "base/Utf16.h"
+#include "compiler/InitModel.h"
+#include "compiler/OrderBuckets.h"
+#include "compiler/ScanTextBlock.h"
 #include "conversion/RunConversion.h"
+#include "writer/AtomicFile.h"
+#include "writer/WriteCodeTable.h"
 
 namespace {
 
@@ -26,18 +37,44 @@ class TimingHost : public mbgen::ConversionHost {
   std::vector<std::pair<std::string, Clock::time_point>> marks;
 };
 
+// The output file, noting when the writer hands it over to be synced and renamed.
+class TimedFile final : public mbgen::ByteSink {
+ public:
+  explicit TimedFile(const std::string& path) : file_(path) {}
+  void write(const char* data, std::size_t size) override { file_.write(data, size); }
+  void commit() override {
+    committing = Clock::now();
+    file_.commit();
+  }
+  Clock::time_point committing;
+
+ private:
+  mbgen::AtomicFile file_;
+};
+
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
+}
+
+void Show(const char* stage, double seconds) {
+  std::printf("  %-30s %8.3f s\n", stage, seconds);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: stage_times SOURCE OUTPUT [--sorted]\n");
+    std::fprintf(stderr, "usage: stage_times SOURCE OUTPUT [--sorted] [--jobs N]\n");
     return 64;
   }
-  const bool sorted = argc > 3 && std::strcmp(argv[3], "--sorted") == 0;
+  bool sorted = false;
+  mbgen::Jobs jobs{0};
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--sorted") == 0) sorted = true;
+    if (std::strcmp(argv[i], "--jobs") == 0 && i + 1 < argc) jobs.threads = std::atoi(argv[++i]);
+  }
+  if (jobs.threads == 0) jobs.threads = mbgen::UsableCores();
+
   const auto start = Clock::now();
   const mbgen::Description d = mbgen::ReadDescription(argv[1]);
   const auto read = Clock::now();
@@ -46,23 +83,51 @@ int main(int argc, char** argv) {
     return 1;
   }
   mbgen::ConversionInputs inputs = mbgen::InputsFromDescription(d, sorted);
-  inputs.outputPath = argv[2];
   TimingHost host;
   try {
-    mbgen::RunConversion(inputs, host);
+    mbgen::Tmbstruct model;
+    mbgen::InitModel(model, inputs.settings, inputs.name, inputs.wildcard, inputs.sorted);
+    const auto initialised = Clock::now();
+    auto units = std::make_unique<mbgen::SourceUnits>(
+        mbgen::LoadSourceUnits(inputs.sourcePath, jobs.threads));
+    const auto loaded = Clock::now();
+    mbgen::ScanTextBlock(std::u16string_view(units->data(), units->size()), inputs.settings, model,
+                         host, jobs);
+    const auto scanned = Clock::now();
+    units.reset();
+    const auto freed = Clock::now();
+    double ordering = 0;
+    if (model.PendingList) {
+      const auto from = Clock::now();
+      mbgen::OrderBucketsAhead(model, jobs, nullptr,
+                               [](std::size_t, const std::vector<std::uint32_t>&) { return true; });
+      ordering = Seconds(from, Clock::now());
+    }
+    const auto writing = Clock::now();
+    TimedFile output(argv[2]);
+    if (!mbgen::WriteCodeTable(model, output, host, jobs)) return 3;
+    const auto written = Clock::now();
+
+    std::printf("  threads: %zu\n", jobs.threads);
+    Show("description read", Seconds(start, read));
+    Show("model initialised", Seconds(read, initialised));
+    Show("source loaded", Seconds(initialised, loaded));
+    Show("entries scanned", Seconds(loaded, scanned));
+    Show("source freed", Seconds(scanned, freed));
+    Show("buckets ordered (on their own)", ordering);
+    // The header phase includes making the temporary file.
+    const char* names[] = {"header", "formation codes", "index", "entries (ordering included)"};
+    Clock::time_point from = writing;
+    for (std::size_t i = 1; i < host.marks.size() && i < 4; ++i) {
+      Show(names[i - 1], Seconds(from, host.marks[i].second));
+      from = host.marks[i].second;
+    }
+    Show(names[3], Seconds(from, output.committing));
+    Show("sync and rename", Seconds(output.committing, written));
+    Show("total (without the ordering on its own)", Seconds(start, written) - ordering);
   } catch (const mbgen::Error& e) {
     std::fprintf(stderr, "stage_times: %s\n", e.what());
     return 3;
   }
-  const auto end = Clock::now();
-  std::printf("  %-28s %8.3f s\n", "description read", Seconds(start, read));
-  const char* names[] = {"load source + scan", "header", "formation codes", "index",
-                         "entries, sync and rename"};
-  Clock::time_point from = read;
-  for (std::size_t i = 0; i < host.marks.size() && i < 5; ++i) {
-    std::printf("  %-28s %8.3f s\n", names[i], Seconds(from, host.marks[i].second));
-    from = host.marks[i].second;
-  }
-  std::printf("  %-28s %8.3f s\n", "total", Seconds(start, end));
   return 0;
 }

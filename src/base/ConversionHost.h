@@ -32,6 +32,11 @@ class ConversionHost {
   void stepProgress(std::int64_t steps = 1) noexcept {
     count_.store(count_.load(std::memory_order_relaxed) + steps, std::memory_order_relaxed);
   }
+  // The same for stages that step from several threads at once: each adds its steps in
+  // one atomic addition, so that none is lost.
+  void stepProgressShared(std::int64_t steps) noexcept {
+    count_.fetch_add(steps, std::memory_order_relaxed);
+  }
   std::int64_t count() const noexcept { return count_.load(std::memory_order_relaxed); }
   void setCount(std::int64_t value) {
     countSet(value);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <limits>
 
 #include "base/Error.h"
+#include "base/ParallelFor.h"
 
 namespace mbgen {
 namespace {
@@ -63,18 +65,27 @@ FileDescriptor OpenForReading(const std::string& path, struct stat& st) {
 // Reads into `buffer` (sized beforehand; its elements are 1 or 2 bytes) until the end of
 // the file, growing it as needed, or only until it is full when `stopWhenFull`. Returns
 // the bytes read; at most `limit` of them.
+// A read takes at most this much, so that a request to stop is seen between reads.
+constexpr std::size_t kLargestRead = std::size_t{8} << 20;
+
+bool Stopped(const std::atomic<bool>* stop) {
+  return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
+
 template <typename Buffer>
-std::size_t ReadInto(int fd, Buffer& buffer, bool stopWhenFull, std::size_t limit) {
+std::size_t ReadInto(int fd, Buffer& buffer, bool stopWhenFull, std::size_t limit,
+                     const std::atomic<bool>* stop = nullptr) {
   constexpr std::size_t kElement = sizeof(typename Buffer::value_type);
   std::size_t have = 0;
   for (;;) {
+    if (Stopped(stop)) break;
     if (have == buffer.size() * kElement) {
       if (stopWhenFull) break;
       if (have > limit) throw Error("is too large: a source holds at most 2^31 - 1 units");
       buffer.resize(std::max<std::size_t>(buffer.size() * 2, 4096));
     }
     char* at = reinterpret_cast<char*>(buffer.data()) + have;
-    const ssize_t got = ::read(fd, at, buffer.size() * kElement - have);
+    const ssize_t got = ::read(fd, at, std::min(kLargestRead, buffer.size() * kElement - have));
     if (got < 0) {
       if (errno == EINTR) continue;
       throw Error(Reason("read failed", errno));
@@ -86,8 +97,45 @@ std::size_t ReadInto(int fd, Buffer& buffer, bool stopWhenFull, std::size_t limi
   return have;
 }
 
+// Reads the first `size` bytes of a regular file into `data` in pieces at once, one per
+// thread. Returns false, having read nothing useful, when the file has changed its size
+// since it was measured: the caller then reads it from the start as it is.
+bool ReadInParallel(int fd, char* data, std::size_t size, std::size_t threads,
+                    const std::atomic<bool>* stop) {
+  constexpr std::size_t kMinPiece = std::size_t{4} << 20;  // more threads only wait on one another
+  const std::size_t pieces = std::max<std::size_t>(1, std::min(threads, size / kMinPiece));
+  const std::size_t share = (size + pieces - 1) / pieces;
+  std::atomic<bool> changed{false};
+  ParallelFor(pieces, pieces, [&](std::size_t k) {
+    const std::size_t from = k * share;
+    const std::size_t to = std::min(size, from + share);
+    for (std::size_t at = from; at < to && !Stopped(stop);) {
+      const ssize_t got =
+          ::pread(fd, data + at, std::min(kLargestRead, to - at), static_cast<off_t>(at));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw Error(Reason("read failed", errno));
+      }
+      if (got == 0) {  // the file has become shorter
+        changed.store(true, std::memory_order_relaxed);
+        return;
+      }
+      at += static_cast<std::size_t>(got);
+    }
+  });
+  if (changed.load(std::memory_order_relaxed)) return false;
+  char more = 0;
+  for (;;) {  // a file that has grown is read again as it now is
+    const ssize_t got = ::pread(fd, &more, 1, static_cast<off_t>(size));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw Error(Reason("read failed", errno));
+    return got == 0;
+  }
+}
+
 // Reads all of a file, or the first maxUnits units of a regular file.
-SourceHead Read(const std::string& path, std::size_t maxUnits) {
+SourceHead Read(const std::string& path, std::size_t maxUnits, std::size_t threads = 1,
+                const std::atomic<bool>* stop = nullptr) {
   struct stat st {};
   const FileDescriptor fd = OpenForReading(path, st);
   const bool regular = S_ISREG(st.st_mode);
@@ -98,8 +146,21 @@ SourceHead Read(const std::string& path, std::size_t maxUnits) {
   // A regular file tells its size; anything else (a pipe) is read until its end.
   SourceHead result;
   SourceUnits& units = result.units;
+  if (regular && !head && threads > 1) {
+    const std::size_t bytes = static_cast<std::size_t>(st.st_size);
+    units.resize(fileUnits + (bytes % 2));  // room for a trailing odd byte, never read
+    if (ReadInParallel(fd.get(), reinterpret_cast<char*>(units.data()), bytes, threads, stop) ||
+        Stopped(stop)) {
+      units.resize(fileUnits);
+      FixByteOrder(units);
+      result.totalUnits = fileUnits;
+      result.totalBytes = bytes;
+      return result;
+    }
+    if (::lseek(fd.get(), 0, SEEK_SET) != 0) throw Error(Reason("read failed", errno));
+  }
   units.resize(head ? maxUnits : fileUnits + 1);  // one spare unit, to see a file that grew
-  const std::size_t have = ReadInto(fd.get(), units, head, 2 * kMaxUnits + 1);
+  const std::size_t have = ReadInto(fd.get(), units, head, 2 * kMaxUnits + 1, stop);
   units.resize(have / 2);
   if (units.capacity() > units.size() + units.size() / 8 + 4096) units.shrink_to_fit();
   FixByteOrder(units);
@@ -118,8 +179,9 @@ std::string ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
-SourceUnits LoadSourceUnits(const std::string& path) {
-  return Read(path, std::numeric_limits<std::size_t>::max()).units;
+SourceUnits LoadSourceUnits(const std::string& path, std::size_t threads,
+                            const std::atomic<bool>* stop) {
+  return Read(path, std::numeric_limits<std::size_t>::max(), threads, stop).units;
 }
 
 SourceHead LoadSourceHead(const std::string& path, std::size_t maxUnits) {

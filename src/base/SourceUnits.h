@@ -1,14 +1,20 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/LargeBlock.h"
+
 namespace mbgen {
 
 // Leaves new elements uninitialised: a source buffer is filled by read() at once, and
-// zeroing hundreds of megabytes first would cost as much as reading them.
+// zeroing hundreds of megabytes first would cost as much as reading them. A large buffer
+// gets a block of its own in huge pages.
 template <typename T>
 struct UninitialisedAllocator : std::allocator<T> {
   template <typename U>
@@ -16,6 +22,20 @@ struct UninitialisedAllocator : std::allocator<T> {
     using other = UninitialisedAllocator<U>;
   };
   using std::allocator<T>::allocator;
+  T* allocate(std::size_t n) {
+    if (n >= kLargeBlockFrom / sizeof(T)) {
+      if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+      return static_cast<T*>(AllocateLargeBlock(n * sizeof(T)));
+    }
+    return std::allocator<T>::allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n >= kLargeBlockFrom / sizeof(T)) {
+      FreeLargeBlock(p, n * sizeof(T));
+    } else {
+      std::allocator<T>::deallocate(p, n);
+    }
+  }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -39,8 +59,11 @@ struct SourceHead {
 
 // Reads the whole file. Throws Error with the reason ("cannot open: ...", "is a folder",
 // "read failed: ...") when it cannot. A source of 2^31 units or more is refused, since
-// positions in a source are signed 32-bit.
-SourceUnits LoadSourceUnits(const std::string& path);
+// positions in a source are signed 32-bit. A large regular file is read in pieces on up
+// to `threads` threads at once. Once `stop` is set, reading ends within a few megabytes
+// and what has been read is of no use.
+SourceUnits LoadSourceUnits(const std::string& path, std::size_t threads = 1,
+                            const std::atomic<bool>* stop = nullptr);
 
 // At most maxUnits units from the start (all of a source that is not a regular file).
 SourceHead LoadSourceHead(const std::string& path, std::size_t maxUnits);

@@ -25,6 +25,7 @@ struct CompileOptions {
   bool sorted = false;
   bool quiet = false;    // not even the result line
   bool verbose = false;  // the description first, as check shows it
+  std::size_t jobs = 0;  // 0: every core the process may use
 };
 
 int RunCompile(const CompileOptions& options) {
@@ -53,6 +54,7 @@ int RunCompile(const CompileOptions& options) {
     Report(options.source, "error: " + *refusal);
     return kOutputIsInput;
   }
+  inputs.jobs.threads = options.jobs;
 
   TerminalHost host(flag, !options.quiet && ::isatty(STDERR_FILENO) == 1);
   ResetProgress(host);
@@ -106,6 +108,11 @@ Command RegisterCompile(CLI::App& app) {
                     "the entries are already sorted: keep their order within each bucket");
   command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
   command->add_flag("-v,--verbose", options->verbose, "print the description first, as check does");
+  command
+      ->add_option("-j,--jobs", options->jobs,
+                   "threads to use (default: every core this process may run on); the file is "
+                   "the same for any number")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
   command->footer(
       "Prints one line when done: the file written, its entries and the bytes of its entry\n"
       "section, then OK!. On a terminal, standard error shows the progress meanwhile.\n"

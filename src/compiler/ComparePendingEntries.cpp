@@ -80,11 +80,15 @@ void RecordOffsets(std::span<const char16_t> bucket, std::vector<std::uint32_t>&
   }
 }
 
-// For a code of at most eight units, each above the blank and below 128 once folded: the
-// folded units, one byte each, unit 0 in the top byte, blanks after the code. While entry
-// numbers stay below kOrderOnlyNumberLimit their "%8d" begins with a blank, so such codes order as
-// these keys do, and equal keys by entry number.
-bool ShortKey(std::span<const char16_t> bucket, std::uint32_t offset, std::uint64_t& key) {
+// For a code of at most eight units, each at least `lowest` and below 128 once folded:
+// the folded units, one byte each, unit 0 in the top byte, blanks after the code. While
+// entry numbers stay below kOrderOnlyNumberLimit their "%8d" begins with a blank, so codes
+// of units above the blank order as these keys do, and equal keys by entry number. Below
+// 100,000,000 the "%8d" of every number is eight blanks and digits, which order as the
+// numbers do; a code unit compared with one of them decides the order alone when it is
+// above '9', so codes of such units still order as their keys do.
+bool ShortKey(std::span<const char16_t> bucket, std::uint32_t offset, char16_t lowest,
+              std::uint64_t& key) {
   const std::size_t length = bucket[offset];
   if (length > 8) return false;
   key = 0;
@@ -93,7 +97,7 @@ bool ShortKey(std::span<const char16_t> bucket, std::uint32_t offset, std::uint6
     if (i < length) {
       const char16_t unit = bucket[offset + 1 + i];
       u = Fold(unit);
-      if (unit <= 0x20 || u >= 0x80) return false;
+      if (unit < lowest || u >= 0x80) return false;
     }
     key = key << 8 | u;
   }
@@ -102,11 +106,13 @@ bool ShortKey(std::span<const char16_t> bucket, std::uint32_t offset, std::uint6
 
 // Orders the offsets (given in bucket order, so in entry-number order) by their short
 // keys with a stable radix sort, one pass per byte that differs. Returns false, leaving
-// the offsets in bucket order, when a record has no short key. Eight bytes a record.
-bool RadixOrder(std::span<const char16_t> bucket, std::vector<std::uint32_t>& offsets) {
+// the offsets in bucket order, when a record has no short key with units from `lowest`
+// on. Eight bytes a record.
+bool RadixOrder(std::span<const char16_t> bucket, std::vector<std::uint32_t>& offsets,
+                char16_t lowest = 0x21) {
   std::uint64_t allOr = 0, allAnd = ~0ull, key = 0;
   for (std::uint32_t offset : offsets) {
-    if (!ShortKey(bucket, offset, key)) return false;
+    if (!ShortKey(bucket, offset, lowest, key)) return false;
     allOr |= key;
     allAnd &= key;
   }
@@ -168,6 +174,17 @@ void OrderBucket(std::span<const char16_t> bucket, std::span<const std::uint32_t
   RecordOffsets(bucket, offsets);
   if (RisingBelowLimit(numbers) && RadixOrder(bucket, offsets)) return;
   CompareOrder(bucket, numbers, offsets);
+}
+
+bool OrderBucketWithoutNumbers(std::span<const char16_t> bucket, std::uint32_t entryCount,
+                               std::vector<std::uint32_t>& offsets) {
+  if (entryCount < kOrderOnlyNumberLimit) {
+    OrderBucketByCode(bucket, offsets);
+    return true;
+  }
+  if (entryCount >= 100'000'000) return false;
+  RecordOffsets(bucket, offsets);
+  return RadixOrder(bucket, offsets, u'9' + 1);
 }
 
 void OrderBucketByCode(std::span<const char16_t> bucket, std::vector<std::uint32_t>& offsets) {

@@ -37,4 +37,11 @@ void OrderBucket(std::span<const char16_t> bucket, std::span<const std::uint32_t
 // bucket order. The numbers are not needed.
 void OrderBucketByCode(std::span<const char16_t> bucket, std::vector<std::uint32_t>& offsets);
 
+// The order of a bucket of a table of `entryCount` entries without its entry numbers,
+// when the codes alone tell it: always below kOrderOnlyNumberLimit, and from there on to
+// 100,000,000 entries when every code has at most eight units and none of them is '9' or
+// below. Returns false when the numbers are needed.
+bool OrderBucketWithoutNumbers(std::span<const char16_t> bucket, std::uint32_t entryCount,
+                               std::vector<std::uint32_t>& offsets);
+
 }  // namespace mbgen

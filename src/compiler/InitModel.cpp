@@ -30,6 +30,7 @@ void InitModel(Tmbstruct& model, const TSourceSettings& settings, std::u16string
   model.RowOffsets.assign((K + 1) * (K + 2), 0);
   model.BucketCounts.assign((K + 1) * (K + 1), 0);
   model.BucketData.assign((K + 1) * (K + 1), {});
+  model.BucketRoom.reset();
 
   model.Signature = L::kSignature;
   model.HasRules = R != 0 ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/ConversionHost.h"
+#include "base/Jobs.h"
 #include "compiler/KeyErrors.h"
 #include "compiler/Tmbstruct.h"
 #include "source/TSourceSettings.h"
@@ -35,7 +36,9 @@ struct ScanResult {
 // shown through the host (its message, then on a line of its own the line number and why)
 // and ends the scan with the entries before it kept. Throws Error
 // when an entry does not fit the file (a code or word over 65535 units, 4 GiB of entries).
+// With more than one thread the text is read in pieces at once; the model, the result
+// and any error are those of one thread.
 ScanResult ScanTextBlock(std::u16string_view units, TSourceSettings& settings, Tmbstruct& model,
-                         ConversionHost& host);
+                         ConversionHost& host, const Jobs& jobs = {});
 
 }  // namespace mbgen

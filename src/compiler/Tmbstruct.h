@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,7 @@ class Tmbstruct : public CodeTableHead {
   std::array<std::uint8_t, layout::kKeyMapSize> KeyMap{};
   std::vector<std::uint32_t> RowOffsets;      // rows 0..K by columns 0..K+1
   std::vector<std::uint32_t> BucketCounts;    // rows 0..K by columns 0..K
+  std::shared_ptr<void> BucketRoom;           // one block that buckets may share out
   std::vector<UnitBuffer> BucketData;         // rows 0..K by columns 0..K
   std::optional<PendingEntries> PendingList;  // present exactly when not sorted
 

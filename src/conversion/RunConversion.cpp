@@ -4,6 +4,7 @@
 #include "base/PhaseTexts.h"
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
+#include "base/UsableCores.h"
 #include "compiler/ComparePendingEntries.h"
 #include "compiler/InitModel.h"
 #include "compiler/ScanNotes.h"
@@ -39,15 +40,19 @@ ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
   // The faces refuse this before a run; here it is the last guard of the source.
   if (auto refusal = OutputIsAnInput(inputs.outputPath, {inputs.sourcePath})) throw Error(*refusal);
 
+  Jobs jobs = inputs.jobs;
+  if (jobs.threads == 0) jobs.threads = UsableCores();
+
   Tmbstruct model;
   InitModel(model, inputs.settings, inputs.name, inputs.wildcard, inputs.sorted);
 
   ScanResult scan;
   {
     // The source is needed only while scanning; the model holds all it gives.
-    const SourceUnits units = LoadSourceUnits(inputs.sourcePath);
+    const SourceUnits units = LoadSourceUnits(inputs.sourcePath, jobs.threads, host.flag().get());
+    if (host.terminated()) return result;
     scan = ScanTextBlock(std::u16string_view(units.data(), units.size()), inputs.settings, model,
-                         host);
+                         host, jobs);
   }
   if (host.terminated()) return result;
   // Below kOrderOnlyNumberLimit entries the writer needs no entry numbers: let their log go.
@@ -56,7 +61,7 @@ ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
   }
 
   AtomicFile output(inputs.outputPath);
-  if (!WriteCodeTable(model, output, host)) return result;
+  if (!WriteCodeTable(model, output, host, jobs)) return result;
 
   result.outcome = scan.end == ScanResult::End::KeyError ? ConversionResult::Outcome::KeyError
                                                          : ConversionResult::Outcome::Complete;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/ConversionHost.h"
+#include "base/Jobs.h"
 #include "base/SourceNote.h"
 #include "source/Description.h"
 #include "source/TSourceSettings.h"
@@ -20,6 +21,9 @@ struct ConversionInputs {
   bool sorted = false;
   std::string sourcePath;
   std::string outputPath;
+  // The threads the run may use; 0: one for every core the process may run on. The file
+  // is the same for any number.
+  Jobs jobs{0};
 };
 
 // The inputs a description gives, with the sorted flag the user chose.

@@ -102,6 +102,15 @@ void AtomicFile::write(const char* data, std::size_t size) {
     }
     data += n;
     size -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
+  }
+  // The disk takes what is written so far while the rest is made, so that the sync at the
+  // end waits for less. Only advice: the sync tells what goes wrong.
+  constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
+  if (written_ - writebackFrom_ >= kWritebackStep) {
+    ::sync_file_range(fd_, static_cast<off_t>(writebackFrom_),
+                      static_cast<off_t>(written_ - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = written_;
   }
 }
 

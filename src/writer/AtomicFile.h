@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "writer/ByteSink.h"
@@ -29,6 +30,8 @@ class AtomicFile final : public ByteSink {
   std::string tempPath_;  // the named temporary file, when there is one
   int fd_ = -1;
   bool unnamed_ = false;
+  std::uint64_t written_ = 0;        // bytes written so far
+  std::uint64_t writebackFrom_ = 0;  // where the writeback not yet asked for begins
 };
 
 }  // namespace mbgen

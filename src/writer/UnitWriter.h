@@ -44,6 +44,18 @@ class UnitWriter {
       for (char16_t u : units) put16(u);
     }
   }
+  // One entry record (a few units): a copy into the buffer while it has room.
+  void putRecord(const char16_t* units, std::size_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+      const std::size_t bytes = count * sizeof(char16_t);
+      if (used_ + bytes <= buffer_.size()) {
+        std::memcpy(buffer_.data() + used_, units, bytes);
+        used_ += bytes;
+        return;
+      }
+    }
+    putUnits(std::span(units, count));
+  }
   void flush() {
     if (used_ != 0) sink_.write(buffer_.data(), used_);
     written_ += used_;

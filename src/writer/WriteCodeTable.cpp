@@ -4,8 +4,7 @@
 
 #include "base/PhaseTexts.h"
 #include "base/Utf16.h"
-#include "compiler/ComparePendingEntries.h"
-#include "compiler/EntryNumbers.h"
+#include "compiler/OrderBuckets.h"
 #include "format/CodeTableLayout.h"
 #include "writer/UnitWriter.h"
 
@@ -80,54 +79,53 @@ std::int64_t SortedEntrySteps(const Tmbstruct& m) {
   return steps;
 }
 
+// The entries go out in runs of this many units or records: the flag is read and the
+// counter stepped once a run, which a cancel does not notice and the count ends the same.
+constexpr std::size_t kUnitsARun = 8 * 1024;
+constexpr std::size_t kRecordsARun = 512;
+
 // A sorted source: the buckets as they stand, one step per 8 units of a bucket.
 void WriteSortedEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& host) {
   for (std::size_t i = 1; i <= m.KeyCount; ++i) {
     for (std::size_t j = 0; j <= m.KeyCount; ++j) {
       if (host.terminated()) break;
       const UnitBuffer& bucket = m.Bucket(i, j);
-      for (std::size_t k = 0; k < bucket.size(); k += 8) {
+      for (std::size_t k = 0; k < bucket.size(); k += kUnitsARun) {
         if (host.terminated()) break;
-        const std::size_t n = std::min<std::size_t>(8, bucket.size() - k);
+        const std::size_t n = std::min(kUnitsARun, bucket.size() - k);
         out.putUnits(std::span(bucket.data() + k, n));
-        if (n == 8) host.stepProgress();
+        host.stepProgress(static_cast<std::int64_t>(n / 8));  // k is a multiple of 8
       }
     }
   }
 }
 
 // An unsorted source: each bucket in the order of the pending-entry comparison, so the
-// file agrees with its index; one step per entry. The entry numbers are needed only from
-// kOrderOnlyNumberLimit entries on.
-void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& host) {
-  const bool positionsWillDo = m.EntryCount < kOrderOnlyNumberLimit;
-  const std::vector<std::vector<std::uint32_t>> numbers =
-      positionsWillDo ? std::vector<std::vector<std::uint32_t>>() : EntryNumbersByBucket(m);
-  std::vector<std::uint32_t> order;
-  for (std::size_t i = 1; i <= m.KeyCount; ++i) {
-    for (std::size_t j = 0; j <= m.KeyCount; ++j) {
-      const UnitBuffer& bucket = m.Bucket(i, j);
-      if (bucket.empty()) continue;
-      const std::span<const char16_t> units(bucket.data(), bucket.size());
-      if (positionsWillDo) {
-        OrderBucketByCode(units, order);
-      } else {
-        OrderBucket(units, numbers[m.BucketIndex(i, j)], order);
-      }
-      for (std::uint32_t offset : order) {
-        if (host.terminated()) return;
-        const std::size_t codeLength = bucket[offset];
-        const std::size_t wordLength = bucket[offset + 1 + codeLength];
-        out.putUnits(std::span(bucket.data() + offset, 2 + codeLength + wordLength));
-        host.stepProgress();
-      }
-    }
-  }
+// file agrees with its index; one step per entry. The later buckets are ordered on the
+// other threads of the run while the earlier ones are written.
+void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& host,
+                         const Jobs& jobs) {
+  // After a request nothing more is written, so the buckets not yet begun stay unordered.
+  OrderBucketsAhead(m, jobs, host.flag().get(),
+                    [&](std::size_t b, const std::vector<std::uint32_t>& order) {
+                      const UnitBuffer& bucket = m.BucketData[b];
+                      for (std::size_t k = 0; k < order.size(); k += kRecordsARun) {
+                        if (host.terminated()) return false;
+                        const std::size_t n = std::min(kRecordsARun, order.size() - k);
+                        for (std::size_t r = k; r < k + n; ++r) {
+                          const char16_t* record = bucket.data() + order[r];
+                          const std::size_t codeLength = record[0];
+                          out.putRecord(record, 2 + codeLength + record[1 + codeLength]);
+                        }
+                        host.stepProgress(static_cast<std::int64_t>(n));
+                      }
+                      return true;
+                    });
 }
 
 }  // namespace
 
-bool WriteCodeTable(const Tmbstruct& m, ByteSink& sink, ConversionHost& host) {
+bool WriteCodeTable(const Tmbstruct& m, ByteSink& sink, ConversionHost& host, const Jobs& jobs) {
   UnitWriter out(sink);
   StartPhase(host, phase::kHeader, 0);
   WriteHeaderPhase(m, out);
@@ -143,7 +141,7 @@ bool WriteCodeTable(const Tmbstruct& m, ByteSink& sink, ConversionHost& host) {
 
   if (m.PendingList) {
     StartPhase(host, phase::kEntries, m.EntryCount);
-    WritePendingEntries(m, out, host);
+    WritePendingEntries(m, out, host, jobs);
   } else {
     StartPhase(host, phase::kEntries, SortedEntrySteps(m));
     WriteSortedEntries(m, out, host);

@@ -18,6 +18,7 @@
 
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
+#include "support/ToolFixtures.h"
 #include "support/WorkedExample.h"
 
 namespace mbgen {
@@ -104,6 +105,29 @@ TEST_F(Cli, CompileWritesWhereToldAndSortedGivesTheSameExample) {
   EXPECT_EQ(said.status, 0) << said.err;
   EXPECT_NE(said.out.find((work / "other.mb").string()), std::string::npos) << said.out;
   EXPECT_EQ(said.out.find((work / "t.mb").string()), std::string::npos) << said.out;
+}
+
+TEST_F(Cli, CompileOnAnyNumberOfThreadsWritesTheSameTable) {
+  // Large enough to be read in pieces on every thread asked for.
+  const std::string source = (work / "large.txt").string();
+  test::WriteFile(source, test::BytesOf(test::RandomSource(5, 60000)));
+  for (bool sorted : {false, true}) {
+    auto compile = [&](const char* jobs, const char* output) {
+      std::vector<std::string> args{
+          "compile", source, "-q", "-j", jobs, "-o", (work / output).string()};
+      if (sorted) args.push_back("--sorted");
+      return Mbgen(args);
+    };
+    ASSERT_EQ(compile("1", "1.mb").status, 0);
+    for (const char* jobs : {"2", "4", "16"}) {
+      const Outcome r = compile(jobs, "n.mb");
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(test::ReadFile(work / "n.mb") == test::ReadFile(work / "1.mb")) << jobs;
+    }
+  }
+  for (const char* bad : {"0", "-1", "many"}) {
+    EXPECT_EQ(Mbgen({"compile", source, "-j", bad}).status, 64) << bad;
+  }
 }
 
 TEST_F(Cli, RejectedSourcesExitWithOneAndSayWhy) {

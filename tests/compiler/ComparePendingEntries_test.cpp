@@ -41,9 +41,23 @@ std::u16string RandomCode(std::mt19937& random, bool plain) {
   return code;
 }
 
+// Past 10,000,000 entries a digit of a code can meet a digit of a number: "a1" numbered
+// 9,999,999 ("a1 9999999") goes before "a" numbered 10,000,000 ("a10000000"), which its
+// code alone would put first. Such a bucket needs its numbers.
+TEST(ComparePendingEntries, ADigitInACodeNeedsTheNumbersPastTenMillion) {
+  const std::vector<char16_t> bucket = {2, u'a', u'1', 1, u'词', 1, u'a', 1, u'词'};
+  EXPECT_EQ(OrderBucket(bucket, std::vector<std::uint32_t>{9'999'999, 10'000'000}),
+            (std::vector<std::uint32_t>{0, 5}));
+  std::vector<std::uint32_t> offsets;
+  EXPECT_FALSE(OrderBucketWithoutNumbers(bucket, 10'000'000, offsets));
+  EXPECT_TRUE(OrderBucketWithoutNumbers(bucket, 9'999'999, offsets));  // only their order counts
+  EXPECT_EQ(offsets, (std::vector<std::uint32_t>{5, 0}));
+}
+
 // The fast ordering of a bucket must be exactly the order of the comparison.
 TEST(ComparePendingEntries, OrderBucketAgreesWithTheComparison) {
   std::mt19937 random(12345);
+  int toldPastTheLimit = 0;
   for (int round = 0; round < 200; ++round) {
     std::vector<char16_t> bucket;
     std::vector<std::uint32_t> numbers;
@@ -55,6 +69,8 @@ TEST(ComparePendingEntries, OrderBucketAgreesWithTheComparison) {
       // A shared first unit, as in a real bucket, for half the rounds.
       std::u16string code = RandomCode(random, round % 2 == 0);
       if (round % 4 < 2) code[0] = u'a';
+      // Codes without digits, as most key sets give, for a fifth of the rounds.
+      if (round % 5 == 0) std::replace(code.begin(), code.end(), u'1', u'b');
       records.emplace_back(static_cast<std::uint32_t>(bucket.size()), code);
       bucket.push_back(static_cast<char16_t>(code.size()));
       bucket.insert(bucket.end(), code.begin(), code.end());
@@ -78,7 +94,15 @@ TEST(ComparePendingEntries, OrderBucketAgreesWithTheComparison) {
       OrderBucketByCode(bucket, inSourceOrder);
       ASSERT_EQ(inSourceOrder, expectedOffsets) << "round " << round;
     }
+    // Without the numbers, in a table of as many entries as the last number: whenever the
+    // codes alone are said to tell the order, it is the order of the comparison.
+    std::vector<std::uint32_t> withoutNumbers;
+    if (OrderBucketWithoutNumbers(bucket, numbers.back(), withoutNumbers)) {
+      ASSERT_EQ(withoutNumbers, expectedOffsets) << "round " << round;
+      if (numbers.back() >= kOrderOnlyNumberLimit) ++toldPastTheLimit;
+    }
   }
+  EXPECT_GT(toldPastTheLimit, 0) << "no bucket past 10,000,000 entries was ordered by its codes";
 }
 
 }  // namespace

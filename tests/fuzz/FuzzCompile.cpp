@@ -1,18 +1,21 @@
-// Fuzz target: the whole compile into memory. Whatever the description reader lets
-// through is compiled; the table must pass the verifier and hold exactly the entries
-// that the lines of the text block give (up to a key error), bucket by bucket in the
-// order of its mode, each one found again by a lookup of its code, and the
-// word-formation code of every single character as its lines leave it. A trailing odd
-// byte, which a source never reads, picks the sorted mode.
+// Fuzz target: the whole compile into memory, on one thread and on three, which must
+// agree in every respect. Whatever the description reader lets through is compiled; the
+// table must pass the verifier and hold exactly the entries that the lines of the text
+// block give (up to a key error), bucket by bucket in the order of its mode, each one
+// found again by a lookup of its code, and the word-formation code of every single
+// character as its lines leave it. A trailing odd byte, which a source never reads, picks
+// the sorted mode.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FuzzCheck.h"
 #include "base/Error.h"
+#include "base/Jobs.h"
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
 #include "compiler/ComparePendingEntries.h"
@@ -143,6 +146,46 @@ void CheckTable(const std::vector<char>& bytes, Expected& x, const TSourceSettin
   }
 }
 
+// One compile into memory on the given threads: where it stopped and what it gave.
+struct Compiled {
+  bool initFailed = false;
+  std::optional<std::string> scanError;  // what() of the Error that ended the scan
+  ScanResult scan;
+  std::int32_t textEnd = 0;  // TextStart after the scan
+  std::uint32_t entryCount = 0;
+  std::vector<std::u16string> messages;
+  bool written = false;
+  bool committed = false;
+  std::vector<char> bytes;
+};
+
+Compiled Compile(std::u16string_view source, const Description& d, bool sorted, const Jobs& jobs) {
+  Compiled c;
+  QuietHost host;
+  TSourceSettings settings = d.settings;
+  Tmbstruct model;
+  try {
+    InitModel(model, settings, d.name, d.wildcardText, sorted);
+  } catch (const Error&) {
+    c.initFailed = true;
+    return c;
+  }
+  try {
+    c.scan = ScanTextBlock(source, settings, model, host, jobs);
+  } catch (const Error& e) {
+    c.scanError = e.what();
+    return c;
+  }
+  c.textEnd = settings.TextStart;
+  c.entryCount = model.EntryCount;
+  c.messages = host.messages;
+  MemorySink sink;
+  c.written = WriteCodeTable(model, sink, host, jobs);
+  c.committed = sink.committed;
+  c.bytes = std::move(sink.bytes);
+  return c;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -153,44 +196,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool sorted = size % 2 == 1;
   Expected expected = ExpectedFrom(source, d.settings);
 
-  QuietHost host;
-  TSourceSettings settings = d.settings;
-  Tmbstruct model;
-  try {
-    InitModel(model, settings, d.name, d.wildcardText, sorted);
-  } catch (const Error&) {
+  const Compiled one = Compile(source, d, sorted, Jobs{});
+  // Three threads, every line worth cutting at: the same in every respect.
+  const Compiled three = Compile(source, d, sorted, Jobs{3, 1});
+  FUZZ_CHECK(three.initFailed == one.initFailed);
+  FUZZ_CHECK(three.scanError == one.scanError);
+  FUZZ_CHECK(three.scan.end == one.scan.end);
+  FUZZ_CHECK(three.scan.keyErrorLine == one.scan.keyErrorLine);
+  FUZZ_CHECK(three.scan.keyErrorMessage == one.scan.keyErrorMessage);
+  FUZZ_CHECK(three.textEnd == one.textEnd);
+  FUZZ_CHECK(three.messages == one.messages);
+  FUZZ_CHECK(three.written == one.written && three.committed == one.committed);
+  FUZZ_CHECK(three.bytes == one.bytes);
+
+  if (one.initFailed) {
     FUZZ_CHECK(d.name.size() > layout::kNameUnits || d.wildcardText.empty());
     return 0;
   }
   FUZZ_CHECK(d.name.size() <= layout::kNameUnits && !d.wildcardText.empty());
-
-  ScanResult scan;
-  try {
-    scan = ScanTextBlock(source, settings, model, host);
-  } catch (const Error&) {
+  if (one.scanError) {
     FUZZ_CHECK(expected.overlong);
     return 0;
   }
   FUZZ_CHECK(!expected.overlong);
-  FUZZ_CHECK(model.EntryCount == expected.count);
+  FUZZ_CHECK(one.entryCount == expected.count);
   if (expected.keyError) {
-    FUZZ_CHECK(scan.end == ScanResult::End::KeyError);
-    FUZZ_CHECK(scan.keyErrorLine == expected.keyErrorLine);
-    FUZZ_CHECK(scan.keyErrorMessage == expected.keyErrorMessage);
+    FUZZ_CHECK(one.scan.end == ScanResult::End::KeyError);
+    FUZZ_CHECK(one.scan.keyErrorLine == expected.keyErrorLine);
+    FUZZ_CHECK(one.scan.keyErrorMessage == expected.keyErrorMessage);
     // The message as it stands, then on a line of its own where and why.
-    FUZZ_CHECK(host.messages.size() == 1);
-    FUZZ_CHECK(host.messages[0].rfind(expected.keyErrorMessage + u"\nline " +
-                                          Utf16FromUtf8(std::to_string(expected.keyErrorLine)) +
-                                          u": ",
-                                      0) == 0);
+    FUZZ_CHECK(one.messages.size() == 1);
+    FUZZ_CHECK(one.messages[0].rfind(expected.keyErrorMessage + u"\nline " +
+                                         Utf16FromUtf8(std::to_string(expected.keyErrorLine)) +
+                                         u": ",
+                                     0) == 0);
   } else {
-    FUZZ_CHECK(scan.end == ScanResult::End::EndOfData);
-    FUZZ_CHECK(host.messages.empty());
+    FUZZ_CHECK(one.scan.end == ScanResult::End::EndOfData);
+    FUZZ_CHECK(one.messages.empty());
   }
-
-  MemorySink sink;
-  FUZZ_CHECK(WriteCodeTable(model, sink, host));
-  FUZZ_CHECK(sink.committed);
-  CheckTable(sink.bytes, expected, d.settings, sorted);
+  FUZZ_CHECK(one.written);
+  FUZZ_CHECK(one.committed);
+  CheckTable(one.bytes, expected, d.settings, sorted);
   return 0;
 }

@@ -28,14 +28,16 @@ namespace {
 
 using test::RecordingHost;
 
-// A text block of `entries` lines, each a different entry over the keys a to z.
-std::u16string Entries(std::size_t entries) {
+// A text block of `entries` lines, each a different entry over the keys a to z, its code
+// followed by a blank and `second` more keys when `second` is not 0.
+std::u16string Entries(std::size_t entries, std::size_t second = 0) {
   std::u16string text;
   for (std::size_t i = 0; i < entries; ++i) {
     text += static_cast<char16_t>(0x4E00 + i % 20000);
     text += static_cast<char16_t>(u'a' + i % 26);
     text += static_cast<char16_t>(u'a' + i / 26 % 26);
     text += static_cast<char16_t>(u'a' + i / 676 % 26);
+    if (second != 0) text += u" " + std::u16string(second, u'x');
     text += u"\r\n";
   }
   return text;
@@ -111,14 +113,16 @@ class Tripwire {
   struct sigaction previous_ {};
 };
 
-TEST(CancelDuringTheScan, StopsAfterTheLineBeingReadAndFilesNothingAfterIt) {
+TEST(CancelDuringTheScan, StopsAtTheLineBeingReadAndFilesNothingAfterIt) {
+  // Lines of 20 units: the scanner reads up to sixteen units of a line at once, so only the
+  // line that holds the trip reaches it.
   constexpr std::size_t kEntries = 300'000;
+  constexpr std::size_t kLineUnits = 20;  // a character, three keys, a blank, 13 keys, CR LF
   const std::u16string source =
-      test::SourceWithEntries(u"abcdefghijklmnopqrstuvwxyz", 4, Entries(kEntries));
+      test::SourceWithEntries(u"abcdefghijklmnopqrstuvwxyz", 4, Entries(kEntries, 13));
   const Description d = ReadDescriptionFromUnits(source, "t.txt");
   ASSERT_TRUE(d.convertible()) << d.message;
   const std::size_t textStart = static_cast<std::size_t>(d.settings.TextStart);
-  constexpr std::size_t kLineUnits = 6;  // a character, three keys, CR LF
 
   for (bool sorted : {false, true}) {
     Tripwire::Reset();
@@ -134,14 +138,15 @@ TEST(CancelDuringTheScan, StopsAfterTheLineBeingReadAndFilesNothingAfterIt) {
     Tripwire::LetTheReaderGoOn();
     run.join();
 
-    // Every line begun before the trip is filed, the one holding it as far as it was read
-    // (a word and at least one code unit); nothing after it.
+    // Every line that ends before the trip is filed; the one holding it is filed whole, as
+    // far as it was read (a word and at least one code unit) or not at all; nothing after it.
     const std::size_t trip = text.tripUnit();
-    const std::size_t filed = (trip - textStart - 1) / kLineUnits + 1;
+    const std::size_t before = (trip - textStart) / kLineUnits;
     EXPECT_EQ(scan.end, ScanResult::End::Terminated);
-    EXPECT_EQ(model.EntryCount, filed);
-    EXPECT_EQ(host.count(), static_cast<std::int64_t>(filed));
-    EXPECT_LT(filed, kEntries);
+    EXPECT_GE(model.EntryCount, before);
+    EXPECT_LE(model.EntryCount, before + 1);
+    EXPECT_EQ(host.count(), static_cast<std::int64_t>(model.EntryCount));
+    EXPECT_LT(before + 1, kEntries);
   }
 }
 

@@ -1,0 +1,102 @@
+// A run on several threads gives the file, the result, the progress and the messages of
+// a run on one. Built to run under the thread sanitizer.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "base/Error.h"
+#include "conversion/RunConversion.h"
+#include "support/ThreadFixtures.h"
+
+namespace mbgen {
+namespace {
+
+using test::RecordingHost;
+
+struct RunSeen {
+  std::string bytes;
+  ConversionResult result;
+  std::vector<RecordingHost::Event> events;
+  std::optional<std::string> error;  // what() of the Error that ended the run
+};
+
+RunSeen Convert(const test::TempDir& dir, const std::u16string& source, bool sorted,
+                const Jobs& jobs) {
+  test::WriteFile(dir / "t.txt", test::BytesOf(source));
+  std::filesystem::remove(dir / "t.mb");
+  const Description d = ReadDescription((dir / "t.txt").string());
+  EXPECT_TRUE(d.convertible()) << d.message;
+  ConversionInputs inputs = InputsFromDescription(d, sorted);
+  inputs.jobs = jobs;
+  RecordingHost host;
+  RunSeen run;
+  try {
+    run.result = RunConversion(inputs, host);
+  } catch (const Error& e) {
+    run.error = e.what();
+  }
+  run.bytes = test::ReadFile(dir / "t.mb");
+  run.events = host.events;
+  return run;
+}
+
+void ExpectSameRun(const RunSeen& one, const RunSeen& many) {
+  EXPECT_TRUE(one.bytes == many.bytes) << "the files differ";
+  EXPECT_EQ(one.error, many.error);
+  EXPECT_EQ(one.result.outcome, many.result.outcome);
+  EXPECT_EQ(one.result.entryCount, many.result.entryCount);
+  EXPECT_EQ(one.result.entrySectionSize, many.result.entrySectionSize);
+  EXPECT_EQ(one.result.keyErrorMessage, many.result.keyErrorMessage);
+  EXPECT_EQ(one.result.keyErrorLine, many.result.keyErrorLine);
+  EXPECT_EQ(one.result.keyErrorSentence, many.result.keyErrorSentence);
+  EXPECT_EQ(one.result.notes, many.result.notes);  // lines dropped or cut, an unended line
+  // The same phases, messages and counters, in the same order: a message shows the count
+  // of the entries before its line, each phase starts from the count the last one left.
+  ASSERT_EQ(one.events.size(), many.events.size());
+  for (std::size_t i = 0; i < one.events.size(); ++i) {
+    EXPECT_EQ(one.events[i].kind, many.events[i].kind) << i;
+    EXPECT_EQ(one.events[i].value, many.events[i].value) << i;
+    EXPECT_EQ(one.events[i].text, many.events[i].text) << i;
+    EXPECT_EQ(one.events[i].previous, many.events[i].previous) << i;
+  }
+}
+
+TEST(ThreadCount, TheFileIsTheSameForAnyNumberOfThreads) {
+  test::TempDir dir;
+  for (const test::SourceFixture& fixture : test::ThreadSourceFixtures()) {
+    for (bool sorted : {false, true}) {
+      SCOPED_TRACE(fixture.name + (sorted ? ", sorted" : ", unsorted"));
+      const RunSeen one = Convert(dir, fixture.source, sorted, test::ThreadsForEveryUnit(1));
+      EXPECT_FALSE(one.bytes.empty());
+      for (std::size_t threads : test::kThreadCounts) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        ExpectSameRun(one,
+                      Convert(dir, fixture.source, sorted, test::ThreadsForEveryUnit(threads)));
+      }
+    }
+  }
+}
+
+TEST(ThreadCount, AnEntryTooLongForTheFileFailsAtTheSameLine) {
+  using test::Lines;
+  const std::u16string longCode = u"一a" + std::u16string(65535, u'b') + u"\r\n";
+  const std::u16string longWord = u"一" + Lines(u"\r\x4E00", 32768) + u"a\r\n";
+  const std::vector<std::pair<const char*, std::u16string>> sources = {
+      {"a long code late in the text", Lines(u"一a\r\n", 3000) + longCode + Lines(u"丁b\r\n", 50)},
+      {"a long word before a key error",
+       Lines(u"一a\r\n", 500) + longWord + Lines(u"丁b\r\n", 500) + u"中Zg\r\n"},
+      {"a key error before a long code", Lines(u"一a\r\n", 500) + u"中Zg\r\n" + longCode},
+  };
+  test::TempDir dir;
+  for (const auto& [what, text] : sources) {
+    SCOPED_TRACE(what);
+    const std::u16string source = test::WithEntries(text, u"ab");
+    const RunSeen one = Convert(dir, source, false, test::ThreadsForEveryUnit(1));
+    for (std::size_t threads : test::kThreadCounts) {
+      ExpectSameRun(one, Convert(dir, source, false, test::ThreadsForEveryUnit(threads)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mbgen
