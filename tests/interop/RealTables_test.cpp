@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
@@ -70,6 +71,10 @@ struct RealTable {
   const char16_t* code;  // a code and its words in the framework's order
   std::vector<std::u16string> words;
 };
+
+void PrintTo(const RealTable& table, std::ostream* out) {
+  *out << table.format << " " << table.name;
+}
 
 class RealTables : public ::testing::TestWithParam<RealTable> {};
 
