@@ -33,16 +33,6 @@ struct EncodeOptions {
 
 int RunEncode(const EncodeOptions& options);
 
-bool ReadPhrases(const std::string& path, std::string& bytes) {
-  try {
-    bytes = ReadFileBytes(PathToRead(path));
-  } catch (const Error& e) {
-    Report(ShownName(path), std::string("error: ") + e.what());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Command RegisterEncode(CLI::App& app) {
@@ -98,7 +88,7 @@ int RunEncode(const EncodeOptions& options) {
                       "--append adds to a source; " + options.table + " is a code-table file");
   }
   std::string bytes;
-  if (!ReadPhrases(options.phrases, bytes)) return kUnreadable;
+  if (!ReadFileArgument(options.phrases, bytes)) return kUnreadable;
   const PhraseCoder coder(loaded->content);
   if (coder.rules().empty()) {
     Report(options.table, "error: the table has no rule lines, so no phrase can be coded");

@@ -27,22 +27,12 @@ struct ImportOptions {
   std::string name;
 };
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  try {
-    bytes = ReadFileBytes(PathToRead(path));
-  } catch (const Error& e) {
-    Report(ShownName(path), std::string("error: ") + e.what());
-    return false;
-  }
-  return true;
-}
-
 int RunImport(const ImportOptions& options) {
   const std::string input = ShownName(options.input);
   const bool toStandardOutput = options.output.empty() || IsStandardStream(options.output);
   if (toStandardOutput && RefuseTerminalOutput(input, "the source (UTF-16 text)")) return kUsage;
   std::string bytes;
-  if (!ReadWholeFile(options.input, bytes)) return kUnreadable;
+  if (!ReadFileArgument(options.input, bytes)) return kUnreadable;
   ImportedText imported;
   try {
     imported = options.encoding.empty() ? ImportText(bytes) : ImportText(bytes, options.encoding);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "base/Error.h"
+#include "base/SourceUnits.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 
@@ -35,6 +37,16 @@ int WriteFileToStandardOutput(std::string_view bytes, const std::string& who) {
 
 bool StandardInputIsTerminal() {
   return ::isatty(STDIN_FILENO) == 1;
+}
+
+bool ReadFileArgument(const std::string& path, std::string& bytes) {
+  try {
+    bytes = ReadFileBytes(PathToRead(path));
+  } catch (const Error& e) {
+    Report(ShownName(path), std::string("error: ") + e.what());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace mbgen::cli

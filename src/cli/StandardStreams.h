@@ -27,6 +27,10 @@ bool RefuseTerminalOutput(const std::string& who, const char* what);
 // exit status: 0 written, 3 standard output could not be written.
 int WriteFileToStandardOutput(std::string_view bytes, const std::string& who);
 
+// Reads a file argument whole ("-": standard input) into `bytes`. When it cannot be read,
+// says why under the name messages give it and returns false.
+bool ReadFileArgument(const std::string& path, std::string& bytes);
+
 // Whether standard input is a terminal, where nobody has piped anything in.
 bool StandardInputIsTerminal();
 
