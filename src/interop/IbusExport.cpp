@@ -6,8 +6,8 @@
 #include <set>
 
 #include "base/Utf16.h"
+#include "interop/FormationRule.h"
 #include "interop/IbusRules.h"
-#include "interop/RuleSpec.h"
 
 namespace mbgen {
 namespace {

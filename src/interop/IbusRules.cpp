@@ -85,7 +85,7 @@ std::vector<std::string> RuleLinesFromIbusRules(std::string_view rules, const Or
       fail("a rule line names phrase lengths from 0 to 8");
       continue;
     }
-    RuleSpec rule;
+    FormationRule rule;
     rule.orMore = head[1] == 'a';
     rule.length = *length;
     const std::string_view body = text.substr(colon + 1);

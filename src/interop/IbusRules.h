@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "interop/ForeignTable.h"
+#include "interop/FormationRule.h"
 #include "interop/ImportReport.h"
-#include "interop/RuleSpec.h"
 
 namespace mbgen {
 

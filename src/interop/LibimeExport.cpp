@@ -4,7 +4,7 @@
 #include <set>
 
 #include "base/Utf16.h"
-#include "interop/RuleSpec.h"
+#include "interop/FormationRule.h"
 
 namespace mbgen {
 namespace {

@@ -5,7 +5,7 @@
 #include "base/Error.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
-#include "interop/RuleSpec.h"
+#include "interop/FormationRule.h"
 
 namespace mbgen {
 namespace {

@@ -34,12 +34,12 @@ PhraseCoder::PhraseCoder(const TableContent& content) {
   }
 }
 
-const RuleSpec* PhraseCoder::ruleFor(std::size_t characters) const {
-  const RuleSpec* best = nullptr;
-  for (const RuleSpec& rule : rules_) {
+const FormationRule* PhraseCoder::ruleFor(std::size_t characters) const {
+  const FormationRule* best = nullptr;
+  for (const FormationRule& rule : rules_) {
     if (!rule.orMore && rule.appliesTo(characters)) return &rule;
   }
-  for (const RuleSpec& rule : rules_) {
+  for (const FormationRule& rule : rules_) {
     if (rule.orMore && rule.appliesTo(characters) && (!best || rule.length > best->length)) {
       best = &rule;
     }
@@ -51,7 +51,7 @@ std::variant<std::vector<std::u16string>, std::string> PhraseCoder::encode(
     std::u16string_view phrase) const {
   const std::vector<std::u16string_view> characters = CharactersOf(phrase);
   const std::size_t n = characters.size();
-  const RuleSpec* rule = ruleFor(n);
+  const FormationRule* rule = ruleFor(n);
   if (rule == nullptr) {
     return "no rule is for phrases of " + std::to_string(n) +
            (n == 1 ? " character" : " characters");

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "interop/RuleSpec.h"
+#include "interop/FormationRule.h"
 #include "interop/TableContent.h"
 
 namespace mbgen {
@@ -28,12 +28,12 @@ class PhraseCoder {
   // are none: a character without a code, no rule for its length.
   std::variant<std::vector<std::u16string>, std::string> encode(std::u16string_view phrase) const;
 
-  const std::vector<RuleSpec>& rules() const { return rules_; }
+  const std::vector<FormationRule>& rules() const { return rules_; }
 
  private:
-  const RuleSpec* ruleFor(std::size_t characters) const;
+  const FormationRule* ruleFor(std::size_t characters) const;
 
-  std::vector<RuleSpec> rules_;
+  std::vector<FormationRule> rules_;
   std::unordered_map<std::u16string, std::vector<std::u16string>> codes_;
 };
 

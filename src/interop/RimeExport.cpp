@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "base/Utf16.h"
+#include "interop/FormationRule.h"
 #include "interop/RimeFormula.h"
-#include "interop/RuleSpec.h"
 
 namespace mbgen {
 namespace {
@@ -18,7 +18,7 @@ constexpr int kLongestPhrase = 32;
 void EmitRules(YAML::Emitter& out, const TableContent& content, const ExportOptions& options,
                ImportReport& report) {
   struct Said {
-    RuleSpec rule;
+    FormationRule rule;
     std::string formula;
   };
   std::vector<Said> rules;

@@ -9,15 +9,15 @@ constexpr int kFromEndLetters = 6;
 
 }  // namespace
 
-std::variant<RuleSpec, std::string> RuleFromRimeFormula(std::string_view formula, int length,
-                                                        bool orMore) {
+std::variant<FormationRule, std::string> RuleFromRimeFormula(std::string_view formula, int length,
+                                                             bool orMore) {
   if (formula.empty() || formula.size() % 2 != 0) {
     return std::string("the formula is not pairs of a capital and a small letter");
   }
   if (length < 0 || length > kMaxRuleDigit) {
     return "a rule line names phrase lengths up to 8, not " + std::to_string(length);
   }
-  RuleSpec rule;
+  FormationRule rule;
   rule.orMore = orMore;
   rule.length = length;
   for (std::size_t i = 0; i < formula.size(); i += 2) {
@@ -51,7 +51,7 @@ std::variant<RuleSpec, std::string> RuleFromRimeFormula(std::string_view formula
   return rule;
 }
 
-std::variant<std::string, std::string> RimeFormulaFromRule(const RuleSpec& rule) {
+std::variant<std::string, std::string> RimeFormulaFromRule(const FormationRule& rule) {
   std::string formula;
   for (const RulePart& part : rule.parts) {
     if (part.character < 1 || part.unit < 1) {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "interop/RuleSpec.h"
+#include "interop/FormationRule.h"
 
 namespace mbgen {
 
@@ -16,11 +16,11 @@ namespace mbgen {
 //
 // The rule it makes for phrases of `length` characters (or more, with orMore), or the
 // reason it cannot be a rule line: a unit counted from the end, a number past 8.
-std::variant<RuleSpec, std::string> RuleFromRimeFormula(std::string_view formula, int length,
-                                                        bool orMore);
+std::variant<FormationRule, std::string> RuleFromRimeFormula(std::string_view formula, int length,
+                                                             bool orMore);
 
 // The formula of a rule, or the reason rime cannot say it (a character counted from the
 // end past the sixth, a zero).
-std::variant<std::string, std::string> RimeFormulaFromRule(const RuleSpec& rule);
+std::variant<std::string, std::string> RimeFormulaFromRule(const FormationRule& rule);
 
 }  // namespace mbgen

@@ -127,7 +127,7 @@ class HeadReader {
       report_.warn(At(where_, rule), "the encoder rule '" + text + "' is left out: " + *reason);
       return;
     }
-    head.ruleLines.push_back(RuleLineText(std::get<RuleSpec>(made)));
+    head.ruleLines.push_back(RuleLineText(std::get<FormationRule>(made)));
   }
 
   const Origin& where_;

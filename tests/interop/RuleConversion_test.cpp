@@ -5,9 +5,9 @@
 #include <variant>
 
 #include "base/Utf16.h"
+#include "interop/FormationRule.h"
 #include "interop/IbusRules.h"
 #include "interop/RimeFormula.h"
-#include "interop/RuleSpec.h"
 
 namespace mbgen {
 namespace {
@@ -26,10 +26,10 @@ TEST_P(RimeFormulas, BecomeRuleLinesOrSayWhyNot) {
   const FormulaCase& c = GetParam();
   const auto rule = RuleFromRimeFormula(c.formula, c.length, c.orMore);
   if (*c.line != '\0') {
-    ASSERT_TRUE(std::holds_alternative<RuleSpec>(rule)) << std::get<std::string>(rule);
-    EXPECT_EQ(RuleLineText(std::get<RuleSpec>(rule)), c.line);
+    ASSERT_TRUE(std::holds_alternative<FormationRule>(rule)) << std::get<std::string>(rule);
+    EXPECT_EQ(RuleLineText(std::get<FormationRule>(rule)), c.line);
     // And back to the formula rime wrote.
-    const auto formula = RimeFormulaFromRule(std::get<RuleSpec>(rule));
+    const auto formula = RimeFormulaFromRule(std::get<FormationRule>(rule));
     ASSERT_EQ(formula.index(), 0u);
     EXPECT_EQ(std::get<0>(formula), c.formula);
   } else {

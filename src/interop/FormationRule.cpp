@@ -1,4 +1,4 @@
-#include "interop/RuleSpec.h"
+#include "interop/FormationRule.h"
 
 namespace mbgen {
 namespace {
@@ -10,13 +10,13 @@ std::optional<int> Digit(char16_t c) {
 
 }  // namespace
 
-std::optional<RuleSpec> ParseRuleLine(std::u16string_view line) {
+std::optional<FormationRule> ParseRuleLine(std::u16string_view line) {
   // c, a or e, the digit, a separator, then per part a letter, two digits and a separator.
   if (line.size() < 7 || line.size() % 4 != 3) return std::nullopt;
   if (line[0] != u'c' || (line[1] != u'a' && line[1] != u'e')) return std::nullopt;
   const auto length = Digit(line[2]);
   if (!length) return std::nullopt;
-  RuleSpec rule;
+  FormationRule rule;
   rule.orMore = line[1] == u'a';
   rule.length = *length;
   const std::size_t parts = line.size() / 4;
@@ -31,7 +31,7 @@ std::optional<RuleSpec> ParseRuleLine(std::u16string_view line) {
   return rule;
 }
 
-bool FitsRuleLine(const RuleSpec& rule) {
+bool FitsRuleLine(const FormationRule& rule) {
   auto digit = [](int d) { return d >= 0 && d <= kMaxRuleDigit; };
   if (rule.parts.empty() || rule.parts.size() > static_cast<std::size_t>(kMaxRuleParts)) {
     return false;
@@ -43,7 +43,7 @@ bool FitsRuleLine(const RuleSpec& rule) {
   return true;
 }
 
-std::string RuleLineText(const RuleSpec& rule) {
+std::string RuleLineText(const FormationRule& rule) {
   std::string text = rule.orMore ? "ca" : "ce";
   text += std::to_string(rule.length);
   char separator = '=';
