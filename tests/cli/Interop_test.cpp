@@ -1,12 +1,8 @@
 // Tables from and to the other frameworks, and phrase codes, as a user meets them: the
 // installed tables of Debian import, check, compile and verify; the peers' own compilers
 // take our exports; round trips give the same source; no command writes over its input.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -14,13 +10,12 @@
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 
-extern char** environ;
-
 namespace mbgen {
 namespace {
 
 namespace fs = std::filesystem;
 using test::RunMbgen;
+using test::RunProgram;
 using test::RunResult;
 
 constexpr const char* kWubi86 = "/usr/share/rime-data/wubi86.dict.yaml";
@@ -31,36 +26,6 @@ constexpr const char* kWbx = "/usr/share/libime/wbx.main.dict";
 
 #define REQUIRE_FILE(path) \
   if (!fs::exists(path)) GTEST_SKIP() << path << " is not installed (./dev setup installs it)"
-
-// Runs another program (a peer's compiler) with its output in files.
-RunResult RunProgram(std::vector<std::string> args) {
-  test::TempDir logs;
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string out = (logs.path() / "out").string();
-  const std::string err = (logs.path() / "err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  RunResult r;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    ADD_FAILURE() << "cannot start " << args[0];
-    return r;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int raw = 0;
-  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-  }
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  r.out = test::ReadFile(out);
-  r.err = test::ReadFile(err);
-  return r;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

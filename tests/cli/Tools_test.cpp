@@ -1,47 +1,20 @@
 // verify, dump, lookup, check --lines and import as a user meets them: exit status,
 // standard output and standard error of the built program.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "base/Utf16.h"
 #include "support/Fixtures.h"
+#include "support/MbgenProcess.h"
 #include "support/WorkedExample.h"
-
-extern char** environ;
 
 namespace mbgen {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = test::RunResult;
 
 class Tools : public ::testing::Test {
  protected:
-  Outcome Mbgen(std::vector<std::string> args) {
-    args.insert(args.begin(), MBGEN_EXE);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string out = (logs / "out").string(), err = (logs / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), test::ReadFile(out),
-            test::ReadFile(err)};
-  }
+  Outcome Mbgen(const std::vector<std::string>& args) { return test::RunMbgen(args); }
 
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = (work / name).string();
@@ -59,7 +32,6 @@ class Tools : public ::testing::Test {
   }
 
   test::TempDir work;
-  test::TempDir logs;
 };
 
 TEST_F(Tools, EachCommandHasHelp) {

@@ -36,20 +36,14 @@ struct Redirect {
   std::string output;
 };
 
-// Starts the command line as a user would, with standard input empty (or `redirect`'s)
-// and its output in files of a folder of its own. `prefix` runs it through another
-// program (setpriv).
-class MbgenProcess {
+// Starts a program (the first of `argv`, looked up on PATH) with standard input empty (or
+// `redirect`'s) and its output in files of a folder of its own.
+class ChildProcess {
  public:
-  explicit MbgenProcess(const std::vector<std::string>& args,
-                        const std::vector<std::string>& prefix = {},
-                        const Redirect& redirect = {}) {
-    std::vector<std::string> all = prefix;
-    all.push_back(MBGEN_EXE);
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
+  explicit ChildProcess(std::vector<std::string> argv, const Redirect& redirect = {}) {
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string out = redirect.output.empty() ? (logs_ / "out").string() : redirect.output;
@@ -58,14 +52,14 @@ class MbgenProcess {
                                      O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, (logs_ / "err").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) pid_ = -1;
-    EXPECT_EQ(error, 0) << "cannot start " << all[0];
+    EXPECT_EQ(error, 0) << "cannot start " << argv[0];
   }
-  MbgenProcess(const MbgenProcess&) = delete;
-  MbgenProcess& operator=(const MbgenProcess&) = delete;
-  ~MbgenProcess() {
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess() {
     if (pid_ > 0) Finish();
   }
 
@@ -90,6 +84,29 @@ class MbgenProcess {
   std::filesystem::path logs_ = logsDir_.path();
   pid_t pid_ = -1;
 };
+
+// The command line as a user would start it; `prefix` runs it through another program
+// (setpriv).
+class MbgenProcess : public ChildProcess {
+ public:
+  explicit MbgenProcess(const std::vector<std::string>& args,
+                        const std::vector<std::string>& prefix = {}, const Redirect& redirect = {})
+      : ChildProcess(WithMbgen(args, prefix), redirect) {}
+
+ private:
+  static std::vector<std::string> WithMbgen(const std::vector<std::string>& args,
+                                            const std::vector<std::string>& prefix) {
+    std::vector<std::string> all = prefix;
+    all.push_back(MBGEN_EXE);
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+  }
+};
+
+// Runs another program (a peer's compiler) to its end.
+inline RunResult RunProgram(const std::vector<std::string>& argv) {
+  return ChildProcess(argv).Finish();
+}
 
 inline RunResult RunMbgen(const std::vector<std::string>& args,
                           const std::vector<std::string>& prefix = {},
