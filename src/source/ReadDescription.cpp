@@ -77,7 +77,9 @@ Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits
   d.sourceUnits = totalUnits;
   if (units.empty()) {
     d.verdict = Verdict::IoError;
-    d.message = "cannot read: the file holds no complete 16-bit unit";
+    d.message =
+        "cannot read: the file holds no complete 16-bit unit; a source is UTF-16LE text that "
+        "begins with the bytes FF FE (mbgen import writes one from UTF-8 text)";
     return d;
   }
   d.settings.TextStart = 1;
