@@ -83,7 +83,7 @@ int LintLines(const CheckOptions& options, CheckedSource& read) {
   const std::optional<std::vector<LineDiagnostic>> diagnostics = Lint(read, error);
   if (!diagnostics) {
     Report(source, "error: " + error);
-    return kSourceRejected;
+    return kIoFailure;
   }
   for (const LineDiagnostic& diagnostic : *diagnostics) {
     const bool isError = diagnostic.severity == LineDiagnostic::Severity::Error;
@@ -96,26 +96,26 @@ int LintLines(const CheckOptions& options, CheckedSource& read) {
                 Counted(diagnostics->size() - errors, "warning", "warnings").c_str(),
                 Counted(errors, "error", "errors").c_str());
   }
-  return errors == 0 ? kOk : kLineErrors;
+  return errors == 0 ? kOk : kPartly;
 }
 
 // The same facts as one JSON document on standard output, and nothing on standard error.
 int CheckAsJson(const CheckOptions& options, CheckedSource& read) {
   const Description& d = read.description;
   nlohmann::ordered_json document = CheckDocument(d);
-  int status = d.convertible() ? kOk : kSourceRejected;
+  int status = d.convertible() ? kOk : RejectionStatus(d);
   if (d.convertible() && options.lines) {
     std::string error;
     const std::optional<std::vector<LineDiagnostic>> diagnostics = Lint(read, error);
     if (diagnostics) {
       AddLineDiagnostics(document, *diagnostics);
-      status = ErrorCount(*diagnostics) == 0 ? kOk : kLineErrors;
+      status = ErrorCount(*diagnostics) == 0 ? kOk : kPartly;
     } else {
       document["textBlock"] = nlohmann::ordered_json{{"error", error}};
-      status = kSourceRejected;
+      status = kIoFailure;
     }
   }
-  return PrintJson(document) ? status : kUnreadable;
+  return PrintJson(document) ? status : kIoFailure;
 }
 
 int RunCheck(const CheckOptions& options) {
@@ -125,10 +125,10 @@ int RunCheck(const CheckOptions& options) {
   if (d.descriptionRead && !options.quiet) PrintDescription(d);
   if (!d.convertible()) {
     ReportRejection(d);
-    return kSourceRejected;
+    return RejectionStatus(d);
   }
   if (!options.quiet) std::printf("%-12s %s\n", "verdict", "convertible");
-  std::fflush(stdout);
+  FlushStandardOutput();
   ReportNotes(options.source, d.notes, "warning");
   if (options.lines) return LintLines(options, read);
   return kOk;
@@ -162,9 +162,11 @@ Command RegisterCheck(CLI::App& app) {
       "invalid-number, unreadable), convertible, message, failedChecks (check, message,\n"
       "ruleLine, element, character), notes (line or null, message: what explains the\n"
       "verdict, or a warning for a convertible source) and with --lines textBlock (warnings,\n"
-      "errors, diagnostics: line, severity, message).\n"
-      "Exit status: 0 convertible (and, with --lines, no error in the text block);\n"
-      "1 rejected or unreadable; 2 the text block has errors; 64 usage.");
+      "errors, diagnostics: line, severity, message).\n" +
+      ExitStatusFooter({{kOk, "convertible (and, with --lines, no error in the text block)"},
+                        {kRejected, "rejected"},
+                        {kPartly, "convertible, but the text block has errors (--lines)"},
+                        {kIoFailure, "SOURCE cannot be read"}}));
   return {command, [options] { return RunCheck(*options); }};
 }
 

@@ -15,7 +15,7 @@ std::optional<LoadedContent> LoadContent(const std::string& path, int& status) {
     loaded.units = LoadSourceUnits(path);
   } catch (const Error& e) {
     Report(path, std::string("error: ") + e.what());
-    status = kUnreadable;
+    status = kIoFailure;
     return std::nullopt;
   }
   loaded.isSource = !loaded.units.empty() && loaded.units[0] == 0xFEFF;
@@ -31,7 +31,7 @@ std::optional<LoadedContent> LoadContent(const std::string& path, int& status) {
     }
   } catch (const Error& e) {
     ReportFileError(path, e);
-    status = kSourceRejected;
+    status = kRejected;
     return std::nullopt;
   }
   return loaded;

@@ -5,6 +5,8 @@
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
+#include "cli/ExitStatus.h"
+#include "cli/StandardStreams.h"
 
 namespace mbgen::cli {
 namespace {
@@ -53,7 +55,7 @@ void PrintDescription(const Description& d) {
   Field("source size", std::to_string(d.sourceUnits) + " units, " +
                            (d.settings.SmallSource ? "small" : "large") + " layout");
   Field("output", d.outputPath);
-  std::fflush(stdout);
+  FlushStandardOutput();
 }
 
 std::string RejectionMessage(const Description& d) {
@@ -64,8 +66,13 @@ std::string RejectionMessage(const Description& d) {
   return d.message;
 }
 
+int RejectionStatus(const Description& d) {
+  return d.verdict == Verdict::IoError ? kIoFailure : kRejected;
+}
+
 void ReportRejection(const Description& d) {
-  Report(d.sourcePath, RejectionMessage(d));
+  // A file that cannot be read is an error in the words every command gives it.
+  Report(d.sourcePath, (d.verdict == Verdict::IoError ? "error: " : "") + RejectionMessage(d));
   for (const FailedCheck& check : d.failedChecks) {
     Report(d.sourcePath, "error: " + DescribeFailedCheck(check));
   }

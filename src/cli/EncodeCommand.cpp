@@ -8,6 +8,7 @@
 #include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/ContentFile.h"
+#include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/StandardStreams.h"
@@ -20,8 +21,6 @@
 
 namespace mbgen::cli {
 namespace {
-
-constexpr int kPhrasesSkipped = 1;
 
 struct EncodeOptions {
   std::string table;    // a source or a code-table file
@@ -47,8 +46,10 @@ Command RegisterEncode(CLI::App& app) {
                    "UTF-8, one phrase a line, optionally a tab and a weight; - for "
                    "standard input")
       ->required();
-  command->add_option("-o,--output", options.output,
-                      "write the codes here; without -o they go to standard output");
+  command
+      ->add_option("-o,--output", options.output,
+                   "write the codes here; without -o they go to standard output")
+      ->type_name("FILE");
   command->add_flag("--append", options.append,
                     "add the new entries to SOURCE.txt itself instead (written in place, "
                     "atomically; entries it has are not added twice)");
@@ -61,9 +62,11 @@ Command RegisterEncode(CLI::App& app) {
       "candidate codes. The output is UTF-8 lines phrase<TAB>code, one per candidate code, in\n"
       "the order of PHRASES. A phrase with a character that has no code, or with no rule for\n"
       "its length, is reported (PHRASES:LINE: warning: ...) and skipped; the weight is not\n"
-      "used.\n"
-      "Exit status: 0 every phrase coded; 1 a phrase skipped, or TABLE rejected; 3 a file\n"
-      "cannot be read or written; 64 usage.");
+      "used. Standard error ends with how many phrases were coded.\n" +
+      ExitStatusFooter({{kOk, "every phrase coded"},
+                        {kRejected, "TABLE is rejected, not sound, or has no rule lines"},
+                        {kPartly, "a phrase skipped"},
+                        {kUsage, "usage, or the output is an input"}}));
   return {command, [shared] { return RunEncode(*shared); }};
 }
 
@@ -77,7 +80,7 @@ int RunEncode(const EncodeOptions& options) {
     if (auto refusal =
             OutputIsAnInput(options.output, {options.table, PathToRead(options.phrases)})) {
       Report(options.table, "error: " + *refusal);
-      return kOutputIsInput;
+      return kUsage;
     }
   }
   int status = kOk;
@@ -88,11 +91,11 @@ int RunEncode(const EncodeOptions& options) {
                       "--append adds to a source; " + options.table + " is a code-table file");
   }
   std::string bytes;
-  if (!ReadFileArgument(options.phrases, bytes)) return kUnreadable;
+  if (!ReadFileArgument(options.phrases, bytes)) return kIoFailure;
   const PhraseCoder coder(loaded->content);
   if (coder.rules().empty()) {
     Report(options.table, "error: the table has no rule lines, so no phrase can be coded");
-    return kSourceRejected;
+    return kRejected;
   }
 
   const std::string name = ShownName(options.phrases);
@@ -144,10 +147,10 @@ int RunEncode(const EncodeOptions& options) {
     return true;
   });
 
-  std::string summary = std::to_string(coded) + (coded == 1 ? " phrase" : " phrases") + " coded, " +
-                        std::to_string(codes) + (codes == 1 ? " code" : " codes");
+  std::string summary =
+      Counted(coded, "phrase", "phrases") + " coded, " + Counted(codes, "code", "codes");
   if (skipped != 0) summary += "; " + std::to_string(skipped) + " skipped";
-  const int done = skipped == 0 ? kOk : kPhrasesSkipped;
+  const int done = skipped == 0 ? kOk : kPartly;
   if (options.append) {
     std::vector<NewEntry> existing;
     existing.reserve(loaded->content.entries.size());
@@ -158,22 +161,22 @@ int RunEncode(const EncodeOptions& options) {
       Report(options.table, "warning: the last line had no line end; it has one now");
     }
     if (!WriteWholeFile(options.table, BytesOfUnits(appended.units), options.table)) {
-      return kUnreadable;
+      return kIoFailure;
     }
     if (!options.quiet) {
-      std::printf("%s: %s; %zu %s added\n", options.table.c_str(), summary.c_str(), appended.added,
-                  appended.added == 1 ? "entry" : "entries");
+      Report(options.table,
+             summary + "; " + Counted(appended.added, "entry", "entries") + " added");
     }
     return done;
   }
-  if (options.output.empty() || options.output == "-") {
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    if (!options.quiet) std::fprintf(stderr, "mbgen: %s: %s\n", name.c_str(), summary.c_str());
-    return std::fflush(stdout) == 0 ? done : kUnreadable;
+  if (options.output.empty() || IsStandardStream(options.output)) {
+    WriteToStandardOutput(out);
+    if (!FlushStandardOutput()) return kIoFailure;
+    if (!options.quiet) Report(name, summary);
+    return done;
   }
-  if (!WriteWholeFile(options.output, out, options.phrases)) return kUnreadable;
-  if (!options.quiet)
-    std::printf("%s: %s -> %s\n", name.c_str(), summary.c_str(), options.output.c_str());
+  if (!WriteWholeFile(options.output, out, options.phrases)) return kIoFailure;
+  if (!options.quiet) Report(name, summary + " -> " + options.output);
   return done;
 }
 

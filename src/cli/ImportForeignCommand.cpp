@@ -69,7 +69,7 @@ int RunImportForeign(const ForeignImportOptions& options) {
     bytes = ReadFileBytes(options.input);
   } catch (const Error& e) {
     Report(options.input, std::string("error: ") + e.what());
-    return kUnreadable;
+    return kIoFailure;
   }
   ImportReport report;
   std::vector<std::string> inputs;
@@ -78,25 +78,25 @@ int RunImportForeign(const ForeignImportOptions& options) {
     const ForeignTable table = ReadForeign(options, bytes, report, inputs);
     source = SourceFromForeignTable(table, sourceOptions, report);
   } catch (const Error& e) {
-    PrintNotes(report, options.input);
+    if (!options.quiet) PrintNotes(report, options.input);
     ReportFileError(options.input, e);
-    return kInvalidInput;
+    return kRejected;
   }
-  PrintNotes(report, options.input);
-  const std::string summary =
-      options.input + ": " + options.from + ", " + report.summary(source.entries);
+  if (!options.quiet) PrintNotes(report, options.input);
+  const std::string summary = options.from + ", " + report.summary(source.entries);
   if (toStandardOutput) {
-    if (!options.quiet) std::fprintf(stderr, "mbgen: %s\n", summary.c_str());
-    return WriteFileToStandardOutput(BytesOfUnits(source.units), options.input);
+    const int status = WriteFileToStandardOutput(BytesOfUnits(source.units));
+    if (status == kOk && !options.quiet) Report(options.input, summary);
+    return status;
   }
   if (auto refusal = OutputIsAnInput(options.output, inputs)) {
     Report(options.input, "error: " + *refusal);
-    return kOutputIsInput;
+    return kUsage;
   }
   if (!WriteWholeFile(options.output, BytesOfUnits(source.units), options.input)) {
-    return kUnreadable;
+    return kIoFailure;
   }
-  if (!options.quiet) std::printf("%s -> %s\n", summary.c_str(), options.output.c_str());
+  if (!options.quiet) Report(options.input, summary + " -> " + options.output);
   return kOk;
 }
 

@@ -26,7 +26,7 @@ std::optional<CodeTableReader> OpenSoundTable(const std::string& path, int& stat
     table.emplace(CodeTableReader::Load(path));
   } catch (const Error& e) {
     Refuse(path, e.what(), error);
-    status = kUnreadable;
+    status = kIoFailure;
     return std::nullopt;
   }
   const CodeTableVerification check = VerifyCodeTable(*table);
@@ -36,7 +36,7 @@ std::optional<CodeTableReader> OpenSoundTable(const std::string& path, int& stat
            "the file is not sound (" + std::to_string(count) +
                (count == 1 ? " problem" : " problems") + "; mbgen verify lists them)",
            error);
-    status = kTableUnsound;
+    status = kRejected;
     return std::nullopt;
   }
   return table;

@@ -26,15 +26,15 @@ int RunVerify(const VerifyOptions& options) {
   } catch (const Error& e) {
     if (options.json) {
       PrintJson(TableErrorDocument(options.table, e.what()));
-      return kUnreadable;
+      return kIoFailure;
     }
     Report(options.table, std::string("error: ") + e.what());
-    return kUnreadable;
+    return kIoFailure;
   }
   const CodeTableVerification check = VerifyCodeTable(*table);
-  const int status = check.sound() ? kOk : kTableUnsound;
+  const int status = check.sound() ? kOk : kRejected;
   if (options.json)
-    return PrintJson(VerifyDocument(options.table, *table, check)) ? status : kUnreadable;
+    return PrintJson(VerifyDocument(options.table, *table, check)) ? status : kIoFailure;
   for (const CodeTableProblem& problem : check.problems) {
     Report(options.table, "byte " + std::to_string(problem.offset) + ": error: " + problem.message);
   }
@@ -72,8 +72,9 @@ Command RegisterVerify(CLI::App& app) {
       "on standard error, with its byte offset.\n"
       "With --json: table, sound, problems (offset, message), unlisted (problems found\n"
       "beyond the 100 listed) and for a sound table entries, keys, maxCodes, rules and layout;\n"
-      "for a file that cannot be read, table and error.\n"
-      "Exit status: 0 sound; 1 not sound; 3 the file cannot be read; 64 usage.");
+      "for a file that cannot be read, table and error.\n" +
+      ExitStatusFooter(
+          {{kOk, "sound"}, {kRejected, "not sound"}, {kIoFailure, "TABLE cannot be read"}}));
   return {command, [options] { return RunVerify(*options); }};
 }
 

@@ -2,17 +2,19 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/ExitStatus.h"
 #include "cli/ParseCommandLine.h"
+#include "cli/StandardStreams.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   using namespace mbgen::cli;
   CLI::App app{"mbgen compiles input-method code-table sources (UTF-16LE text) into .mb files."};
   app.name("mbgen");
+  PrepareHelp(app);
   app.set_version_flag("--version", std::string("mbgen ") + MBGEN_VERSION);
-  app.footer(
-      "Exit status: 0 done; 1 source rejected or unreadable; 2 key error (the file holds the\n"
-      "entries before it); 3 conversion failed (nothing written); 64 usage; 130 interrupted.\n"
-      "Each command's --help gives its own.");
+  app.footer(ExitStatusTable());
 
   const std::vector<Command> commands = {
       RegisterCompile(app), RegisterCheck(app),  RegisterVerify(app), RegisterDump(app),
@@ -22,4 +24,11 @@ int main(int argc, char** argv) {
     return *status;
   }
   return chosen->run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  mbgen::cli::GuardStandardDescriptors();
+  return mbgen::cli::CloseStandardOutput(Run(argc, argv));
 }

@@ -9,6 +9,7 @@
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 #include "support/Terminal.h"
+#include "support/WorkedExample.h"
 
 namespace mbgen {
 namespace {
@@ -91,6 +92,34 @@ TEST_F(Conventions, UsageErrorsAreOneLineInOurWords) {
       {{"import", table, "--encoding", "NO-SUCH"},
        "mbgen: error: unknown encoding 'NO-SUCH' (the C library's iconv knows GBK and GB18030, "
        "for example); see 'mbgen import --help'\n"},
+      // A word that begins with '-' and is no option is named as one, before any argument
+      // that is missing.
+      {{"compile", "-dash.txt"},
+       "mbgen: error: 'compile' has no option '-dash.txt' (a file named so: give -- before it); "
+       "see 'mbgen compile --help'\n"},
+      {{"lookup", table, "-b"},
+       "mbgen: error: 'lookup' has no option '-b'; see 'mbgen lookup --help'\n"},
+      // An empty value is never taken for the default.
+      {{"compile", "t.txt", "-o", ""},
+       "mbgen: error: option --output needs a value, not an empty one; see 'mbgen compile "
+       "--help'\n"},
+      {{"import", "t.txt", "--encoding", ""},
+       "mbgen: error: option --encoding needs a value, not an empty one; see 'mbgen import "
+       "--help'\n"},
+      {{"lookup", table, "--prefix", ""},
+       "mbgen: error: CODE is empty; see 'mbgen lookup --help'\n"},
+      {{"lookup", table, "--char", ""},
+       "mbgen: error: option --char needs a value, not an empty one; see 'mbgen lookup --help'\n"},
+      {{"compile", ""}, "mbgen: error: SOURCE is empty; see 'mbgen compile --help'\n"},
+      {{"compile", "t.txt", "-q", "-v"},
+       "mbgen: error: -q prints less and -v more: give one of them; see 'mbgen compile --help'\n"},
+      {{"compile", "t.txt", "-j", "abc"},
+       "mbgen: error: option --jobs takes a number of threads, a whole number from 1 to 1024, "
+       "not 'abc'; see 'mbgen compile --help'\n"},
+      {{"export", "--to", "yaml", table},
+       "mbgen: error: option --to takes one of rime, ibus, libime, not 'yaml'; see 'mbgen export "
+       "--help'\n"},
+      {{"help", "frobnicate"}, "mbgen: error: unknown command 'frobnicate'; see 'mbgen --help'\n"},
   };
   for (const Case& c : cases) {
     const Outcome r = Mbgen(c.args);
@@ -137,6 +166,146 @@ TEST_F(Conventions, NoSourceOrTableGoesToATerminal) {
   }
 }
 
+// "--" ends the options: what follows is an argument, even where it begins with '-'.
+TEST_F(Conventions, DoubleDashEndsTheOptions) {
+  const std::string table = Table();
+  Outcome r = Mbgen({"lookup", table, "--", "-b"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "mbgen: " + table + ": no entry has the code -b\n");
+  r = Mbgen({"lookup", table, "a", "--", "--prefix"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "一\ta\n");
+  EXPECT_EQ(r.err, "mbgen: " + table + ": no entry has the code --prefix\n");
+  r = Mbgen({"verify", "-q", "--", table});
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = Mbgen({"compile", "--", "-dash.txt"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "mbgen: -dash.txt: error: cannot open: No such file or directory\n");
+}
+
+// mbgen help COMMAND is COMMAND --help; no help shows the parser's own words.
+TEST_F(Conventions, HelpOfEachCommandListsItsStatusesInOurWords) {
+  const std::vector<std::string> commands{"compile", "check",  "verify", "dump",
+                                          "lookup",  "import", "export", "encode"};
+  for (const std::string& command : commands) {
+    const Outcome r = Mbgen({"help", command});
+    EXPECT_EQ(r.status, 0) << command;
+    EXPECT_EQ(r.out, Mbgen({command, "--help"}).out) << command;
+    EXPECT_NE(r.out.find("Usage: mbgen " + command + " "), std::string::npos) << r.out;
+    for (const char* internal : {"REQUIRED", "TEXT", "UINT", "[1 - 1024]", ":{"}) {
+      EXPECT_EQ(r.out.find(internal), std::string::npos) << command << ": " << internal;
+    }
+    std::string footer = r.out.substr(r.out.find("Exit status: 0 "));
+    std::replace(footer.begin(), footer.end(), '\n', ' ');
+    for (const char* status : {"; 1 ", "; 3 ", "; 64 "}) {
+      EXPECT_NE(footer.find(status), std::string::npos) << command << " leaves out" << status;
+    }
+  }
+  EXPECT_EQ(Mbgen({"help"}).out, Mbgen({"--help"}).out);
+  EXPECT_NE(Mbgen({"--help"}).out.find("'mbgen help COMMAND'"), std::string::npos);
+}
+
+// An input that cannot be opened is the same failure in every command, said alike.
+TEST_F(Conventions, EachKindOfFailureHasOneStatusInEveryCommand) {
+  const std::string table = Table();
+  const std::string source = Write("s.txt", test::BytesOf(test::SourceExample()));
+  const std::string missing = (work / "none").string();
+  const std::string phrases = Write("p.txt", "甲乙\n");
+  const std::string cannotOpen =
+      "mbgen: " + missing + ": error: cannot open: No such file or directory";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // the first line of standard error
+  };
+  const std::vector<Case> cases{
+      {{"compile", missing}, 3, cannotOpen},
+      {{"check", missing}, 3, cannotOpen},
+      {{"check", "--lines", missing}, 3, cannotOpen},
+      {{"verify", missing}, 3, cannotOpen},
+      {{"dump", missing}, 3, cannotOpen},
+      {{"lookup", missing, "a"}, 3, cannotOpen},
+      {{"import", missing, "-o", (work / "o.txt").string()}, 3, cannotOpen},
+      {{"import", "--from", "libime", missing, "-o", (work / "o.txt").string()}, 3, cannotOpen},
+      {{"export", "--to", "rime", missing}, 3, cannotOpen},
+      {{"encode", missing, phrases}, 3, cannotOpen},
+      {{"encode", source, missing}, 3, cannotOpen},
+      // An output that is an input is a command line that cannot be run.
+      {{"dump", table, "-o", table},
+       64,
+       "mbgen: " + table + ": error: the output " + table +
+           " is the input itself; nothing was written"},
+      {{"compile", source, "-o", source},
+       64,
+       "mbgen: " + source + ": error: the output " + source +
+           " is the input itself; nothing was written"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Mbgen(c.args);
+    EXPECT_EQ(r.status, c.status) << testing::PrintToString(c.args);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err) << testing::PrintToString(c.args);
+  }
+  EXPECT_FALSE(std::filesystem::exists(work / "o.txt"));
+}
+
+// Standard output on a full device: every command says so and exits 3, whether its output
+// is a line or more than a buffer holds, and no summary claims what was not written.
+TEST_F(Conventions, AWriteErrorOnStandardOutputIsSaidAndExitsThree) {
+  const std::string table = Table();
+  std::u16string large =
+      test::SourceText({u"Name=大", u"MaxCodes=4", u"UsedCodes=abcdefghijklmnopqrstuvwxyz",
+                        u"WildChar=z", u"NumRules=1", u"ce2=p11+p12+p21+p22", u"[Text]"});
+  std::string phraseLines;
+  for (char16_t i = 0; i < 3000; ++i) {
+    const char16_t character = static_cast<char16_t>(0x4E00 + i);
+    large += character;
+    for (int k = 0; k < 4; ++k) large += static_cast<char16_t>(u'a' + (i >> (k * 4)) % 16);
+    large += u"\r\n";
+    if (i % 2 == 1)
+      phraseLines +=
+          Utf8FromUtf16(std::u16string{static_cast<char16_t>(character - 1), character}) + "\n";
+  }
+  const std::string largeSource = Write("large.txt", test::BytesOf(large));
+  ASSERT_EQ(Mbgen({"compile", "-q", largeSource}).status, 0);
+  const std::string largeTable = (work / "large.mb").string();
+  const std::string phrases = Write("p.txt", phraseLines);
+  const std::string text = Write("u.txt", "Name=x\n");
+  const std::vector<std::vector<std::string>> commands{
+      {"--help"},
+      {"--version"},
+      {"help", "lookup"},
+      {"compile", "--help"},
+      {"compile", largeSource, "-o", (work / "again.mb").string()},
+      {"check", (work / "t.txt").string()},
+      {"check", "--json", largeSource},
+      {"verify", table},
+      {"verify", "--json", table},
+      {"dump", table},
+      {"dump", largeTable},
+      {"dump", largeTable, "-o", "-"},
+      {"lookup", table, "a"},
+      {"lookup", "--json", largeTable, "a", "--prefix"},
+      {"import", text},
+      {"export", "--to", "rime", table},
+      {"export", "--to", "libime", largeTable},
+      {"encode", largeSource, phrases},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    const Outcome r = Mbgen(args, {"/dev/null", "/dev/full"});
+    EXPECT_EQ(r.status, 3) << testing::PrintToString(args);
+    EXPECT_EQ(r.err.substr(r.err.find("mbgen: write error")),
+              "mbgen: write error: No space left on device\n")
+        << testing::PrintToString(args) << r.err;
+    for (const char* claim : {"written", "coded", " -> "}) {
+      EXPECT_EQ(r.err.find(claim), std::string::npos) << testing::PrintToString(args) << r.err;
+    }
+  }
+  // Nothing for standard output: nothing fails.
+  const Outcome r =
+      Mbgen({"import", text, "-o", (work / "s.txt").string()}, {"/dev/null", "/dev/full"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST_F(Conventions, DashIsStandardInputOrStandardOutput) {
   const std::string table = Table();
   const std::string source = test::BytesOf(Example());
@@ -164,7 +333,7 @@ TEST_F(Conventions, DashIsStandardInputOrStandardOutput) {
   EXPECT_TRUE(r.out == source);
   const std::string imported = (work / "imported.txt").string();
   r = MbgenWithInput({"import", "-", "-o", imported}, utf8);
-  EXPECT_EQ(r.out, "<stdin>: UTF-8, 0 line ends converted -> " + imported + "\n");
+  EXPECT_EQ(r.err, "mbgen: <stdin>: UTF-8, 0 line ends converted -> " + imported + "\n");
   EXPECT_TRUE(test::ReadFile(imported) == source);
 
   r = Mbgen({"dump", table, "-o", "-"});
@@ -179,7 +348,7 @@ TEST_F(Conventions, DashIsStandardInputOrStandardOutput) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "一\ta\n万丈\tba\n七\tb\n");
   r = MbgenWithInput({"lookup", table}, "aa\n");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "mbgen: " + table + ": no entry has the code aa\n");
 }
 
@@ -246,7 +415,7 @@ TEST_F(Conventions, CheckJsonHasTheFactsOfTheText) {
   }
 
   r = Mbgen({"check", "--json", (work / "missing.txt").string()});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 3);
   Json j = Parsed(r);
   EXPECT_EQ(j["description"], nullptr);
   EXPECT_EQ(j["verdict"], "unreadable");
@@ -293,7 +462,7 @@ TEST_F(Conventions, VerifyAndLookupJsonHaveTheFactsOfTheText) {
                                    R"(, "error": "cannot open: No such file or directory"})"));
 
   r = Mbgen({"lookup", "--json", table, "a", "aa", "--char", "丁", "--char", "万"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Parsed(r), Json::parse(R"({"table": )" + Json(table).dump() + R"(, "prefix": false,
     "codes": [{"code": "a", "entries": [{"word": "一", "code": "a", "offset": 57842}]},
@@ -336,7 +505,8 @@ TEST_F(Conventions, ImportReadsGbkAndGb18030AndNamesABadByte) {
     const std::string output = (work / "out.txt").string();
     const Outcome r = Mbgen({"import", "--encoding", c.encoding, input, "-o", output});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, input + ": " + c.encoding + ", 7 line ends converted -> " + output + "\n");
+    EXPECT_EQ(r.err, "mbgen: " + input + ": " + c.encoding + ", 7 line ends converted -> " +
+                         output + "\n");
     EXPECT_TRUE(test::ReadFile(output) == test::BytesOf(units)) << c.encoding;
     EXPECT_EQ(Mbgen({"check", "-q", output}).status, 0);
   }
