@@ -10,7 +10,7 @@ constexpr std::size_t kHelpWidth = 88;
 constexpr char kGlue = '\x1F';  // a blank that does not end a line
 
 // The words joined by blanks, a new line begun before the one that would pass the width.
-std::string Wrapped(const std::string& text) {
+std::string Wrapped(const std::string& text, std::size_t width = kHelpWidth) {
   std::string out;
   std::size_t lineStart = 0;
   std::size_t at = 0;
@@ -18,7 +18,7 @@ std::string Wrapped(const std::string& text) {
     std::size_t end = text.find(' ', at);
     if (end == std::string::npos) end = text.size();
     const std::string word = text.substr(at, end - at);
-    if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > kHelpWidth) {
+    if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > width) {
       out += '\n';
       lineStart = out.size();
     } else if (out.size() > lineStart) {
@@ -55,14 +55,30 @@ std::string ExitStatusFooter(std::initializer_list<StatusMeaning> meanings) {
 }
 
 std::string ExitStatusTable() {
-  return Wrapped(
-             "Exit status, the same kind of outcome in every command: 0 done; 1 an input is "
-             "refused, and nothing is done with it (a source rejected, a table not sound, text "
-             "that does not decode, a file of another kind); 2 done in part (a key error ends "
-             "the table early, check --lines finds errors, lookup finds nothing for a code, "
-             "encode cannot code a phrase); 3 a file or standard output cannot be read or "
-             "written; 64 usage (the command line cannot be run as given); 130 interrupted.") +
-         "\n'mbgen help COMMAND' or 'mbgen COMMAND --help' gives a command's own.\n";
+  constexpr StatusMeaning kKinds[] = {
+      {kOk, "done"},
+      {kRejected,
+       "an input is refused, and nothing is done with it: a source rejected, a table "
+       "not sound, text that does not decode, a file of another kind"},
+      {kPartly,
+       "done in part: a key error ends the table early, check --lines finds errors, "
+       "lookup finds nothing for a code, encode cannot code a phrase"},
+      {kIoFailure, "a file or standard output cannot be opened, read or written"},
+      {kUsage, "usage: the command line cannot be run as given"},
+      {kInterrupted, "interrupted (Ctrl-C)"},
+  };
+  std::string text = "Exit status, one kind of outcome in every command:\n";
+  for (const StatusMeaning& kind : kKinds) {
+    std::string status = std::to_string(kind.status);
+    status.resize(5, ' ');
+    // The meaning's lines hang below its first.
+    std::string meaning = Wrapped(kind.meaning, kHelpWidth - 7);
+    for (std::size_t at = 0; (at = meaning.find('\n', at)) != std::string::npos; at += 8) {
+      meaning.replace(at, 1, "\n       ");
+    }
+    text += "  " + status + meaning + "\n";
+  }
+  return text + "'mbgen help COMMAND' or 'mbgen COMMAND --help' gives what each means there.\n";
 }
 
 }  // namespace mbgen::cli
