@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/Counted.h"
 #include "base/Error.h"
 #include "base/SameFile.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
-#include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"

@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/Counted.h"
 #include "base/SameFile.h"
 #include "cli/Commands.h"
 #include "cli/ContentFile.h"
-#include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportNotes.h"
