@@ -111,7 +111,11 @@ int CheckAsJson(const CheckOptions& options, CheckedSource& read) {
       AddLineDiagnostics(document, *diagnostics);
       status = ErrorCount(*diagnostics) == 0 ? kOk : kPartly;
     } else {
-      document["textBlock"] = nlohmann::ordered_json{{"error", error}};
+      document["textBlock"] =
+          nlohmann::ordered_json{{"warnings", nullptr},
+                                 {"errors", nullptr},
+                                 {"diagnostics", nlohmann::ordered_json::array()},
+                                 {"error", error}};
       status = kIoFailure;
     }
   }
@@ -161,8 +165,9 @@ Command RegisterCheck(CLI::App& app) {
       "sourceUnits, layout, output), verdict (convertible, format-error, some-error,\n"
       "invalid-number, unreadable), convertible, message, failedChecks (check, message,\n"
       "ruleLine, element, character), notes (line or null, message: what explains the\n"
-      "verdict, or a warning for a convertible source) and with --lines textBlock (warnings,\n"
-      "errors, diagnostics: line, severity, message).\n" +
+      "verdict, or a warning for a convertible source) and textBlock (null without --lines or\n"
+      "for a rejected source: warnings, errors, diagnostics: line, severity, message, and\n"
+      "error). Every field is there, null where there is nothing; docs/json has the schema.\n" +
       ExitStatusFooter({{kOk, "convertible (and, with --lines, no error in the text block)"},
                         {kRejected, "rejected"},
                         {kPartly, "convertible, but the text block has errors (--lines)"},

@@ -156,8 +156,8 @@ Command RegisterLookup(CLI::App& app) {
       "The table's wildcard key (WildChar) in CODE matches any unit. Prints word, a tab and\n"
       "code, one entry a line, in file order.\n"
       "With --json: table, prefix, codes (code, entries: word, code, offset of the record)\n"
-      "and characters (character, formationCode or null, problem); for a table that cannot\n"
-      "be used, table and error.\n" +
+      "and characters (character, formationCode or null, problem or null); for a table that\n"
+      "cannot be used, table and error.\n" +
       ExitStatusFooter({{kOk, "every CODE and character found something"},
                         {kRejected, "TABLE.mb is not sound"},
                         {kPartly, "a CODE or character found nothing"},

@@ -71,7 +71,7 @@ Command RegisterVerify(CLI::App& app) {
       "MaxRowSize, every entry's first and second key, EntryCount. Each problem is one line\n"
       "on standard error, with its byte offset.\n"
       "With --json: table, sound, problems (offset, message), unlisted (problems found\n"
-      "beyond the 100 listed) and for a sound table entries, keys, maxCodes, rules and layout;\n"
+      "beyond the 100 listed), entries, keys, maxCodes, rules and layout (null unless sound);\n"
       "for a file that cannot be read, table and error.\n" +
       ExitStatusFooter(
           {{kOk, "sound"}, {kRejected, "not sound"}, {kIoFailure, "TABLE cannot be read"}}));

@@ -373,13 +373,13 @@ TEST_F(Conventions, CheckJsonHasTheFactsOfTheText) {
   EXPECT_EQ(Parsed(r), Json::parse(R"({
     "source": )" + Json(good).dump() +
                                    R"(,
-    "description": {"name": "例", "maxCodes": "1", "keys": "ab", "wildcard": "z",
-                    "maxElement": null, "numRules": "0", "ruleLines": [], "textStart": 67,
+    "description": {"name": "例", "maxCodes": 1, "keys": "ab", "wildcard": "z",
+                    "maxElement": null, "numRules": 0, "ruleLines": [], "textStart": 67,
                     "textLineFound": true, "sourceUnits": 86, "layout": "small",
                     "output": )" + Json((work / "t.mb").string()).dump() +
                                    R"(},
     "verdict": "convertible", "convertible": true, "message": "", "failedChecks": [],
-    "notes": []})"));
+    "notes": [], "textBlock": null})"));
 
   // Each failed check with what names it, in the words standard error gives.
   struct Rejected {
@@ -389,7 +389,10 @@ TEST_F(Conventions, CheckJsonHasTheFactsOfTheText) {
   };
   const std::vector<Rejected> rejected{
       {u"UsedCodes=aB", u"ca2=p11+p12",
-       Json{{"check", "key-set-bad-character"}, {"character", "B"}}},
+       Json{{"check", "key-set-bad-character"},
+            {"ruleLine", nullptr},
+            {"element", nullptr},
+            {"character", "B"}}},
       {u"UsedCodes=ab", u"ca2=p11+x12",
        Json{{"check", "rule-element-letter"}, {"ruleLine", 1}, {"element", 2}, {"character", "x"}}},
   };
@@ -453,7 +456,8 @@ TEST_F(Conventions, VerifyAndLookupJsonHaveTheFactsOfTheText) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Parsed(r), Json::parse(R"({"table": )" + Json(bad).dump() + R"(,
     "sound": false, "problems": [{"offset": 16, "message": "HasRules is 1, not 0 for RuleCount 0"}],
-    "unlisted": 0})"));
+    "unlisted": 0, "entries": null, "keys": null, "maxCodes": null, "rules": null,
+    "layout": null})"));
 
   const std::string missing = (work / "none.mb").string();
   r = Mbgen({"verify", "--json", missing});
@@ -467,7 +471,7 @@ TEST_F(Conventions, VerifyAndLookupJsonHaveTheFactsOfTheText) {
   EXPECT_EQ(Parsed(r), Json::parse(R"({"table": )" + Json(table).dump() + R"(, "prefix": false,
     "codes": [{"code": "a", "entries": [{"word": "一", "code": "a", "offset": 57842}]},
               {"code": "aa", "entries": []}],
-    "characters": [{"character": "丁", "formationCode": "a"},
+    "characters": [{"character": "丁", "formationCode": "a", "problem": null},
                    {"character": "万", "formationCode": null,
                     "problem": "万 has no word-formation code stored"}]})"));
 
@@ -475,6 +479,58 @@ TEST_F(Conventions, VerifyAndLookupJsonHaveTheFactsOfTheText) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Parsed(r)["error"], "the file is not sound (1 problem; mbgen verify lists them)");
+}
+
+// Each command's document, for inputs of every kind, against its schema in docs/json/:
+// every field there, of its type (numbers as numbers), null where there is nothing.
+TEST_F(Conventions, EachJsonDocumentMatchesItsSchema) {
+  const std::string table = Table();
+  std::string unsound = test::ReadFile(table);
+  unsound[16] = 1;  // HasRules
+  const std::string bad = Write("bad.mb", unsound);
+  const std::string missing = (work / "none").string();
+  const std::string keys = Write(
+      "keys.txt", test::BytesOf(test::SourceText({u"UsedCodes=aB", u"MaxCodes=2", u"WildChar=z",
+                                                  u"NumRules=1", u"ca2=p11+x12", u"[Text]"})));
+  const std::string number = Write(
+      "number.txt", test::BytesOf(test::SourceText({u"UsedCodes=ab", u"MaxCodes=four",
+                                                    u"WildChar=z", u"NumRules=x", u"[Text]"})));
+  const std::string lines = Write(
+      "lines.txt", test::BytesOf(test::SourceText({u"MaxCodes=4", u"UsedCodes=abc", u"WildChar=z",
+                                                   u"NumRules=0", u"[Text]", u"一a", u"中x"})));
+  const std::string utf8 = Write("utf8.txt", "Name=x\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* schema;
+  };
+  const std::vector<Case> cases{
+      {{"check", "--json", (work / "t.txt").string()}, "check"},
+      {{"check", "--json", keys}, "check"},
+      {{"check", "--json", number}, "check"},
+      {{"check", "--json", utf8}, "check"},
+      {{"check", "--json", missing}, "check"},
+      {{"check", "--json", "--lines", lines}, "check"},
+      {{"check", "--json", "--lines", keys}, "check"},
+      {{"verify", "--json", table}, "verify"},
+      {{"verify", "--json", bad}, "verify"},
+      {{"verify", "--json", missing}, "verify"},
+      {{"lookup", "--json", table, "a", "aa", "--char", "丁", "--char", "万", "--char", "ab"},
+       "lookup"},
+      {{"lookup", "--json", "--prefix", table, "a"}, "lookup"},
+      {{"lookup", "--json", bad, "a"}, "lookup"},
+      {{"lookup", "--json", missing, "a"}, "lookup"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Mbgen(c.args);
+    const std::string document = Write("document.json", r.out);
+    const test::RunResult valid = test::RunProgram(
+        {"/usr/bin/python3", std::string(MBGEN_SOURCE_DIR) + "/tests/cli/validate-json",
+         std::string(MBGEN_SOURCE_DIR) + "/docs/json", std::string(c.schema) + ".schema.json",
+         document});
+    if (valid.status == 77) GTEST_SKIP() << valid.err;
+    EXPECT_EQ(valid.status, 0) << testing::PrintToString(c.args) << "\n"
+                               << valid.out << valid.err << r.out;
+  }
 }
 
 TEST_F(Conventions, JsonOfAPathThatIsNotUtf8IsStillADocument) {
