@@ -26,7 +26,7 @@ class Conventions : public ::testing::Test {
   Outcome MbgenWithInput(const std::vector<std::string>& args, const std::string& input) {
     const std::string path = (inputs / "stdin").string();
     test::WriteFile(path, input);
-    return Mbgen(args, {path, ""});
+    return Mbgen(args, {path, "", ""});
   }
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = (work / name).string();
@@ -291,7 +291,7 @@ TEST_F(Conventions, AWriteErrorOnStandardOutputIsSaidAndExitsThree) {
       {"encode", largeSource, phrases},
   };
   for (const std::vector<std::string>& args : commands) {
-    const Outcome r = Mbgen(args, {"/dev/null", "/dev/full"});
+    const Outcome r = Mbgen(args, {"/dev/null", "/dev/full", ""});
     EXPECT_EQ(r.status, 3) << testing::PrintToString(args);
     EXPECT_EQ(r.err.substr(r.err.find("mbgen: write error")),
               "mbgen: write error: No space left on device\n")
@@ -302,8 +302,38 @@ TEST_F(Conventions, AWriteErrorOnStandardOutputIsSaidAndExitsThree) {
   }
   // Nothing for standard output: nothing fails.
   const Outcome r =
-      Mbgen({"import", text, "-o", (work / "s.txt").string()}, {"/dev/null", "/dev/full"});
+      Mbgen({"import", text, "-o", (work / "s.txt").string()}, {"/dev/null", "/dev/full", ""});
   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The progress on a terminal that takes no escape sequences (TERM=dumb, none at all, or a
+// NO_COLOR environment) is drawn with carriage returns and blanks alone.
+TEST_F(Conventions, ProgressOnATerminalWithoutEscapesHasNone) {
+  const std::string source = Write("t.txt", test::BytesOf(Example()));
+  struct Case {
+    std::vector<std::string> environment;
+    bool escapes;
+  };
+  const std::vector<Case> cases{
+      {{"TERM=xterm"}, true},
+      {{"TERM=dumb"}, false},
+      {{"-u", "TERM"}, false},
+      {{"TERM=xterm", "NO_COLOR=1"}, false},
+      {{"TERM=xterm", "NO_COLOR="}, true},
+  };
+  for (const Case& c : cases) {
+    test::Terminal terminal;
+    std::vector<std::string> prefix{"/usr/bin/env"};
+    prefix.insert(prefix.end(), c.environment.begin(), c.environment.end());
+    const Outcome r =
+        test::RunMbgen({"compile", source}, prefix, {"/dev/null", "", terminal.path()});
+    EXPECT_EQ(r.status, 0) << testing::PrintToString(c.environment);
+    const std::string shown = terminal.Drain();
+    // Whatever was drawn, the bar's line is cleared at the end.
+    EXPECT_NE(shown.find('\r'), std::string::npos) << testing::PrintToString(c.environment);
+    EXPECT_EQ(shown.find('\x1B') != std::string::npos, c.escapes)
+        << testing::PrintToString(c.environment) << testing::PrintToString(shown);
+  }
 }
 
 TEST_F(Conventions, DashIsStandardInputOrStandardOutput) {
