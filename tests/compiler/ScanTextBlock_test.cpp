@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Error.h"
+#include "compiler/ComparePendingEntries.h"
 #include "compiler/EntryNumbers.h"
 #include "compiler/LintTextBlock.h"
 #include "support/Scan.h"
@@ -158,6 +159,24 @@ TEST(ScanTextBlock, KeepsEntryNumbersForAnUnsortedSource) {
   EXPECT_EQ(numbers[s.model.BucketIndex(kZ, kG)], (std::vector<std::uint32_t>{3}));
 }
 
+TEST(ScanTextBlock, TheEntryLogGoesOnlyWhenTheOrderNeedsNoNumbers) {
+  auto s = ScanEntries(u"一a\r\n二a\r\n中国zg\r\n", false);
+  ReleaseUnneededEntryLog(s.model);
+  ASSERT_TRUE(s.model.PendingList.has_value());
+  EXPECT_TRUE(s.model.PendingList->bucketOfEntry.empty());
+  EXPECT_EQ(s.model.PendingList->bucketOfEntry.capacity(), 0u);
+
+  // From kOrderOnlyNumberLimit entries on, ordering a bucket may need the numbers.
+  s = ScanEntries(u"一a\r\n二a\r\n", false);
+  s.model.EntryCount = kOrderOnlyNumberLimit;
+  ReleaseUnneededEntryLog(s.model);
+  EXPECT_EQ(s.model.PendingList->bucketOfEntry.size(), 2u);
+
+  s = ScanEntries(u"一a\r\n", true);  // sorted: there is no log
+  ReleaseUnneededEntryLog(s.model);
+  EXPECT_FALSE(s.model.PendingList.has_value());
+}
+
 TEST(ScanTextBlock, ATerminationRequestStopsBeforeTheNextLine) {
   test::Scanned s;
   const std::u16string source = test::SourceWithEntries(u"abc", 2, u"一a\r\n二b\r\n");
@@ -185,10 +204,9 @@ TEST(ScanTextBlock, RefusesCodesAndWordsLongerThan65535Units) {
   EXPECT_THROW(ScanEntries(word + u"a\r\n", true, u"ab"), Error);
 }
 
-TEST(ScanTextBlock, AdvancesTextStartToWhereItStopped) {
+TEST(ScanTextBlock, SaysWhereItStopped) {
   const std::u16string source = test::SourceWithEntries(u"abc", 2, u"一a\r\n");
-  const auto s = test::ScanSource(source);
-  EXPECT_EQ(static_cast<std::size_t>(s.settings.TextStart), source.size());
+  EXPECT_EQ(test::ScanSource(source).scan.stoppedAt, source.size());
 }
 
 // The counts of a compile's summary line are those of the lines that check --lines names:
