@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                  u"a\r\r\n二b", u"一"},
         LineCase{"LF-only line ends run the lines together", u"一ab\n二cd\n\r\n", kA, kB,
                  u"ab\n二cd\n", u"一"}),
-    [](const auto& p) { return "case" + std::to_string(p.index); });
+    [](const auto& p) { return test::CaseName(p.param.what); });
 
 TEST(ScanTextBlock, SingleCharactersKeepTheirFormationCodes) {
   struct Case {

@@ -8,6 +8,7 @@
 #include "base/Error.h"
 #include "interop/IbusDatabase.h"
 #include "interop/IbusText.h"
+#include "interop/InteropSupport.h"
 #include "support/Fixtures.h"
 
 namespace mbgen {
@@ -19,13 +20,6 @@ std::vector<std::string> Texts(const ForeignTable& table) {
     texts.push_back(e.word + " " + e.code + " " + std::to_string(static_cast<long>(e.weight)));
   }
   return texts;
-}
-
-bool Named(const ImportReport& report, const std::string& words) {
-  for (const ImportNote& note : report.notes()) {
-    if (note.text.find(words) != std::string::npos) return true;
-  }
-  return false;
 }
 
 constexpr const char* kText =
@@ -60,8 +54,8 @@ TEST(IbusText, ReadsTheDefinitionTheTableAndTheGouci) {
   EXPECT_EQ(table.name, "WuBi");
   EXPECT_EQ(table.declaredKeys, "ab=cd");
   EXPECT_EQ(table.ruleLines, (std::vector<std::string>{"ce2=p11+p12+p21+p22"}));
-  EXPECT_TRUE(Named(report, "ca3:p11+p1-1"));
-  EXPECT_TRUE(Named(report, "no ATTRIBUTE = value"));
+  EXPECT_TRUE(test::Named(report, "ca3:p11+p1-1"));
+  EXPECT_TRUE(test::Named(report, "no ATTRIBUTE = value"));
   EXPECT_TRUE(table.orderByWeight);
   EXPECT_EQ(Texts(table),
             (std::vector<std::string>{"甲 ab 10", "乙 ab 20", "甲乙 abcd 5", " ab 1"}));
@@ -80,8 +74,8 @@ TEST(IbusText, SectionsMissingOrUnended) {
       ParseIbusText("BEGIN_TABLE\r\nab\t甲\t1\r\nEND_TABlE\r\nba\t乙\t2\r\n", "t", report);
   EXPECT_EQ(table.name, "");
   EXPECT_EQ(Texts(table), (std::vector<std::string>{"甲 ab 1", "乙 ba 2"}));
-  EXPECT_TRUE(Named(report, "has no END_TABLE"));
-  EXPECT_TRUE(Named(report, "no BEGIN_DEFINITION"));
+  EXPECT_TRUE(test::Named(report, "has no END_TABLE"));
+  EXPECT_TRUE(test::Named(report, "no BEGIN_DEFINITION"));
 }
 
 TEST(IbusText, NameZhCnStandsInForAMissingName) {
