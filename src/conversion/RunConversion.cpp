@@ -70,7 +70,7 @@ ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
   result.keyErrorMessage = std::move(scan.keyErrorMessage);
   result.keyErrorLine = scan.keyErrorLine;
   result.keyErrorSentence = std::move(scan.keyErrorSentence);
-  result.notes = ScanNotes(scan, model.EntryCount, inputs.sourcePath);
+  result.notes = ScanNotes(scan, model.EntryCount);
   return result;
 }
 

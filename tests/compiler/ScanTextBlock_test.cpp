@@ -6,6 +6,7 @@
 #include "compiler/ComparePendingEntries.h"
 #include "compiler/EntryNumbers.h"
 #include "compiler/LintTextBlock.h"
+#include "compiler/ScanNotes.h"
 #include "support/Scan.h"
 
 namespace mbgen {
@@ -240,6 +241,16 @@ TEST(ScanTextBlock, CountsTheLinesTheLintNamesAsDroppedOrCut) {
 
   // A scan that ends at a key error or a stop says nothing of the last line.
   EXPECT_EQ(ScanEntries(u"一a\r\n中Zg\r\n一b").scan.unendedLine, 0u);
+
+  // The notes beside the result: the counts, with listing the lines as the fix; the line
+  // without CR LF.
+  EXPECT_EQ(ScanNotes(s.scan, s.model.EntryCount),
+            (std::vector<SourceNote>{
+                {0,
+                 "3 lines dropped (no word, no code, or a space before the code) and 1 line filed "
+                 "with a word or code cut at 15 units",
+                 SourceFix::ListLines},
+                {13, "the last line does not end with CR LF: its last unit, 'g', is never read"}}));
 }
 
 }  // namespace
