@@ -1,6 +1,6 @@
 #include "compiler/EntryNumbers.h"
 
-#include "compiler/ComparePendingEntries.h"
+#include "compiler/OrderBuckets.h"
 
 namespace mbgen {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/Error.h"
-#include "compiler/ComparePendingEntries.h"
 #include "compiler/EntryNumbers.h"
 #include "compiler/LintTextBlock.h"
+#include "compiler/OrderBuckets.h"
 #include "compiler/ScanNotes.h"
 #include "support/Scan.h"
 
