@@ -84,7 +84,7 @@ Command RegisterImport(CLI::App& app) {
       ->check(CLI::IsMember({"text", "rime", "ibus", "libime"}));
   command->add_option("--wildcard", options->wildcard,
                       "the wildcard key of a table of another framework (by default z, or the "
-                      "first key no code uses)");
+                      "first key no code uses, - coming last)");
   command->add_option("--name", options->name,
                       "the name of the source (Name=) instead of the table's own; a fcitx5 table "
                       "has none, and is named after its file");

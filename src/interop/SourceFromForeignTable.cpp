@@ -53,6 +53,7 @@ class SourceBuilder {
     if (entries_.empty()) throw Error("no entry of the table can be written as a source entry");
     orderEntries();
     keepStems();
+    addImplicitStems();
     chooseKeys();
     const std::u16string name = sourceName();
     writeDescription(name);
@@ -133,6 +134,33 @@ class SourceBuilder {
           return what() + ": the character has " + Show(kept) + " already, and a source keeps one";
         });
       }
+    }
+  }
+
+  // A character with several codes and no phrase-building code of its own gets the one
+  // its framework's encoder takes: a compile would otherwise store a mixture of its codes,
+  // a later line writing over the first units of an earlier one.
+  void addImplicitStems() {
+    if (table_.implicitStem == ImplicitStem::None) return;
+    struct Codes {
+      std::uint32_t chosen;  // the entry whose code is taken
+      bool several = false;
+    };
+    std::map<char16_t, Codes> codes;
+    std::vector<std::uint32_t> kept = order_;
+    std::sort(kept.begin(), kept.end());  // the order of the file
+    for (std::uint32_t i : kept) {
+      const KeptEntry& e = entries_[i];
+      if (e.word.size() != 1 || layout::CharSlot(e.word[0]) == 0) continue;
+      const auto [it, added] = codes.try_emplace(e.word[0], Codes{i});
+      if (added) continue;
+      const std::u16string& chosen = entries_[it->second.chosen].code;
+      if (chosen == e.code) continue;
+      it->second.several = true;
+      if (e.code.size() > chosen.size()) it->second.chosen = i;
+    }
+    for (const auto& [character, c] : codes) {
+      if (c.several) stems_.try_emplace(character, entries_[c.chosen].code);
     }
   }
 
@@ -223,11 +251,17 @@ class SourceBuilder {
       wildcard_ = u'z';
       return;
     }
+    // A wildcard of '-' would begin an argument as an option does: the last choice.
+    std::u16string candidates;
     for (char16_t c : kKeyCharacters) {
+      if (c != u'-') candidates += c;
+    }
+    candidates += u'-';
+    for (char16_t c : candidates) {
       if (!used[c]) {
         wildcard_ = c;
         report_.warn({}, "the codes use z, so the wildcard key is " + Show(std::u16string(1, c)) +
-                             ", the first key no code uses "
+                             ", the first key no code uses, - coming last "
                              "(--wildcard KEY chooses another)");
         return;
       }

@@ -5,8 +5,13 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 
+#include "base/SourceUnits.h"
+#include "base/Utf16.h"
+#include "interop/TableContent.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 
@@ -22,7 +27,9 @@ constexpr const char* kWubi86 = "/usr/share/rime-data/wubi86.dict.yaml";
 constexpr const char* kRimeCangjie = "/usr/share/rime-data/cangjie5.dict.yaml";
 constexpr const char* kJidian = "/usr/share/ibus-table/tables/wubi-jidian86.db";
 constexpr const char* kIbusCangjie = "/usr/share/ibus-table/tables/cangjie5.db";
+constexpr const char* kHaifeng = "/usr/share/ibus-table/tables/wubi-haifeng86.db";
 constexpr const char* kWbx = "/usr/share/libime/wbx.main.dict";
+constexpr const char* kIbusEngine = "/usr/share/ibus-table/engine/tabsqlitedb.py";
 
 #define REQUIRE_FILE(path) \
   if (!fs::exists(path)) GTEST_SKIP() << path << " is not installed (./dev setup installs it)"
@@ -97,6 +104,108 @@ TEST_F(Interop, LibimeTablesImportCompileAndKeepTheirOrder) {
   EXPECT_NE(checked.out.find("五笔"), std::string::npos);
 }
 
+TableContent ContentOfSource(const std::string& sourcePath) {
+  const std::string bytes = test::ReadFile(sourcePath);
+  const SourceUnits units = UnitsFromBytes(bytes.data(), bytes.size());
+  return ContentFromSource(std::u16string_view(units.data(), units.size()), sourcePath);
+}
+
+// The entries of a source, "word code" in the order of its lines.
+std::vector<std::u16string> EntriesOf(const TableContent& content) {
+  std::vector<std::u16string> entries;
+  for (const ContentEntry& e : content.entries) entries.push_back(e.word + u' ' + e.code);
+  return entries;
+}
+
+// The phrase-building codes of a source that are none of their character's codes.
+std::vector<std::string> StemsThatAreNoCode(const TableContent& content) {
+  std::map<char16_t, std::set<std::u16string>> codes;
+  for (const ContentEntry& e : content.entries) {
+    if (e.word.size() == 1) codes[e.word[0]].insert(e.code);
+  }
+  std::vector<std::string> strays;
+  for (const auto& [character, stem] : content.stems) {
+    if (!codes[character].contains(stem))
+      strays.push_back(Utf8FromUtf16(std::u16string(1, character) + u' ' + stem));
+  }
+  return strays;
+}
+
+// A round trip through a peer keeps the entries and their order; the import back gives
+// a character with several codes the one its framework builds phrases from, so the
+// stems the original had stay and the others are codes of their characters.
+void ExpectSameTable(const std::string& original, const std::string& back) {
+  const TableContent a = ContentOfSource(original);
+  const TableContent b = ContentOfSource(back);
+  EXPECT_TRUE(EntriesOf(a) == EntriesOf(b)) << back << " holds other entries than " << original;
+  for (const auto& [character, stem] : a.stems) {
+    const auto it = b.stems.find(character);
+    EXPECT_TRUE(it != b.stems.end() && it->second == stem)
+        << Utf8FromUtf16(std::u16string(1, character));
+  }
+  TableContent added = b;
+  for (const auto& [character, stem] : a.stems) added.stems.erase(character);
+  EXPECT_EQ(StemsThatAreNoCode(added), std::vector<std::string>{});
+}
+
+// The words of each code of a source, in the order of its lines.
+std::map<std::string, std::vector<std::string>> WordsByCode(const std::string& sourcePath) {
+  const TableContent content = ContentOfSource(sourcePath);
+  std::map<std::string, std::vector<std::string>> words;
+  for (const ContentEntry& e : content.entries)
+    words[Utf8FromUtf16(e.code)].push_back(Utf8FromUtf16(e.word));
+  return words;
+}
+
+// Every code with several candidates lists them as ibus-table's own best_candidates does
+// (its Python module, given the rows of the code as its select_words merges them). Words
+// the import leaves out (a code unit in the word, say) are left out of both lists, and
+// ibus-table shows at most 100.
+TEST_F(Interop, IbusDatabasesKeepTheCandidateOrderOfIbusTable) {
+  REQUIRE_FILE(kIbusEngine);
+  for (const char* db : {kJidian, kHaifeng, kIbusCangjie}) {
+    REQUIRE_FILE(db);
+    const std::string source = Path("ibus.txt");
+    ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", db, "-o", source}).status, 0);
+    const auto ours = WordsByCode(source);
+    fs::create_directories(Path("home"));
+    const RunResult theirs =
+        RunProgram({"env", "HOME=" + Path("home"), "python3",
+                    std::string(MBGEN_SOURCE_DIR) + "/tests/cli/ibus-candidates", db});
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    std::size_t codes = 0, same = 0;
+    std::vector<std::string> differing;
+    for (const std::string& line : Lines(theirs.out)) {
+      std::vector<std::string> fields;
+      std::istringstream in(line);
+      for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+      const std::string code = fields.front();
+      const auto it = ours.find(code);
+      const std::vector<std::string> mine = it == ours.end() ? std::vector<std::string>{} : it->second;
+      const std::set<std::string> mineSet(mine.begin(), mine.end());
+      const std::set<std::string> shown(fields.begin() + 1, fields.end());
+      std::vector<std::string> a, b;
+      for (auto f = fields.begin() + 1; f != fields.end(); ++f)
+        if (mineSet.contains(*f)) a.push_back(*f);
+      for (const std::string& w : mine)
+        if (shown.contains(w)) b.push_back(w);
+      if (a.size() < 2) continue;
+      ++codes;
+      if (a == b) {
+        ++same;
+      } else if (differing.size() < 5) {
+        differing.push_back(line);
+      }
+    }
+    ASSERT_GT(codes, 1000u) << db;
+    EXPECT_GE(static_cast<double>(same), 0.999 * static_cast<double>(codes))
+        << db << ": " << same << " of " << codes << " codes, e.g. "
+        << ::testing::PrintToString(differing);
+    RecordProperty(fs::path(db).stem().string() + "_codes", static_cast<int>(codes));
+    RecordProperty(fs::path(db).stem().string() + "_same", static_cast<int>(same));
+  }
+}
+
 // A source imported from wubi86, for the exports.
 class Exports : public Interop {
  protected:
@@ -148,11 +257,11 @@ TEST_F(Exports, IbusTableCreatedbTakesTheExportWithEveryEntryAndItsOrder) {
   EXPECT_EQ(IbusCount(db, "phrases"), 136745u);
   EXPECT_EQ(IbusCount(db, "goucima"), 25u);
   EXPECT_EQ(IbusWords(db, "aaaa"), (std::vector<std::string>{"工", "恭恭敬敬", "㠭"}));
-  // And the database imports back into the same source, as does the text.
+  // And the database imports back into the same table, as does the text, and both alike.
   ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", db, "-o", Path("back.txt")}).status, 0);
-  EXPECT_EQ(test::ReadFile(Path("back.txt")), test::ReadFile(source));
+  ExpectSameTable(source, Path("back.txt"));
   ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", text, "-o", Path("back2.txt")}).status, 0);
-  EXPECT_EQ(test::ReadFile(Path("back2.txt")), test::ReadFile(source));
+  EXPECT_TRUE(test::ReadFile(Path("back2.txt")) == test::ReadFile(Path("back.txt")));
 }
 
 TEST_F(Exports, LibimeTabledictTakesTheExportWithEveryEntryAndItsOrder) {
@@ -186,7 +295,7 @@ TEST_F(Exports, LibimeTabledictTakesTheExportWithEveryEntryAndItsOrder) {
                       Path("back.txt")})
                 .status,
             0);
-  EXPECT_EQ(test::ReadFile(Path("back.txt")), test::ReadFile(source));
+  ExpectSameTable(source, Path("back.txt"));
 }
 
 TEST_F(Exports, RimeExportImportsBackIntoTheSameSourceFromSourceOrTable) {
