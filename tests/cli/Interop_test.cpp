@@ -11,6 +11,7 @@
 
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
+#include "format/CodeTableLayout.h"
 #include "interop/TableContent.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
@@ -402,6 +403,87 @@ TEST_F(Interop, NewCommandsHaveHelp) {
     EXPECT_NE(r.out.find("Exit status"), std::string::npos) << command;
   }
   EXPECT_NE(RunMbgen({"import", "--help"}).out.find("--from"), std::string::npos);
+}
+
+// Imported from the peers' tables, every character builds phrases from a code it has:
+// lookup --char shows one, the table and its source code phrases alike, and the exports
+// of the table carry those codes (GOUCI, ^ lines) to compilers that take every entry.
+TEST_F(Interop, EveryCharacterBuildsPhrasesFromACodeItHas) {
+  REQUIRE_FILE(kWbx);
+  ASSERT_EQ(RunProgram({"libime_tabledict", "-d", kWbx, Path("wbx.txt")}).status, 0);
+  struct Case {
+    const char* format;
+    std::string input;
+  };
+  for (const Case& c : {Case{"ibus", kJidian}, Case{"ibus", kHaifeng}, Case{"ibus", kIbusCangjie},
+                        Case{"libime", Path("wbx.txt")}}) {
+    REQUIRE_FILE(c.input);
+    SCOPED_TRACE(c.input);
+    const std::string source = Path("t.txt");
+    const std::string table = Path("t.mb");
+    ASSERT_EQ(RunMbgen({"import", "-q", "--from", c.format, c.input, "-o", source}).status, 0);
+    ASSERT_EQ(RunMbgen({"compile", "-q", source, "-o", table}).status, 0);
+    const TableContent content = ContentOfSource(source);
+    std::map<std::string, std::set<std::string>> codes;
+    std::string phrases;
+    for (const ContentEntry& e : content.entries) {
+      if (e.word.size() == 1 && layout::CharSlot(e.word[0]) != 0) {
+        codes[Utf8FromUtf16(e.word)].insert(Utf8FromUtf16(e.code));
+      } else if (e.word.size() > 1) {
+        phrases += Utf8FromUtf16(e.word) + "\n";
+      }
+    }
+    std::vector<std::string> lookup{"lookup", table};
+    for (const auto& [character, itsCodes] : codes) {
+      lookup.push_back("--char");
+      lookup.push_back(character);
+    }
+    const RunResult found = RunMbgen(lookup);
+    std::size_t shown = 0;
+    std::vector<std::string> strays;
+    for (const std::string& line : Lines(found.out)) {
+      const std::string character = line.substr(0, line.find('\t'));
+      ++shown;
+      if (!codes[character].contains(line.substr(line.find('\t') + 1)) && strays.size() < 5)
+        strays.push_back(line);
+    }
+    EXPECT_EQ(shown, codes.size());
+    EXPECT_EQ(strays, std::vector<std::string>{});
+
+    test::WriteFile(Path("phrases.txt"), phrases);
+    const RunResult fromSource = RunMbgen({"encode", source, Path("phrases.txt")});
+    const RunResult fromTable = RunMbgen({"encode", table, Path("phrases.txt")});
+    if (!content.ruleLines.empty()) {
+      EXPECT_GT(fromSource.out.size(), phrases.size());
+    }
+    EXPECT_TRUE(fromSource.out == fromTable.out) << "encoding from the table and its source differ";
+
+    ASSERT_EQ(RunMbgen({"export", "-q", "--to", "ibus", table, "-o", Path("t.ibus.txt")}).status,
+              0);
+    const RunResult created =
+        RunProgram({"ibus-table-createdb", "-n", Path("t.db"), "-s", Path("t.ibus.txt")});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(IbusCount(Path("t.db"), "phrases"), content.entries.size());
+    // ibus-table-createdb reads U+3000 as a blank: the export warns that it cannot carry it.
+    EXPECT_EQ(IbusCount(Path("t.db"), "goucima"), codes.size() - codes.count("\u3000"));
+    ASSERT_EQ(
+        RunMbgen({"export", "-q", "--to", "libime", table, "-o", Path("t.libime.txt")}).status, 0);
+    ASSERT_EQ(RunProgram({"libime_tabledict", Path("t.libime.txt"), Path("t.main.dict")}).status,
+              0);
+    ASSERT_EQ(
+        RunProgram({"libime_tabledict", "-d", Path("t.main.dict"), Path("t.dump.txt")}).status, 0);
+    std::size_t entries = 0, stems = 0;
+    bool data = false;
+    for (const std::string& line : Lines(test::ReadFile(Path("t.dump.txt")))) {
+      if (data) ++(line.starts_with("^") ? stems : entries);
+      data = data || line == "[Data]";
+    }
+    EXPECT_EQ(entries, content.entries.size());
+    // libime keeps phrase-building codes only for a table with rules.
+    if (!content.ruleLines.empty()) {
+      EXPECT_EQ(stems, codes.size());
+    }
+  }
 }
 
 }  // namespace
