@@ -182,7 +182,8 @@ TEST_F(Interop, IbusDatabasesKeepTheCandidateOrderOfIbusTable) {
       for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
       const std::string code = fields.front();
       const auto it = ours.find(code);
-      const std::vector<std::string> mine = it == ours.end() ? std::vector<std::string>{} : it->second;
+      const std::vector<std::string> mine =
+          it == ours.end() ? std::vector<std::string>{} : it->second;
       const std::set<std::string> mineSet(mine.begin(), mine.end());
       const std::set<std::string> shown(fields.begin() + 1, fields.end());
       std::vector<std::string> a, b;

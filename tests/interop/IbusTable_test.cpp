@@ -254,14 +254,14 @@ TEST_F(IbusDatabase, TheUserDatabaseOrdersFirstWhereTheTableReadsIt) {
 
 // The Big5 codes that break ties are those of Python's codec, which ibus-table uses.
 TEST(IbusCandidateOrder, Big5CodesAreThoseIbusTableEncodesWith) {
-  const test::RunResult python = test::RunProgram(
-      {"python3", "-c",
-       "import sys\n"
-       "for c in range(0x10000):\n"
-       "  if 0xD800 <= c < 0xE000: continue\n"
-       "  try: b = chr(c).encode('big5')\n"
-       "  except UnicodeEncodeError: continue\n"
-       "  sys.stdout.write('%x %s\\n' % (c, b.hex()))\n"});
+  const test::RunResult python =
+      test::RunProgram({"python3", "-c",
+                        "import sys\n"
+                        "for c in range(0x10000):\n"
+                        "  if 0xD800 <= c < 0xE000: continue\n"
+                        "  try: b = chr(c).encode('big5')\n"
+                        "  except UnicodeEncodeError: continue\n"
+                        "  sys.stdout.write('%x %s\\n' % (c, b.hex()))\n"});
   if (python.status != 0) GTEST_SKIP() << "python3 does not run: " << python.err;
   std::vector<std::uint32_t> expected(0x10000, 0xFFFF);
   std::istringstream in(python.out);
@@ -276,8 +276,8 @@ TEST(IbusCandidateOrder, Big5CodesAreThoseIbusTableEncodesWith) {
   for (char32_t c = 0; c < 0x10000; ++c) {
     if (c >= 0xD800 && c < 0xE000) continue;
     if (IbusBig5Rank(c) != expected[c] && differ++ < 5) {
-      ADD_FAILURE() << std::hex << "U+" << static_cast<std::uint32_t>(c) << ": "
-                    << IbusBig5Rank(c) << " instead of " << expected[c];
+      ADD_FAILURE() << std::hex << "U+" << static_cast<std::uint32_t>(c) << ": " << IbusBig5Rank(c)
+                    << " instead of " << expected[c];
     }
   }
   EXPECT_EQ(differ, 0u);
