@@ -132,7 +132,8 @@ class TextReader {
       report_.leaveOut(Loss::SpecialEntry, at,
                        "the entry " + std::string(line) + " is a " +
                            (pinyin_ && first == *pinyin_ ? "pinyin" : "prompt") +
-                           " entry, which a source has no place for");
+                           " entry, which a source has no place for",
+                       word, code);
       return;
     }
     if (!keys_.empty()) {
@@ -141,7 +142,8 @@ class TextReader {
           report_.leaveOut(Loss::CodeNotKey, at,
                            "the code '" + std::string(code) + "' holds '" +
                                Utf8FromUtf16(std::u16string(1, u)) +
-                               "', which is not in KeyCode (libime drops such an entry)");
+                               "', which is not in KeyCode (libime drops such an entry)",
+                           word, code);
           return;
         }
       }

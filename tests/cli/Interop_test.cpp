@@ -487,5 +487,80 @@ TEST_F(Interop, EveryCharacterBuildsPhrasesFromACodeItHas) {
   }
 }
 
+// Every record an import leaves out is listed by --dropped, one a line: where it stands,
+// word, code and why, tab-separated, with a tab or line end of the file escaped; the
+// warnings stay at five of a kind.
+TEST_F(Interop, DroppedListsEveryRecordLeftOut) {
+  const std::string text = Path("t.libime");
+  std::string table = "KeyCode=abc\nLength=4\nPinyin=@\n[Data]\nab 甲\n";
+  for (int i = 0; i < 7; ++i)
+    table += "a" + std::string(1, static_cast<char>('x' + i % 3)) + " 乙\n";
+  table += "@ab 丙\nab 甲\nabc 丁\tA\n";
+  test::WriteFile(text, table);
+  const RunResult r = RunMbgen({"import", "--from", "libime", text, "--name", "t", "-o",
+                                Path("t.txt"), "--dropped", Path("d.txt")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("(the first 5 named)"), std::string::npos) << r.out;
+  std::size_t warnings = 0;
+  for (const std::string& line : Lines(r.err))
+    warnings += line.find("warning:") != std::string::npos;
+  EXPECT_EQ(warnings, 5u + 1 + 1 + 1);  // five of seven codes, the pinyin, the repeat, 丁\tA
+  const std::vector<std::string> dropped = Lines(test::ReadFile(Path("d.txt")));
+  ASSERT_EQ(dropped.size(), 10u);
+  EXPECT_EQ(dropped[0],
+            "6\t乙\tax\tthe code 'ax' holds 'x', which is not in KeyCode (libime drops such an "
+            "entry)");
+  EXPECT_EQ(dropped[7].substr(0, dropped[7].find('\t', 3)), "13\t丙");
+  EXPECT_EQ(dropped[8], "14\t甲\tab\tthe word '甲' with the code 'ab' again");
+  EXPECT_TRUE(dropped[9].starts_with("15\t丁\\tA\tabc\t")) << dropped[9];
+  // - writes the list to standard output, the source going to its file; not both there.
+  const RunResult out =
+      RunMbgen({"import", "-q", "--from", "libime", text, "-o", Path("t2.txt"), "--dropped", "-"});
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.out, test::ReadFile(Path("d.txt")));
+  EXPECT_EQ(RunMbgen({"import", "--from", "libime", text, "--dropped", "-"}).status, 64);
+  const RunResult over =
+      RunMbgen({"import", "--from", "libime", text, "-o", Path("t3.txt"), "--dropped", text});
+  EXPECT_EQ(over.status, 1);
+  EXPECT_NE(over.err.find("--dropped " + text), std::string::npos) << over.err;
+  EXPECT_EQ(test::ReadFile(text), table);
+}
+
+// A file plainly of another kind stops the import at once, with one message naming what
+// it looks like and the command that makes its text.
+TEST_F(Interop, BinaryInputStopsWithOneMessageAndItsCommand) {
+  const std::string demo = std::string(MBGEN_SOURCE_DIR) + "/examples/demo.txt";
+  ASSERT_EQ(RunMbgen({"compile", "-q", demo, "-o", Path("demo.mb")}).status, 0);
+  std::string fcitx4("\0\0\0\0\3\x1a\0\0\0abcdefghijklmnopqrstuvwxyz\0\4\0", 40);
+  fcitx4 += std::string(200, '\x01');
+  test::WriteFile(Path("fcitx4.mb"), fcitx4);
+  std::string noise;
+  for (int i = 0; i < 4000; ++i) noise += static_cast<char>(i * 7919 % 251);
+  test::WriteFile(Path("noise.bin"), noise);
+  struct Case {
+    const char* from;
+    std::string file;
+    const char* says;
+  };
+  std::vector<Case> cases{
+      {"libime", Path("demo.mb"), "a code table of mbgen (.mb); 'mbgen dump "},
+      {"rime", demo, "UTF-16 text; 'iconv -f UTF-16 -t UTF-8 "},
+      {"libime", Path("fcitx4.mb"), "a fcitx 4 table (.mb); 'libime_migrate_fcitx4_table -o "},
+      {"ibus", Path("noise.bin"), "binary data"},
+  };
+  if (fs::exists(kWbx)) {
+    cases.push_back({"libime", kWbx, "libime's binary form; 'libime_tabledict -d "});
+  }
+  if (fs::exists(kIbusCangjie)) cases.push_back({"libime", kIbusCangjie, "--from ibus"});
+  for (const Case& c : cases) {
+    const RunResult r = RunMbgen({"import", "--from", c.from, c.file, "-o", Path("out.txt")});
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find("error: the file is no text: it looks like "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(Path("out.txt")));
+  }
+}
+
 }  // namespace
 }  // namespace mbgen
