@@ -531,7 +531,9 @@ TEST_F(Interop, DroppedListsEveryRecordLeftOut) {
 TEST_F(Interop, BinaryInputStopsWithOneMessageAndItsCommand) {
   const std::string demo = std::string(MBGEN_SOURCE_DIR) + "/examples/demo.txt";
   ASSERT_EQ(RunMbgen({"compile", "-q", demo, "-o", Path("demo.mb")}).status, 0);
-  std::string fcitx4("\0\0\0\0\3\x1a\0\0\0abcdefghijklmnopqrstuvwxyz\0\4\0", 40);
+  // 0, the version 3, 26 keys, the keys and a NUL, then the longest code, as fcitx 4 begins.
+  static constexpr char kFcitx4[] = "\0\0\0\0\3\x1a\0\0\0abcdefghijklmnopqrstuvwxyz\0\4";
+  std::string fcitx4(kFcitx4, sizeof kFcitx4);
   fcitx4 += std::string(200, '\x01');
   test::WriteFile(Path("fcitx4.mb"), fcitx4);
   std::string noise;
