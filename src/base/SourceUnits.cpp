@@ -58,7 +58,7 @@ FileDescriptor OpenForReading(const std::string& path, struct stat& st) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) throw Error(Reason("cannot open", errno));
   if (::fstat(fd.get(), &st) != 0) throw Error(Reason("cannot read", errno));
-  if (S_ISDIR(st.st_mode)) throw Error("is a folder, not a source file");
+  if (S_ISDIR(st.st_mode)) throw Error("is a folder, not a file");
   return fd;
 }
 

@@ -11,6 +11,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/JsonOutput.h"
 #include "cli/StandardStreams.h"
+#include "cli/WrongKindOfFile.h"
 #include "compiler/LintTextBlock.h"
 
 namespace mbgen::cli {
@@ -34,6 +35,7 @@ CheckedSource ReadSource(const std::string& source) {
   CheckedSource read;
   if (!IsStandardStream(source)) {
     read.description = ReadDescription(source);
+    ExplainWrongKindOfSource(read.description, source);
     return read;
   }
   Description& d = read.description;

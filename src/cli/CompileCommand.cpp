@@ -15,6 +15,7 @@
 #include "cli/StandardStreams.h"
 #include "cli/TerminalHost.h"
 #include "cli/UsageError.h"
+#include "cli/WrongKindOfFile.h"
 #include "conversion/RunConversion.h"
 
 namespace mbgen::cli {
@@ -45,6 +46,7 @@ int RunCompile(const CompileOptions& options) {
                       "a table is written to a file, not to standard output: give -o FILE");
   }
   Description d = ReadDescription(options.source);
+  ExplainWrongKindOfSource(d, options.source);
   // The summary names the file that is written.
   if (!options.output.empty() && d.descriptionRead) d.outputPath = options.output;
   if (d.descriptionRead && options.verbose) PrintDescription(d);

@@ -25,7 +25,7 @@ std::optional<LoadedContent> LoadContent(const std::string& path, int& status) {
           ContentFromSource(std::u16string_view(loaded.units.data(), loaded.units.size()), path);
     } else {
       loaded.units = {};
-      const std::optional<CodeTableReader> table = OpenSoundTable(path, status);
+      const std::optional<CodeTableReader> table = OpenSoundTable(path, status, nullptr, true);
       if (!table) return std::nullopt;
       loaded.content = ContentFromCodeTable(*table);
     }

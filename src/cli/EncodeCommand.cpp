@@ -15,6 +15,7 @@
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
 #include "interop/AppendEntries.h"
+#include "interop/BinaryInput.h"
 #include "interop/EncodePhrases.h"
 #include "interop/PhraseCoder.h"
 
@@ -91,6 +92,16 @@ int RunEncode(const EncodeOptions& options) {
   }
   std::string bytes;
   if (!ReadFileArgument(options.phrases, bytes)) return kIoFailure;
+  // A binary file (a table given where the phrases go) is refused before a line of it is
+  // shown as a phrase.
+  if (const auto binary = RecogniseBinaryInput(std::string_view(bytes).substr(0, 1 << 16),
+                                               ShownName(options.phrases))) {
+    const bool table = binary->looksLike.starts_with("a code table of mbgen");
+    Report(ShownName(options.phrases),
+           "error: PHRASES is no text: it looks like " + binary->looksLike +
+               (table ? ": TABLE comes first, then PHRASES" : "; " + binary->makeText));
+    return kRejected;
+  }
   const PhraseCoder coder(loaded->content);
   if (coder.rules().empty()) {
     Report(options.table, "error: the table has no rule lines, so no phrase can be coded");

@@ -14,6 +14,7 @@
 #include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
+#include "cli/WrongKindOfFile.h"
 
 namespace mbgen::cli {
 namespace {
@@ -44,6 +45,14 @@ int RunImport(const ImportOptions& options) {
   } catch (const ImportError& e) {
     const std::string where = e.line() == 0 ? input : input + ":" + std::to_string(e.line());
     Report(where, std::string("error: ") + e.what() + "; nothing was written");
+    // Text that is no UTF-8 is most often in one of the older Chinese encodings.
+    const std::string legacy = options.encoding.empty() ? LegacyEncodingOf(bytes, false) : "";
+    if (!legacy.empty()) {
+      Report(input, "note: the text reads as " + legacy + ": 'mbgen import --encoding " + legacy +
+                        " " + input + " -o " +
+                        (toStandardOutput ? std::string("SOURCE.txt") : options.output) +
+                        "' imports it");
+    }
     return kRejected;
   } catch (const Error& e) {
     Report(input, std::string("error: ") + e.what() + "; nothing was written");

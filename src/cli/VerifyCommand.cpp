@@ -8,6 +8,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/JsonOutput.h"
 #include "cli/VerifyJson.h"
+#include "cli/WrongKindOfFile.h"
 #include "table/VerifyCodeTable.h"
 
 namespace mbgen::cli {
@@ -41,7 +42,12 @@ int RunVerify(const VerifyOptions& options) {
   if (check.unlisted != 0) {
     Report(options.table, "and " + Counted(check.unlisted, "more problem", "more problems"));
   }
-  if (!check.sound()) return status;
+  if (!check.sound()) {
+    if (const std::optional<std::string> hint = NotATableHint(options.table, false)) {
+      Report(options.table, "note: " + *hint);
+    }
+    return status;
+  }
   if (!options.quiet) {
     const CodeTableHead& h = *table->head();
     std::printf("%s: sound: %s, %s, MaxCodes %u, %s, %s layout\n", options.table.c_str(),

@@ -15,6 +15,7 @@ namespace mbgen {
 namespace {
 
 using Json = nlohmann::json;
+using namespace std::string_literals;
 using Outcome = test::RunResult;
 
 class Conventions : public ::testing::Test {
@@ -334,6 +335,76 @@ TEST_F(Conventions, ProgressOnATerminalWithoutEscapesHasNone) {
     EXPECT_EQ(shown.find('\x1B') != std::string::npos, c.escapes)
         << testing::PrintToString(c.environment) << testing::PrintToString(shown);
   }
+}
+
+// A file that a command does not take is named for what it is, with the command that
+// takes it; nothing of a binary file is printed.
+TEST_F(Conventions, AFileOfAnotherKindIsNamedWithTheCommandThatTakesIt) {
+  const std::string table = Table();
+  const std::string source = (work / "t.txt").string();
+  const std::string text = Write("u.txt", "Name=测试\nMaxCodes=4\n");
+  const std::string gbk = Write("g.txt", "Name=\xB2\xE2\xCA\xD4\nMaxCodes=4\n");
+  const std::string marked = Write("m.txt", "\xEF\xBB\xBFName=\xE6\xB5\x8B\n");
+  const std::string picture = Write("p.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\x1B[2J"s);
+  std::filesystem::create_directory(work / "folder");
+  const std::string folder = (work / "folder").string();
+  const std::string asText = "error: the file is a text, not a code table: 'mbgen import ";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // all of standard error, after "mbgen: "
+  };
+  const std::vector<Case> cases{
+      {{"dump", text},
+       1,
+       text + ": " + asText + text +
+           " -o SOURCE.txt' writes it as a source, and "
+           "'mbgen compile SOURCE.txt' makes its table"},
+      {{"lookup", gbk, "a"},
+       1,
+       gbk + ": " + asText + "--encoding GBK " + gbk +
+           " -o SOURCE.txt' writes it as a source, and 'mbgen compile "
+           "SOURCE.txt' makes its table"},
+      {{"export", "--to", "rime", text},
+       1,
+       text + ": error: the file is a text, not a source or code table: 'mbgen import " + text +
+           " -o SOURCE.txt' writes it as a source, which this command takes"},
+      {{"dump", source},
+       1,
+       source + ": error: the file is a source, not a code table: 'mbgen compile " + source +
+           "' makes its table"},
+      {{"lookup", picture, "a"},
+       1,
+       picture +
+           ": error: the file is no code table, and no text at all: it looks like binary data"},
+      {{"verify", folder}, 3, folder + ": error: is a folder, not a file"},
+      {{"dump", folder}, 3, folder + ": error: is a folder, not a file"},
+      // The arguments the other way round.
+      {{"encode", source, table},
+       1,
+       table + ": error: PHRASES is no text: it looks like a code table of mbgen (.mb): TABLE "
+               "comes first, then PHRASES"},
+      {{"import", "--encoding", "GBK", marked, "-o", (work / "o.txt").string()},
+       1,
+       marked + ":1: error: the text begins with the byte-order mark of UTF-8 (EF BB BF), so it is "
+                "no GBK: import it without --encoding; nothing was written"},
+      {{"import", gbk, "-o", (work / "o.txt").string()},
+       1,
+       gbk + ":1: error: invalid UTF-8 at byte 5 (0xB2); nothing was written\nmbgen: " + gbk +
+           ": note: the text reads as GBK: 'mbgen import --encoding GBK " + gbk + " -o " +
+           (work / "o.txt").string() + "' imports it"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Mbgen(c.args);
+    EXPECT_EQ(r.status, c.status) << testing::PrintToString(c.args);
+    EXPECT_EQ(r.err, "mbgen: " + c.err + "\n") << testing::PrintToString(c.args);
+  }
+  EXPECT_FALSE(std::filesystem::exists(work / "o.txt"));
+  // The mark of GB18030 is its own, and is read as such.
+  const std::string gb18030 = Write("b.txt", "\x84\x31\x95\x33Name=x\n");
+  EXPECT_EQ(
+      Mbgen({"import", "--encoding", "GB18030", gb18030, "-o", (work / "o.txt").string()}).status,
+      0);
 }
 
 TEST_F(Conventions, DashIsStandardInputOrStandardOutput) {

@@ -144,7 +144,7 @@ const std::vector<BadInput>& Cases() {
                 fs::create_directory(dir / "t.txt");
                 return (dir / "t.txt").string();
               },
-              3, {": error: is a folder, not a source file"}),
+              3, {": error: is a folder, not a file"}),
       Refused("UnreadableFile", File(SourceBytes(u"一a\r\n")), 3,
               {": error: cannot open: Permission denied"}, true),
       Refused("NoBytes", File(""), 3,
