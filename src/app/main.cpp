@@ -50,8 +50,11 @@ void TakeScreenshot(TForm1& form, const QString& picture, int& status) {
   });
 }
 
-// The command line of the program; `screenshot` is its hidden option.
-void DescribeCommandLine(QCommandLineParser& parser, const QCommandLineOption& screenshot) {
+// The program's name, version and command line, for the application that exists; returns
+// the hidden option, --screenshot.
+QCommandLineOption DescribeProgram(QCommandLineParser& parser) {
+  QCoreApplication::setApplicationName(QStringLiteral("mbgen-gui"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(MBGEN_VERSION));
   parser.setApplicationDescription(
       QStringLiteral("The window of mbgen: read a code-table source, check its description "
                      "and convert it into a .mb code table."));
@@ -60,14 +63,11 @@ void DescribeCommandLine(QCommandLineParser& parser, const QCommandLineOption& s
   parser.addPositionalArgument(QStringLiteral("source"),
                                QStringLiteral("A source to open as if Browse had chosen it."),
                                QStringLiteral("[SOURCE]"));
-  parser.addOption(screenshot);
-}
-
-QCommandLineOption ScreenshotOption() {
   QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                 QStringLiteral("Convert SOURCE, save the window, quit."),
                                 QStringLiteral("PNG"));
   screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOption(screenshot);
   return screenshot;
 }
 
@@ -84,11 +84,8 @@ std::optional<int> AnswerHelpOrVersion(int& argc, char* argv[]) {
   }
   if (!asked) return std::nullopt;
   QCoreApplication core(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("mbgen-gui"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(MBGEN_VERSION));
   QCommandLineParser parser;
-  const QCommandLineOption screenshot = ScreenshotOption();
-  DescribeCommandLine(parser, screenshot);
+  DescribeProgram(parser);
   // Options of the window system (-platform ...) are no error here: the window reads them.
   parser.parse(QCoreApplication::arguments());
   QByteArray text;
@@ -115,12 +112,8 @@ int main(int argc, char* argv[]) {
   int status = 0;
   {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("mbgen-gui"));
-    QApplication::setApplicationVersion(QStringLiteral(MBGEN_VERSION));
-
     QCommandLineParser parser;
-    const QCommandLineOption screenshot = ScreenshotOption();
-    DescribeCommandLine(parser, screenshot);
+    const QCommandLineOption screenshot = DescribeProgram(parser);
     parser.process(app);
 
     const QStringList sources = parser.positionalArguments();
