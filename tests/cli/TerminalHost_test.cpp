@@ -10,6 +10,7 @@ namespace mbgen::cli {
 namespace {
 
 TEST(TerminalHost, PhasesAreInEnglish) {
+  const std::u16string done = u"38" + std::u16string(phase::kDoneSuffix);
   struct Case {
     std::u16string_view phase;
     const char* shown;
@@ -20,7 +21,7 @@ TEST(TerminalHost, PhasesAreInEnglish) {
       {phase::kFormationCodes, "writing the phrase-building codes"},
       {phase::kIndex, "writing the index"},
       {phase::kEntries, "writing the entries"},
-      {std::u16string(u"38") + std::u16string(phase::kDoneSuffix), "done"},
+      {done, "done"},
   };
   for (const Case& c : cases) EXPECT_EQ(EnglishPhase(c.phase), c.shown);
 }
