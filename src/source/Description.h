@@ -70,7 +70,8 @@ struct Description {
   TSourceSettings settings;
   std::vector<FailedCheck> failedChecks;
   Verdict verdict = Verdict::IoError;
-  std::string message;  // UTF-8; empty when convertible
+  std::string message;                     // UTF-8; empty when convertible
+  SourceFix messageFix = SourceFix::None;  // worded after the message by the face
   // What explains the verdict, after its message and the failed checks; for a convertible
   // source, what a user would not expect (no "[Text]" line before unit 400, say).
   std::vector<SourceNote> notes;
@@ -91,12 +92,5 @@ Description ReadDescriptionFromUnits(const std::u16string_view units, const std:
 
 // A failed check in words.
 std::string DescribeFailedCheck(const FailedCheck& check);
-
-// A note in words, with its line in front when it has one: "line 3: ...".
-std::string DescribeNote(const SourceNote& note);
-
-// The text of the window's message box for a source that is not convertible: the message
-// of the verdict as it stands, then each failed check and each note on a line of its own.
-std::string VerdictText(const Description& d);
 
 }  // namespace mbgen
