@@ -6,6 +6,7 @@
 #include "compiler/EntryNumbers.h"
 #include "compiler/InitModel.h"
 #include "compiler/ScanTextBlock.h"
+#include "source/ReadDescription.h"
 #include "support/ThreadFixtures.h"
 
 namespace mbgen {

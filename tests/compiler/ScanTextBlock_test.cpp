@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "compiler/EntryNumbers.h"
 #include "compiler/LintTextBlock.h"
+#include "source/ReadDescription.h"
 #include "support/Scan.h"
 
 namespace mbgen {
