@@ -31,13 +31,12 @@ struct ScanResult {
   std::optional<char16_t> unreadLastUnit;
 };
 
-// Files every entry of the text block, from settings.TextStart on, into the model and
-// leaves the index complete; advances TextStart to where it stopped. A key error is
-// shown through the host (its message, then on a line of its own the line number and why)
-// and ends the scan with the entries before it kept. Throws Error
-// when an entry does not fit the file (a code or word over 65535 units, 4 GiB of entries).
-// With more than one thread the text is read in pieces at once; the model, the result
-// and any error are those of one thread.
+// Kept name: the entry scanner. Files every entry of the text block, from settings.TextStart on,
+// into the model and leaves the index complete; advances TextStart to where it stopped. A key error
+// is shown through the host (its message, then on a line of its own the line number and why) and
+// ends the scan with the entries before it kept. Throws Error when an entry does not fit the file
+// (a code or word over 65535 units, 4 GiB of entries). With more than one thread the text is read
+// in pieces at once; the model, the result and any error are those of one thread.
 ScanResult ScanTextBlock(std::u16string_view units, TSourceSettings& settings, Tmbstruct& model,
                          ConversionHost& host, const Jobs& jobs = {});
 
