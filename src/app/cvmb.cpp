@@ -20,6 +20,7 @@
 #include "app/CvMBThread.h"
 #include "app/DroppedSource.h"
 #include "app/LabelCaption.h"
+#include "app/VerdictText.h"
 #include "app/WindowHost.h"
 #include "app/WorkerEvent.h"
 #include "base/SameFile.h"

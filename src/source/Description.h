@@ -75,7 +75,8 @@ struct Description : DescriptionValues {
   TSourceSettings settings;
   std::vector<FailedCheck> failedChecks;
   Verdict verdict = Verdict::IoError;
-  std::string message;  // UTF-8; empty when convertible
+  std::string message;                     // UTF-8; empty when convertible
+  SourceFix messageFix = SourceFix::None;  // worded after the message by the face
   // What explains the verdict, after its message and the failed checks; for a convertible
   // source, what a user would not expect (no "[Text]" line before unit 400, say).
   std::vector<SourceNote> notes;

@@ -80,14 +80,15 @@ Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits
     d.verdict = Verdict::IoError;
     d.message =
         "cannot read: the file holds no complete 16-bit unit; a source is UTF-16LE text that "
-        "begins with the bytes FF FE (mbgen import writes one from UTF-8 text)";
+        "begins with the bytes FF FE";
+    d.messageFix = SourceFix::WriteAsSource;
     return d;
   }
   d.settings.TextStart = 1;
   if (units[0] != kByteOrderMark) {
     d.verdict = Verdict::FormatError;
     d.message = kFormatErrorText;
-    d.notes = ExplainFormatError(units[0], path);
+    d.notes = ExplainFormatError(units[0]);
     return d;
   }
   d.settings.SmallSource = totalUnits < kSmallSourceUnits;

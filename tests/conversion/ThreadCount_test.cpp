@@ -44,13 +44,7 @@ RunSeen Convert(const test::TempDir& dir, const std::u16string& source, bool sor
 void ExpectSameRun(const RunSeen& one, const RunSeen& many) {
   EXPECT_TRUE(one.bytes == many.bytes) << "the files differ";
   EXPECT_EQ(one.error, many.error);
-  EXPECT_EQ(one.result.outcome, many.result.outcome);
-  EXPECT_EQ(one.result.entryCount, many.result.entryCount);
-  EXPECT_EQ(one.result.entrySectionSize, many.result.entrySectionSize);
-  EXPECT_EQ(one.result.keyErrorMessage, many.result.keyErrorMessage);
-  EXPECT_EQ(one.result.keyErrorLine, many.result.keyErrorLine);
-  EXPECT_EQ(one.result.keyErrorSentence, many.result.keyErrorSentence);
-  EXPECT_EQ(one.result.notes, many.result.notes);  // lines dropped or cut, an unended line
+  EXPECT_EQ(one.result, many.result);
   // The same phases, messages and counters, in the same order: a message shows the count
   // of the entries before its line, each phase starts from the count the last one left.
   ASSERT_EQ(one.events.size(), many.events.size());

@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {CheckFailure::RuleTooManyElements}},
         RejectCase{"an element letter q", u"ce2=", u"ce2=q11", {CheckFailure::RuleElementLetter}},
         RejectCase{"an element digit 9", u"ce2=", u"ce2=p19", {CheckFailure::RuleElementDigit}}),
-    [](const auto& p) { return "case" + std::to_string(p.index); });
+    [](const auto& p) { return test::CaseName(p.param.what); });
 
 TEST(ReadDescription, KeySetOfExactly48IsAccepted) {
   const std::u16string keys = u"',-./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz";
