@@ -12,6 +12,7 @@
 #include "cli/JsonOutput.h"
 #include "cli/StandardStreams.h"
 #include "compiler/LintTextBlock.h"
+#include "source/ReadDescription.h"
 
 namespace mbgen::cli {
 namespace {

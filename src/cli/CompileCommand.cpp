@@ -15,6 +15,7 @@
 #include "cli/TerminalHost.h"
 #include "cli/UsageError.h"
 #include "conversion/RunConversion.h"
+#include "source/ReadDescription.h"
 
 namespace mbgen::cli {
 namespace {

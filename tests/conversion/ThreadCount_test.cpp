@@ -6,6 +6,7 @@
 
 #include "base/Error.h"
 #include "conversion/RunConversion.h"
+#include "source/ReadDescription.h"
 #include "support/ThreadFixtures.h"
 
 namespace mbgen {
