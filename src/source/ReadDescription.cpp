@@ -97,8 +97,8 @@ Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits
   needsMore = block.reachedEndOfData && units.size() < totalUnits;
   if (needsMore) return d;
   d.descriptionRead = true;
-  // Only the values move; the rest of the block is read below.
-  static_cast<DescriptionValues&>(d) = std::move(static_cast<DescriptionValues&>(block));
+  // A copy: the block keeps its values for the explanations, and they are a few hundred units.
+  static_cast<DescriptionValues&>(d) = block;
   // Positions fit: a loaded source holds at most 2^31 - 1 units.
   d.settings.TextStart = static_cast<std::int32_t>(block.textStart);
   d.outputPath = OutputPathFor(path);
