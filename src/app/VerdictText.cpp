@@ -1,5 +1,7 @@
 #include "app/VerdictText.h"
 
+#include "source/FailedCheckText.h"
+
 namespace mbgen {
 namespace {
 

@@ -13,6 +13,7 @@
 #include "cli/StandardStreams.h"
 #include "cli/WrongKindOfFile.h"
 #include "compiler/LintTextBlock.h"
+#include "source/ReadDescription.h"
 
 namespace mbgen::cli {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "base/Utf16.h"
 #include "cli/Diagnostics.h"
+#include "source/FailedCheckText.h"
 
 namespace mbgen::cli {
 namespace {
@@ -90,7 +91,7 @@ Json DescriptionDocument(const Description& d) {
   Json rules = Json::array();
   for (const std::u16string& line : d.ruleLines) rules.push_back(Utf8FromUtf16(line));
   j["ruleLines"] = std::move(rules);
-  j["textStart"] = d.textStart;
+  j["textStart"] = d.settings.TextStart;
   j["textLineFound"] = d.textLineFound;
   j["sourceUnits"] = d.sourceUnits;
   j["layout"] = d.settings.SmallSource ? "small" : "large";

@@ -17,6 +17,7 @@
 #include "cli/UsageError.h"
 #include "cli/WrongKindOfFile.h"
 #include "conversion/RunConversion.h"
+#include "source/ReadDescription.h"
 
 namespace mbgen::cli {
 namespace {

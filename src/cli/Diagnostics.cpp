@@ -7,6 +7,7 @@
 #include "base/Utf16.h"
 #include "cli/ExitStatus.h"
 #include "cli/StandardStreams.h"
+#include "source/FailedCheckText.h"
 
 namespace mbgen::cli {
 namespace {
@@ -50,8 +51,8 @@ void PrintDescription(const Description& d) {
   Field("rules", "NumRules=" + Utf8FromUtf16(d.ruleCountCaption) + ", " +
                      std::to_string(d.ruleLines.size()) + " rule lines");
   for (const std::u16string& line : d.ruleLines) Field("", line);
-  Field("text start",
-        std::to_string(d.textStart) + (d.textLineFound ? "" : " (no [Text] line before unit 400)"));
+  Field("text start", std::to_string(d.settings.TextStart) +
+                          (d.textLineFound ? "" : " (no [Text] line before unit 400)"));
   Field("source size", std::to_string(d.sourceUnits) + " units, " +
                            (d.settings.SmallSource ? "small" : "large") + " layout");
   Field("output", d.outputPath);

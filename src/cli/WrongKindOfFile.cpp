@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/Utf16.h"
 #include "cli/DecodeWithIconv.h"
 #include "cli/ImportText.h"
 #include "interop/BinaryInput.h"
-#include "interop/ForeignText.h"
 
 namespace mbgen::cli {
 namespace {

@@ -40,8 +40,8 @@ struct ScanResult {
 // The result in words, for a test that finds two results differ.
 void PrintTo(const ScanResult& result, std::ostream* out);
 
-// Files every entry of the text block, from settings.TextStart on, into the model and
-// leaves the index complete; the result says where it stopped. A key error is
+// Kept name: the entry scanner. Files every entry of the text block, from settings.TextStart on,
+// into the model and leaves the index complete; the result says where it stopped. A key error is
 // shown through the host (its message, then on a line of its own the line number and why)
 // and ends the scan with the entries before it kept. Throws Error
 // when an entry does not fit the file (a code or word over 65535 units, 4 GiB of entries).

@@ -37,7 +37,7 @@ void ResetProgress(ConversionHost& host) {
   host.setPhase(phase::kCompiling);
 }
 
-ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
+ConversionResult RunConversion(const ConversionInputs& inputs, ConversionHost& host) {
   ConversionResult result;
   if (host.terminated()) return result;
   // The faces refuse this before a run; here it is the last guard of the source.

@@ -61,6 +61,6 @@ void ResetProgress(ConversionHost& host);
 // Throws Error when it fails (the source cannot be read, the output cannot be written or
 // is the source itself, an entry does not fit); nothing is left at the output path but what was
 // there.
-ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host);
+ConversionResult RunConversion(const ConversionInputs& inputs, ConversionHost& host);
 
 }  // namespace mbgen

@@ -1,7 +1,8 @@
+#include "source/FailedCheckText.h"
+
 #include <string>
 
 #include "base/Utf16.h"
-#include "source/Description.h"
 
 namespace mbgen {
 namespace {

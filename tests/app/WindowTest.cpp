@@ -15,6 +15,7 @@
 #include "WindowTestSupport.h"
 #include "app/CvMBThread.h"
 #include "app/VerdictText.h"
+#include "source/ReadDescription.h"
 
 using namespace mbgen::app;
 using namespace mbgen::app::test;

@@ -5,6 +5,7 @@
 
 #include "base/Utf16.h"
 #include "source/Description.h"
+#include "source/ReadDescription.h"
 #include "support/Fixtures.h"
 
 namespace mbgen {

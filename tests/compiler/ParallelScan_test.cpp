@@ -11,6 +11,7 @@
 
 #include "compiler/EntryNumbers.h"
 #include "compiler/InitModel.h"
+#include "source/ReadDescription.h"
 #include "support/Scan.h"
 #include "support/ThreadFixtures.h"
 

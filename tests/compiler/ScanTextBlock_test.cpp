@@ -7,6 +7,7 @@
 #include "compiler/LintTextBlock.h"
 #include "compiler/OrderBuckets.h"
 #include "compiler/ScanNotes.h"
+#include "source/ReadDescription.h"
 #include "support/Scan.h"
 
 namespace mbgen {

@@ -23,6 +23,7 @@
 #include "format/CodeTableLayout.h"
 #include "source/Description.h"
 #include "source/EntryLines.h"
+#include "source/ReadDescription.h"
 #include "support/wsRecord.h"
 #include "table/CodeTableReader.h"
 #include "table/LookupCode.h"

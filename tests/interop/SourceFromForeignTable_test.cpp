@@ -7,6 +7,7 @@
 #include "base/Error.h"
 #include "interop/InteropSupport.h"
 #include "source/Description.h"
+#include "source/ReadDescription.h"
 
 namespace mbgen {
 namespace {
@@ -24,7 +25,7 @@ Written Write(const ForeignTable& table, ImportReport& report, const SourceOptio
   Written w;
   w.source = SourceFromForeignTable(table, options, report);
   w.description = ReadDescriptionFromUnits(w.source.units, "t.txt");
-  w.lines = EntryTexts(w.source.units, static_cast<std::size_t>(w.description.textStart));
+  w.lines = EntryTexts(w.source.units, static_cast<std::size_t>(w.description.settings.TextStart));
   return w;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "source/Description.h"
+#include "source/FailedCheckText.h"
+#include "source/ReadDescription.h"
 #include "support/Fixtures.h"
 
 namespace mbgen {

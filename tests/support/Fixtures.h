@@ -9,6 +9,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -116,6 +117,13 @@ class RecordingHost : public ConversionHost {
     std::int64_t value = 0;  // the counter (for Count: the new value)
     std::u16string text;
     std::int64_t previous = 0;  // for Count: the value it replaced
+
+    friend bool operator==(const Event&, const Event&) = default;
+    friend void PrintTo(const Event& e, std::ostream* out) {
+      static const char* const kinds[] = {"count", "phase", "message"};
+      *out << kinds[e.kind] << " at " << e.value << " (was " << e.previous << ") '"
+           << Utf8FromUtf16(e.text) << "'";
+    }
   };
 
   void setPhase(std::u16string_view text, std::int64_t = 0) override {

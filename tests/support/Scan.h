@@ -8,6 +8,7 @@
 #include "compiler/InitModel.h"
 #include "compiler/ScanTextBlock.h"
 #include "source/Description.h"
+#include "source/ReadDescription.h"
 #include "support/Fixtures.h"
 
 namespace mbgen::test {
