@@ -1,7 +1,6 @@
 #include "cli/StandardStreams.h"
 
 #include <fcntl.h>
-#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,18 +68,10 @@ bool FlushStandardOutput() {
   return false;
 }
 
-int CloseStandardOutput(int status) {
-  const bool pending = __fpending(stdout) != 0;
-  bool written = FlushStandardOutput();
-  if (written) {
-    errno = 0;
-    // A descriptor closed before the run is no failure when nothing was meant for it.
-    if (std::fclose(stdout) != 0 && (pending || errno != EBADF)) {
-      TellWriteError(errno);
-      written = false;
-    }
-  }
-  if (written || status == kInterrupted) return status;
+int FinishStandardOutput(int status) {
+  // The descriptor stays open to the end of the process: what runs after main (the
+  // sanitizers' reports, the C library's own flush) finds it as it was.
+  if (FlushStandardOutput() || status == kInterrupted) return status;
   return kIoFailure;
 }
 

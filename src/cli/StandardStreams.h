@@ -35,10 +35,10 @@ int WriteFileToStandardOutput(std::string_view bytes);
 // returns false. A summary that says an output was written comes only after this.
 bool FlushStandardOutput();
 
-// The end of every run: flushes and closes standard output. Returns `status`, or 3 when
-// standard output did not get all that was written to it (said as FlushStandardOutput
-// does). Standard output closed before the run and never written is no failure.
-int CloseStandardOutput(int status);
+// The end of every run: flushes standard output. Returns `status`, or 3 when standard
+// output did not get all that was written to it (said as FlushStandardOutput does).
+// Standard output closed before the run and never written is no failure.
+int FinishStandardOutput(int status);
 
 // Reads a file argument whole ("-": standard input) into `bytes`. When it cannot be read,
 // says why under the name messages give it and returns false.

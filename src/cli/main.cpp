@@ -30,5 +30,5 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   mbgen::cli::GuardStandardDescriptors();
-  return mbgen::cli::CloseStandardOutput(Run(argc, argv));
+  return mbgen::cli::FinishStandardOutput(Run(argc, argv));
 }
