@@ -25,6 +25,9 @@ struct ImportOptions {
   std::string from = "text";  // text, or another framework's format
   std::string wildcard;
   std::string name;
+  std::string vocabulary;
+  bool noVocabulary = false;
+  bool joinSyllables = false;
 };
 
 int RunImport(const ImportOptions& options) {
@@ -88,6 +91,16 @@ Command RegisterImport(CLI::App& app) {
   command->add_option("--name", options->name,
                       "the name of the source (Name=) instead of the table's own; a fcitx5 table "
                       "has none, and is named after its file");
+  command
+      ->add_option("--vocabulary", options->vocabulary,
+                   "rime: the preset vocabulary of a dictionary that uses one, instead of "
+                   "essay.txt beside it")
+      ->type_name("FILE");
+  command->add_flag("--no-vocabulary", options->noVocabulary,
+                    "rime: use the preset vocabulary's weights, but add none of its phrases");
+  command->add_flag("--join-syllables", options->joinSyllables,
+                    "rime: join the syllables of a code (shi4 jie4 becomes shi4jie4), which a "
+                    "source cannot separate");
   command->footer(
       "INPUT is UTF-8, with or without its byte-order mark, or UTF-16BE or UTF-16LE with\n"
       "its byte-order mark; its lines end with LF or CR LF. Every LF alone becomes CR LF,\n"
@@ -102,6 +115,10 @@ Command RegisterImport(CLI::App& app) {
       "character that is no key or longer than 12, a rule counting code units from the end)\n"
       "is reported as INPUT:LINE: warning: ... and counted in one summary line; an output\n"
       "that is one of the files read is refused.\n"
+      "A rime dictionary that uses the preset vocabulary (use_preset_vocabulary: true) takes\n"
+      "its weights from essay.txt beside it (or --vocabulary FILE): a weight N% is N per\n"
+      "cent of the word's weight there, a missing weight is that weight; and it gets the\n"
+      "vocabulary's phrases whose characters it codes, as rime adds them.\n"
       "Exit status: 0 written; 1 invalid input; 3 a file cannot be read or written; 64 usage\n"
       "(an unknown encoding, standard output a terminal).");
   return {command, [options] {
@@ -111,7 +128,8 @@ Command RegisterImport(CLI::App& app) {
                                               " reads the framework's own encoding");
             }
             return RunImportForeign({options->from, options->input, options->output, options->quiet,
-                                     options->wildcard, options->name});
+                                     options->wildcard, options->name, options->vocabulary,
+                                     options->noVocabulary, options->joinSyllables});
           }};
 }
 

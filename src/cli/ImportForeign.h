@@ -12,6 +12,11 @@ struct ForeignImportOptions {
   bool quiet = false;
   std::string wildcard;  // --wildcard KEY
   std::string name;      // --name NAME, instead of the table's own
+  // rime: the preset vocabulary's file instead of essay.txt beside the dictionary; no
+  // phrases of it; codes "shi jie" joined into "shijie".
+  std::string vocabulary;
+  bool noVocabulary = false;
+  bool joinSyllables = false;
 };
 
 int RunImportForeign(const ForeignImportOptions& options);

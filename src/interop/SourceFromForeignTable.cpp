@@ -134,6 +134,43 @@ class SourceBuilder {
         });
       }
     }
+    keepCodesOfCharacters(single);
+  }
+
+  // A character with several codes and no stem would keep a mixture of its lines' codes
+  // as its phrase-building code, which may be none of them: it gets the code its
+  // framework's encoder takes, else its longest code (the first of them in the order of
+  // the source).
+  void keepCodesOfCharacters(const std::vector<bool>& single) {
+    std::vector<std::uint8_t> codes(0x10000, 0);  // 0, 1 or 2: none, one, several
+    std::vector<std::uint32_t> longest(0x10000, 0);
+    for (std::uint32_t i : order_) {
+      const KeptEntry& e = entries_[i];
+      if (e.word.size() != 1 || layout::CharSlot(e.word[0]) == 0) continue;
+      const char16_t c = e.word[0];
+      if (codes[c] == 0) {
+        codes[c] = 1;
+        longest[c] = i;
+      } else {
+        codes[c] = 2;
+        if (e.code.size() > entries_[longest[c]].code.size()) longest[c] = i;
+      }
+    }
+    for (const ForeignStem& s : table_.encoderStems) {
+      const std::u16string character = Utf16FromUtf8(s.character);
+      const std::u16string code = Utf16FromUtf8(s.code);
+      if (character.size() != 1 || codes[character[0]] != 2 || stems_.contains(character[0])) {
+        continue;
+      }
+      bool keys = !code.empty() && single[character[0]];
+      for (char16_t u : code) keys = keys && u < codeKeys_.size() && codeKeys_[u];
+      if (keys) stems_.emplace(character[0], code);
+    }
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+      if (codes[c] == 2 && !stems_.contains(static_cast<char16_t>(c))) {
+        stems_.emplace(static_cast<char16_t>(c), entries_[longest[c]].code);
+      }
+    }
   }
 
   // The order of the source: by code as a compile orders, within one code by weight

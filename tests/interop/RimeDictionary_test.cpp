@@ -7,6 +7,7 @@
 
 #include "base/Error.h"
 #include "interop/RimeBody.h"
+#include "interop/RimeVocabulary.h"
 
 namespace mbgen {
 namespace {
@@ -95,30 +96,42 @@ TEST(RimeDictionary, ReadsTheHeadTheBodyAndTheTablesItImports) {
 
 TEST(RimeDictionary, OrdersByWeightUnlessTheHeadSaysOriginal) {
   Folder none(std::map<std::string, std::string>{});
-  ImportReport report;
-  EXPECT_TRUE(ParseRimeDictionary("---\nname: x\n...\n", "x", none.loader(), report).orderByWeight);
-  EXPECT_TRUE(ParseRimeDictionary("name: x\nsort: by_weight\n...\n", "x", none.loader(), report)
-                  .orderByWeight);
+  struct Case {
+    const char* head;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      {"---\nname: x\n", {"丙 ab", "甲 ab", "乙 ab", "丁 cd"}},
+      {"name: x\nsort: by_weight\n", {"丙 ab", "甲 ab", "乙 ab", "丁 cd"}},
+      {"name: x\nsort: original\n", {"甲 ab", "乙 ab", "丁 cd", "丙 ab"}},
+  };
+  for (const Case& c : cases) {
+    ImportReport report;
+    const std::string text = std::string(c.head) + "...\n甲\tab\t2\n乙\tab\n丁\tcd\t1\n丙\tab\t3\n";
+    EXPECT_EQ(Texts(ParseRimeDictionary(text, "x", none.loader(), report)), c.texts) << c.head;
+  }
 }
 
 TEST(RimeDictionary, CommentsEndAtNoComment) {
   Folder none(std::map<std::string, std::string>{});
   ImportReport report;
-  const ForeignTable table =
-      ParseRimeDictionary("---\nname: x\n...\r\n#甲\tab\r\n# no comment\r\n#\tcd\r\n乙\tef\t1%\r\n",
-                          "x", none.loader(), report);
+  const ForeignTable table = ParseRimeDictionary(
+      "---\nname: x\n...\r\n#甲\tab\r\n# no comment\r\n#\tcd\t2\r\n乙\tef\t1\r\n", "x",
+      none.loader(), report);
   EXPECT_EQ(Texts(table), (std::vector<std::string>{"# cd", "乙 ef"}));
   EXPECT_EQ(table.entries[1].weight, 1);
 }
 
 TEST(RimeDictionary, WeightsAreFiniteNumbersOrNone) {
-  EXPECT_EQ(RimeWeight("10"), 10.0);
-  EXPECT_EQ(RimeWeight(" 2.5 "), 2.5);
-  EXPECT_EQ(RimeWeight("1%"), 1.0);
-  EXPECT_EQ(RimeWeight("-3"), -3.0);
-  // NaN would leave the order of a code undefined.
-  for (const char* bad : {"", "%", "x", "1e999", "nan", "inf", "-inf", "0x10"}) {
-    EXPECT_FALSE(RimeWeight(bad)) << bad;
+  EXPECT_EQ(RimeNumber("10"), 10.0);
+  EXPECT_EQ(RimeNumber("2.5"), 2.5);
+  EXPECT_EQ(RimeNumber("-3"), -3.0);
+  EXPECT_EQ(RimeNumber("+4"), 4.0);
+  EXPECT_EQ(RimeNumber("1e3"), 1000.0);
+  // NaN would leave the order of a code undefined; rime reads a blank as no number.
+  for (const char* bad :
+       {"", "%", "1%", "x", "1e999", "nan", "inf", "-inf", "0x10", " 2.5", "++1"}) {
+    EXPECT_FALSE(RimeNumber(bad)) << bad;
   }
 }
 
