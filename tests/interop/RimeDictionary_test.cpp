@@ -101,8 +101,8 @@ TEST(RimeDictionary, OrdersByWeightUnlessTheHeadSaysOriginal) {
     std::vector<std::string> texts;
   };
   const std::vector<Case> cases = {
-      {"---\nname: x\n", {"丙 ab", "甲 ab", "乙 ab", "丁 cd"}},
-      {"name: x\nsort: by_weight\n", {"丙 ab", "甲 ab", "乙 ab", "丁 cd"}},
+      {"---\nname: x\n", {"丙 ab", "甲 ab", "丁 cd", "乙 ab"}},
+      {"name: x\nsort: by_weight\n", {"丙 ab", "甲 ab", "丁 cd", "乙 ab"}},
       {"name: x\nsort: original\n", {"甲 ab", "乙 ab", "丁 cd", "丙 ab"}},
   };
   for (const Case& c : cases) {
