@@ -34,6 +34,13 @@ struct ForeignStem {
   Origin origin;
 };
 
+// The code a framework's encoder builds phrases from for a character that has several
+// codes and no explicit phrase-building code.
+enum class ImplicitStem {
+  None,         // the import gives none: the source's rule decides
+  LongestCode,  // the longest, the first of the longest in the order of the file
+};
+
 // A table of another framework, read but not yet checked against our format. The rule
 // lines are already ours ("ce2=p11+p12+p21+p22"): each reader turns its own rules into
 // them and reports the ones that cannot be said.
@@ -46,6 +53,7 @@ struct ForeignTable {
   // encoder takes when it forms a phrase of them. The source writes it as the second
   // code of such a character where the table's stem is missing or cannot be kept.
   std::vector<ForeignStem> encoderStems;
+  ImplicitStem implicitStem = ImplicitStem::None;  // for the characters encoderStems misses
   std::vector<std::string> ruleLines;
   std::vector<Origin> ruleOrigins;  // beside ruleLines
   std::string declaredKeys;         // the key set the file declares, UTF-8; may be empty

@@ -472,6 +472,7 @@ class Collector {
       table.entries.push_back({std::move(m.text), std::move(code), m.weight, std::move(m.origin)});
     }
     table.orderByWeight = false;  // the order is made here
+    table.implicitStem = ImplicitStem::LongestCode;
     table.joinable = joinable_;
   }
 

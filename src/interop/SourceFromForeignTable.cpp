@@ -53,6 +53,7 @@ class SourceBuilder {
     if (entries_.empty()) throw Error("no entry of the table can be written as a source entry");
     orderEntries();
     keepStems();
+    addImplicitStems();
     chooseKeys();
     const std::u16string name = sourceName();
     writeDescription(name);
@@ -134,42 +135,58 @@ class SourceBuilder {
         });
       }
     }
-    keepCodesOfCharacters(single);
+    keepEncoderStems(single);
   }
 
-  // A character with several codes and no stem would keep a mixture of its lines' codes
-  // as its phrase-building code, which may be none of them: it gets the code its
-  // framework's encoder takes, else its longest code (the first of them in the order of
-  // the source).
-  void keepCodesOfCharacters(const std::vector<bool>& single) {
-    std::vector<std::uint8_t> codes(0x10000, 0);  // 0, 1 or 2: none, one, several
-    std::vector<std::uint32_t> longest(0x10000, 0);
+  // A character with several codes and no phrase-building code that the source keeps
+  // gets the code its framework's encoder takes, where the table names it and the source
+  // keeps that code.
+  void keepEncoderStems(const std::vector<bool>& single) {
+    if (table_.encoderStems.empty()) return;
+    std::map<char16_t, std::vector<std::u16string_view>> kept;
     for (std::uint32_t i : order_) {
       const KeptEntry& e = entries_[i];
-      if (e.word.size() != 1 || layout::CharSlot(e.word[0]) == 0) continue;
-      const char16_t c = e.word[0];
-      if (codes[c] == 0) {
-        codes[c] = 1;
-        longest[c] = i;
-      } else {
-        codes[c] = 2;
-        if (e.code.size() > entries_[longest[c]].code.size()) longest[c] = i;
-      }
+      if (e.word.size() == 1 && single[e.word[0]]) kept[e.word[0]].push_back(e.code);
     }
     for (const ForeignStem& s : table_.encoderStems) {
       const std::u16string character = Utf16FromUtf8(s.character);
       const std::u16string code = Utf16FromUtf8(s.code);
-      if (character.size() != 1 || codes[character[0]] != 2 || stems_.contains(character[0])) {
+      if (character.size() != 1 || layout::CharSlot(character[0]) == 0 ||
+          stems_.contains(character[0])) {
         continue;
       }
-      bool keys = !code.empty() && single[character[0]];
-      for (char16_t u : code) keys = keys && u < codeKeys_.size() && codeKeys_[u];
-      if (keys) stems_.emplace(character[0], code);
-    }
-    for (std::size_t c = 0; c < codes.size(); ++c) {
-      if (codes[c] == 2 && !stems_.contains(static_cast<char16_t>(c))) {
-        stems_.emplace(static_cast<char16_t>(c), entries_[longest[c]].code);
+      const auto codes = kept.find(character[0]);
+      if (codes == kept.end() || codes->second.size() < 2) continue;
+      if (std::find(codes->second.begin(), codes->second.end(), code) != codes->second.end()) {
+        stems_.emplace(character[0], code);
       }
+    }
+  }
+
+  // A character with several codes and no phrase-building code of its own gets the one
+  // its framework's encoder takes: a compile would otherwise store a mixture of its codes,
+  // a later line writing over the first units of an earlier one.
+  void addImplicitStems() {
+    if (table_.implicitStem == ImplicitStem::None) return;
+    struct Codes {
+      std::uint32_t chosen;  // the entry whose code is taken
+      bool several = false;
+    };
+    std::map<char16_t, Codes> codes;
+    std::vector<std::uint32_t> kept = order_;
+    std::sort(kept.begin(), kept.end());  // the order of the file
+    for (std::uint32_t i : kept) {
+      const KeptEntry& e = entries_[i];
+      if (e.word.size() != 1 || layout::CharSlot(e.word[0]) == 0) continue;
+      const auto [it, added] = codes.try_emplace(e.word[0], Codes{i});
+      if (added) continue;
+      const std::u16string& chosen = entries_[it->second.chosen].code;
+      if (chosen == e.code) continue;
+      it->second.several = true;
+      if (e.code.size() > chosen.size()) it->second.chosen = i;
+    }
+    for (const auto& [character, c] : codes) {
+      if (c.several) stems_.try_emplace(character, entries_[c.chosen].code);
     }
   }
 

@@ -30,10 +30,13 @@ constexpr const char* kDeployer = "/usr/bin/rime_deployer";
 
 struct RimeTable {
   const char* dictionary;
+  bool rules;  // its encoder rules are rule lines a source can hold
   std::vector<std::string> importOptions;
 };
 
-void PrintTo(const RimeTable& table, std::ostream* out) { *out << table.dictionary; }
+void PrintTo(const RimeTable& table, std::ostream* out) {
+  *out << table.dictionary;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -125,7 +128,10 @@ TEST_P(RimeTables, CharactersPhrasesAndExportAsRimeHasThem) {
   }
   const RunResult fromSource = RunMbgen({"encode", "-q", source, Path("phrases.txt")});
   const RunResult fromTable = RunMbgen({"encode", "-q", Path("t.mb"), Path("phrases.txt")});
-  EXPECT_NE(fromSource.out.find('\t'), std::string::npos) << fromSource.err;
+  if (t.rules) {
+    EXPECT_NE(fromSource.out.find('\t'), std::string::npos) << fromSource.err;
+  }
+  EXPECT_EQ(fromTable.status, fromSource.status);
   EXPECT_EQ(fromTable.out, fromSource.out);
 
   // rime's compiler takes the export, named after its file, with every entry.
@@ -156,9 +162,10 @@ TEST_P(RimeTables, CharactersPhrasesAndExportAsRimeHasThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Installed, RimeTables,
-                         ::testing::Values(RimeTable{"wubi86", {}}, RimeTable{"cangjie5", {}},
-                                           RimeTable{"stroke", {}},
-                                           RimeTable{"luna_pinyin", {"--join-syllables"}}),
+                         ::testing::Values(RimeTable{"wubi86", true, {}},
+                                           RimeTable{"cangjie5", false, {}},
+                                           RimeTable{"stroke", false, {}},
+                                           RimeTable{"luna_pinyin", false, {"--join-syllables"}}),
                          [](const ::testing::TestParamInfo<RimeTable>& p) {
                            return std::string(p.param.dictionary);
                          });
