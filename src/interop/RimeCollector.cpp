@@ -47,6 +47,10 @@ using StringSet = std::unordered_set<std::string, Hash, std::equal_to<>>;
 // gives an empty syllable there).
 std::vector<std::string_view> Syllables(std::string_view code) {
   std::vector<std::string_view> syllables;
+  if (code.find_first_of(kBlanks) == std::string_view::npos) {
+    syllables.push_back(code);
+    return syllables;
+  }
   std::size_t begin = 0;
   for (;;) {
     const std::size_t blank = code.find_first_of(kBlanks, begin);
@@ -73,6 +77,12 @@ std::string Joined(const std::vector<std::string_view>& syllables, std::string_v
 
 bool IsContinuationByte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::size_t CharacterCount(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += IsContinuationByte(c) ? 0 : 1;
+  return n;
 }
 
 // The characters of a UTF-8 text, each as its bytes.
@@ -139,8 +149,11 @@ class Collector {
         !head_.ruleBasedEncoder &&
         (!toEncode.empty() || (options_.vocabulary != nullptr && options_.vocabularyPhrases));
     toEncode.clear();
+    // The texts of the dictionary, whose phrases of the vocabulary are not added.
+    const bool phrases = options_.vocabulary != nullptr && options_.vocabularyPhrases;
+    if (phrases) collection_.reserve(rows.size());
     for (const RimeRow& row : rows) {
-      collection_.insert(row.text);
+      if (phrases) collection_.insert(std::string_view(row.text));
       if (row.code.empty()) {
         toEncode.push_back(&row);
         continue;
@@ -169,22 +182,19 @@ class Collector {
     std::string text;
     std::string code;  // its syllables separated by one blank
     double weight = 0;
-    Origin origin;
-    std::size_t keyLength =
-        0;                  // rime lists codes by their first three syllables: code[0, keyLength)
-    bool longCode = false;  // four syllables or more
+    Origin origin;                // of a phrase the encoder made
+    const Origin* row = nullptr;  // of an entry of the file: its row's
+    // rime lists codes by their first three syllables: code[0, keyLength)
+    std::size_t keyLength = 0;
+    bool longCode = false;    // four syllables or more
+    bool checkAgain = false;  // one syllable, not yet checked for being given again
+    bool dropped = false;     // given again: rime keeps the first
   };
 
   // The codes of a word, in byte order, and its whole weight.
   struct WordCodes {
     std::vector<std::pair<std::string, double>> codes;
     double total = 0;
-  };
-
-  struct PairHash {
-    std::size_t operator()(const std::pair<std::string_view, std::string_view>& p) const {
-      return std::hash<std::string_view>{}(p.first) * 31 + std::hash<std::string_view>{}(p.second);
-    }
   };
 
   double weightOf(const std::string& text, std::string_view weight) const {
@@ -209,14 +219,18 @@ class Collector {
               const Origin& origin, bool fromFile) {
     const double value = weightOf(text, weight);
     const std::vector<std::string_view> syllables = Syllables(code);
-    Made made{text, syllables.size() == 1 ? code : Joined(syllables, " "), value, origin};
+    Made made{text, syllables.size() == 1 ? code : Joined(syllables, " "), value, {}};
+    if (fromFile) {
+      made.row = &origin;  // the rows outlive the collection
+    } else {
+      made.origin = origin;
+    }
     made.longCode = syllables.size() > 3;
     made.keyLength = made.code.size();
     if (syllables.size() > 3) {
       made.keyLength = syllables[0].size() + syllables[1].size() + syllables[2].size() + 2;
     }
-    const bool tracked =
-        syllables.size() == 1 && (CharactersOfUtf8(text).size() == 1 || wordsOfPhrases_);
+    const bool tracked = syllables.size() == 1 && (CharacterCount(text) == 1 || wordsOfPhrases_);
     if (syllables.size() == 1) {
       bool again = false;
       if (tracked) {
@@ -229,8 +243,6 @@ class Collector {
           word.codes.insert(at, {code, value});
           word.total += value;
         }
-      } else {
-        again = pairs_.contains({std::string_view(text), std::string_view(code)});
       }
       if (again) {
         if (fromFile) {
@@ -246,11 +258,8 @@ class Collector {
         ++joinable_;
       }
     }
+    made.checkAgain = syllables.size() == 1 && !tracked;
     made_.push_back(std::move(made));
-    if (syllables.size() == 1 && !tracked) {
-      // Views of the kept strings, which a deque does not move.
-      pairs_.emplace(made_.back().text, made_.back().code);
-    }
     return true;
   }
 
@@ -411,7 +420,7 @@ class Collector {
   void addVocabularyPhrases() {
     for (const RimeVocabularyEntry& e : options_.vocabulary->entries()) {
       if (head_.maxPhraseLength > 0 &&
-          CharactersOfUtf8(e.phrase).size() > static_cast<std::size_t>(head_.maxPhraseLength)) {
+          CharacterCount(e.phrase) > static_cast<std::size_t>(head_.maxPhraseLength)) {
         continue;
       }
       if (head_.minPhraseWeight > 0) {
@@ -432,48 +441,89 @@ class Collector {
       const double w = made_[i].weight;
       logWeight[i] = std::log(w > 0 ? w : DBL_EPSILON);
     }
-    auto key = [&](std::uint32_t i) {
-      return std::string_view(made_[i].code).substr(0, made_[i].keyLength);
-    };
     // The lists, each in the order of collection; each sorted list goes back into the
     // places its entries held, so that the entries stay in the order collected but for
     // the order within a list.
+    std::unordered_map<std::string_view, std::uint32_t> listOf;
+    listOf.reserve(made_.size());
+    std::vector<std::uint32_t> list(made_.size());
+    std::vector<std::uint32_t> sizes;
+    for (std::uint32_t i = 0; i < made_.size(); ++i) {
+      // Codes of four or more syllables are listed apart from the three-syllable code they
+      // begin with: a blank ends their key.
+      const std::string_view k = std::string_view(made_[i].code)
+                                     .substr(0, made_[i].keyLength + (made_[i].longCode ? 1 : 0));
+      const auto [at, added] = listOf.try_emplace(k, static_cast<std::uint32_t>(sizes.size()));
+      if (added) sizes.push_back(0);
+      list[i] = at->second;
+      ++sizes[at->second];
+    }
+    std::vector<std::uint32_t> starts(sizes.size() + 1, 0);
+    for (std::size_t g = 0; g < sizes.size(); ++g) starts[g + 1] = starts[g] + sizes[g];
     std::vector<std::uint32_t> all(made_.size());
-    for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
-    std::stable_sort(all.begin(), all.end(), [&](std::uint32_t a, std::uint32_t b) {
-      const int c = key(a).compare(key(b));
-      return c != 0 ? c < 0 : made_[a].longCode < made_[b].longCode;
-    });
+    {
+      std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+      for (std::uint32_t i = 0; i < made_.size(); ++i) all[next[list[i]]++] = i;
+    }
     std::vector<std::uint32_t> placed(made_.size());
-    for (std::size_t begin = 0; begin < all.size();) {
-      std::size_t end = begin + 1;
-      while (end < all.size() && key(all[end]) == key(all[begin]) &&
-             made_[all[end]].longCode == made_[all[begin]].longCode) {
-        ++end;
+    std::vector<std::uint32_t> places;
+    std::vector<std::uint32_t> kept;
+    std::unordered_set<std::string_view> texts;
+    for (std::size_t g = 0; g < sizes.size(); ++g) {
+      const std::size_t begin = starts[g];
+      const std::size_t end = starts[g + 1];
+      if (end - begin == 1) {
+        placed[all[begin]] = all[begin];
+        continue;
       }
-      const auto first = all.begin() + static_cast<std::ptrdiff_t>(begin);
-      const auto last = all.begin() + static_cast<std::ptrdiff_t>(end);
-      const std::vector<std::uint32_t> places(first, last);
+      places.assign(all.begin() + static_cast<std::ptrdiff_t>(begin),
+                    all.begin() + static_cast<std::ptrdiff_t>(end));
+      dropRepeated(places, texts);
+      kept.clear();
+      for (std::uint32_t i : places) {
+        if (!made_[i].dropped) kept.push_back(i);
+      }
       if (head_.sortByWeight) {
-        std::sort(first, last,
+        std::sort(kept.begin(), kept.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return logWeight[a] > logWeight[b]; });
       }
-      for (std::size_t k = 0; k < places.size(); ++k) placed[places[k]] = all[begin + k];
-      begin = end;
+      std::size_t k = 0;
+      for (std::uint32_t i : kept) placed[places[k++]] = i;
+      for (std::uint32_t i : places) {
+        if (made_[i].dropped) placed[places[k++]] = i;
+      }
     }
     if (options_.joinSyllables) orderJoined(placed, logWeight);
     table.entries.clear();
     table.entries.reserve(made_.size());
-    pairs_.clear();  // its views point into the entries moved below
     for (std::uint32_t i : placed) {
       Made& m = made_[i];
+      if (m.dropped) continue;
       std::string code = std::move(m.code);
       if (options_.joinSyllables) std::erase(code, ' ');
-      table.entries.push_back({std::move(m.text), std::move(code), m.weight, std::move(m.origin)});
+      table.entries.push_back({std::move(m.text), std::move(code), m.weight,
+                               m.row != nullptr ? *m.row : std::move(m.origin)});
     }
     table.orderByWeight = false;  // the order is made here
     table.implicitStem = ImplicitStem::LongestCode;
     table.joinable = joinable_;
+  }
+
+  // Of the entries of one list (in the order collected), a one-syllable code given to
+  // the same text again is left out, as rime's collector does.
+  void dropRepeated(const std::vector<std::uint32_t>& places,
+                    std::unordered_set<std::string_view>& texts) {
+    texts.clear();
+    for (std::uint32_t i : places) {
+      Made& m = made_[i];
+      if (!m.checkAgain) continue;
+      if (texts.insert(m.text).second) continue;
+      m.dropped = true;
+      if (m.row != nullptr) {
+        report_.leaveOut(Loss::Repeated, *m.row,
+                         "the text '" + m.text + "' with the code '" + m.code + "' again");
+      }
+    }
   }
 
   // Joined, codes of different syllables become one ("bian" and "bi an"). For such an
@@ -548,7 +598,7 @@ class Collector {
   void findEncoderStems(ForeignTable& table) {
     std::vector<const std::string*> codes;
     for (const auto& [text, given] : words_) {
-      if (given.codes.size() < 2 || CharactersOfUtf8(text).size() != 1 || stems_.contains(text)) {
+      if (given.codes.size() < 2 || CharacterCount(text) != 1 || stems_.contains(text)) {
         continue;
       }
       translate(text, codes);
@@ -570,11 +620,9 @@ class Collector {
   int maxRuleLength_ = 0;
   std::vector<std::regex> excludes_;
   StringMap<bool> excludedCodes_;
-  StringSet collection_;
-  bool wordsOfPhrases_ = false;  // words_ holds texts of several characters too
+  std::unordered_set<std::string_view> collection_;  // the texts of the rows
+  bool wordsOfPhrases_ = false;                      // words_ holds texts of several characters too
   StringMap<WordCodes> words_;
-  // The text and code of the other one-syllable entries, to find one given again.
-  std::unordered_set<std::pair<std::string_view, std::string_view>, PairHash> pairs_;
   StringMap<std::set<std::string>> stems_;
   std::deque<Made> made_;
   std::size_t joinable_ = 0;
