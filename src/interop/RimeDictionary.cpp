@@ -161,7 +161,12 @@ ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
   options.joinSyllables = choice.joinSyllables;
   if (!choice.file.empty()) {
     // A vocabulary the user names must be there: it is read before anything else.
-    RimeFile named{choice.file, ReadFileBytes(choice.file)};
+    RimeFile named{choice.file, {}};
+    try {
+      named.bytes = ReadFileBytes(choice.file);
+    } catch (const Error& e) {
+      throw Error("the vocabulary " + choice.file + ": " + e.what());
+    }
     remember(named.path);
     options.loadVocabulary = [named = std::move(named)](const std::string&) { return named; };
   } else {
@@ -171,7 +176,11 @@ ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
       }
       RimeFile file;
       file.path = (folder / (name + ".txt")).string();
-      file.bytes = ReadFileBytes(file.path);
+      try {
+        file.bytes = ReadFileBytes(file.path);
+      } catch (const Error& e) {
+        throw Error(file.path + ": " + e.what());
+      }
       remember(file.path);
       return file;
     };

@@ -170,5 +170,62 @@ INSTANTIATE_TEST_SUITE_P(Installed, RimeTables,
                            return std::string(p.param.dictionary);
                          });
 
+// A pinyin dictionary of our own, its syllables separated by blanks, with a vocabulary.
+class PinyinDictionary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFile(work / "py.dict.yaml",
+                    "---\nname: py\nuse_preset_vocabulary: true\n...\n"
+                    "世\tshi\n界\tjie\n西\txi\n安\tan\n先\txian\t5%\n世界\tshi jie\n");
+    test::WriteFile(work / "essay.txt", "先\t100\n西安\t80\n安西\t1\n");
+  }
+  std::string Path(const std::string& name) const { return (work.path() / name).string(); }
+  test::TempDir work;
+};
+
+TEST_F(PinyinDictionary, JoinsSyllablesOnlyWhenAskedAndSaysWhatItWouldKeep) {
+  const RunResult plain =
+      RunMbgen({"import", "--from", "rime", Path("py.dict.yaml"), "-o", Path("a.txt")});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  // 西安 and 安西 come from the vocabulary.
+  EXPECT_NE(plain.out.find("5 entries written"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("--join-syllables would keep 3 more entries"), std::string::npos)
+      << plain.out;
+  const RunResult joined = RunMbgen(
+      {"import", "--from", "rime", "--join-syllables", Path("py.dict.yaml"), "-o", Path("b.txt")});
+  ASSERT_EQ(joined.status, 0) << joined.err;
+  EXPECT_NE(joined.out.find("8 entries written"), std::string::npos) << joined.out;
+  EXPECT_EQ(joined.out.find("would keep"), std::string::npos);
+  // 先 has 5 % of its vocabulary weight, 西安 its whole: 西安 first under xian.
+  ASSERT_EQ(RunMbgen({"compile", "-q", Path("b.txt"), "-o", Path("b.mb")}).status, 0);
+  const RunResult xian = RunMbgen({"lookup", Path("b.mb"), "xian"});
+  EXPECT_EQ(Lines(xian.out), (std::vector<std::string>{"西安\txian", "先\txian"}));
+  // Without its phrases the vocabulary still gives the weights.
+  const RunResult none = RunMbgen({"import", "--from", "rime", "--no-vocabulary",
+                                   "--join-syllables", Path("py.dict.yaml"), "-o", Path("c.txt")});
+  EXPECT_NE(none.out.find("6 entries written"), std::string::npos) << none.out;
+}
+
+TEST_F(PinyinDictionary, AVocabularyNamedMustBeReadAndIsForRimeOnly) {
+  test::WriteFile(work / "other.txt", "先\t1\n西安\t900\n");
+  const RunResult named = RunMbgen({"import", "--from", "rime", "--join-syllables", "--vocabulary",
+                                    Path("other.txt"), Path("py.dict.yaml"), "-o", Path("d.txt")});
+  ASSERT_EQ(named.status, 0) << named.err;
+  const RunResult missing = RunMbgen({"import", "--from", "rime", "--vocabulary", Path("none.txt"),
+                                      Path("py.dict.yaml"), "-o", Path("e.txt")});
+  EXPECT_NE(missing.status, 0);
+  EXPECT_NE(missing.err.find("none.txt"), std::string::npos) << missing.err;
+  EXPECT_FALSE(fs::exists(Path("e.txt")));
+  const RunResult ibus = RunMbgen(
+      {"import", "--from", "ibus", "--join-syllables", Path("py.dict.yaml"), "-o", Path("f.txt")});
+  EXPECT_EQ(ibus.status, 64);
+  // Without the vocabulary beside it, the import says so and goes on.
+  fs::remove(work / "essay.txt");
+  const RunResult alone =
+      RunMbgen({"import", "--from", "rime", Path("py.dict.yaml"), "-o", Path("g.txt")});
+  EXPECT_EQ(alone.status, 0);
+  EXPECT_NE(alone.err.find("preset vocabulary"), std::string::npos) << alone.err;
+}
+
 }  // namespace
 }  // namespace mbgen
