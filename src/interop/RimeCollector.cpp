@@ -7,7 +7,12 @@
 #include <deque>
 #include <functional>
 #include <map>
+// GCC 12 warns, wrongly, of a member of std::function inside std::regex that may be used
+// uninitialised (with the sanitizers' optimisation).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <set>
 #include <string_view>
 #include <unordered_map>
