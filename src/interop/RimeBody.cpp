@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/Utf16.h"
 #include "interop/ForeignText.h"
 
 namespace mbgen {

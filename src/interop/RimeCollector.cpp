@@ -174,7 +174,8 @@ class Collector {
         report_.leaveOut(Loss::NoCode, row->origin,
                          "the text '" + row->text +
                              "' has no code, and rime's encoder makes none from the codes of "
-                             "its characters");
+                             "its characters",
+                         row->text);
       }
     }
     if (options_.vocabulary != nullptr && options_.vocabularyPhrases) addVocabularyPhrases();
@@ -252,7 +253,8 @@ class Collector {
       if (again) {
         if (fromFile) {
           report_.leaveOut(Loss::Repeated, origin,
-                           "the text '" + text + "' with the code '" + code + "' again");
+                           "the text '" + text + "' with the code '" + code + "' again", text,
+                           code);
         }
         return false;
       }
@@ -526,7 +528,8 @@ class Collector {
       m.dropped = true;
       if (m.row != nullptr) {
         report_.leaveOut(Loss::Repeated, *m.row,
-                         "the text '" + m.text + "' with the code '" + m.code + "' again");
+                         "the text '" + m.text + "' with the code '" + m.code + "' again", m.text,
+                         m.code);
       }
     }
   }

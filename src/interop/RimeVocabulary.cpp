@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/Utf16.h"
 #include "interop/ForeignText.h"
 
 namespace mbgen {

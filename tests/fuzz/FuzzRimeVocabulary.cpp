@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "FuzzInterop.h"
+#include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/RimeDictionary.h"
 #include "interop/RimeVocabulary.h"

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/Error.h"
+#include "interop/InteropSupport.h"
 #include "interop/RimeBody.h"
 #include "interop/RimeVocabulary.h"
 
@@ -34,13 +35,6 @@ std::vector<std::string> Texts(const ForeignTable& table) {
   std::vector<std::string> texts;
   for (const ForeignEntry& e : table.entries) texts.push_back(e.word + " " + e.code);
   return texts;
-}
-
-bool Named(const ImportReport& report, const std::string& words) {
-  for (const ImportNote& note : report.notes()) {
-    if (note.text.find(words) != std::string::npos) return true;
-  }
-  return false;
 }
 
 TEST(RimeDictionary, ReadsTheHeadTheBodyAndTheTablesItImports) {
@@ -88,8 +82,8 @@ TEST(RimeDictionary, ReadsTheHeadTheBodyAndTheTablesItImports) {
   EXPECT_EQ(table.entries[2].weight, 7);
   ASSERT_EQ(table.stems.size(), 1u);
   EXPECT_EQ(table.stems[0].code, "ab");
-  EXPECT_TRUE(Named(report, "the column 'colour' is unknown"));
-  EXPECT_TRUE(Named(report, "AaAzBaBz"));
+  EXPECT_TRUE(test::Named(report, "the column 'colour' is unknown"));
+  EXPECT_TRUE(test::Named(report, "AaAzBaBz"));
   EXPECT_EQ(report.count(Loss::NoCode), 1u);
   EXPECT_EQ(report.count(Loss::NoWord), 1u);
 }
@@ -279,8 +273,8 @@ TEST(RimeVocabulary, AVocabularyThatCannotBeReadIsReported) {
                           "t.dict.yaml", none.loader(), report, options);
   ASSERT_EQ(table.entries.size(), 1u);
   EXPECT_EQ(table.entries[0].weight, 0);
-  EXPECT_TRUE(Named(report, "no such file"));
-  EXPECT_TRUE(Named(report, "--vocabulary FILE"));
+  EXPECT_TRUE(test::Named(report, "no such file"));
+  EXPECT_TRUE(test::Named(report, "--vocabulary FILE"));
 }
 
 }  // namespace
