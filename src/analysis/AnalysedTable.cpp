@@ -32,8 +32,9 @@ const char* InputKindName(InputKind kind) {
 }
 
 bool ComesBefore(const AnalysedTable& table, std::size_t a, std::size_t b) {
-  if (!table.compileOrders || a == b) return a < b;
+  if (table.bucketOf.empty() || a == b) return a < b;
   if (table.bucketOf[a] != table.bucketOf[b]) return table.bucketOf[a] < table.bucketOf[b];
+  if (!table.orderedByCode) return a < b;
   const ContentEntry& ea = table.content.entries[a];
   const ContentEntry& eb = table.content.entries[b];
   // Entry numbers count from 1 in file order.
@@ -53,15 +54,13 @@ AnalysedTable AnalysedTableFromSource(std::u16string_view units, const std::stri
   if (table.content.entries.size() >= 100'000'000) {
     throw Error("the source holds 100,000,000 entries or more, too many to measure");
   }
-  if (!sorted) {
-    const Description d = ReadDescriptionFromUnits(units, path);
-    table.compileOrders = true;
-    table.bucketOf.reserve(table.content.entries.size());
-    for (const ContentEntry& e : table.content.entries) {
-      const layout::CodeBucket bucket =
-          layout::BucketOfCode(d.settings.KeyIndexMap, d.settings.KeyCount, e.code);
-      table.bucketOf.push_back(bucket.first * 256 + bucket.second);
-    }
+  const Description d = ReadDescriptionFromUnits(units, path);
+  table.orderedByCode = !sorted;
+  table.bucketOf.reserve(table.content.entries.size());
+  for (const ContentEntry& e : table.content.entries) {
+    const layout::CodeBucket bucket =
+        layout::BucketOfCode(d.settings.KeyIndexMap, d.settings.KeyCount, e.code);
+    table.bucketOf.push_back(bucket.first * 256 + bucket.second);
   }
   return table;
 }

@@ -23,11 +23,12 @@ struct AnalysedTable {
   std::string path;
   InputKind kind = InputKind::Source;
   TableContent content;
-  // The entries stand in file order. For a source not marked sorted the table a compile
-  // makes orders them otherwise (by bucket, then by code with a-z folded to A-Z, equal
-  // codes in file order); these are the buckets of that order, one per entry.
-  bool compileOrders = false;
-  std::vector<std::uint32_t> bucketOf;  // row * 256 + column, when compileOrders
+  // The entries stand in file order. The table a compile makes of a source puts them
+  // bucket by bucket (by their first two keys), within a bucket in file order when the
+  // source is marked sorted, else by code with a-z folded to A-Z and equal codes in file
+  // order. bucketOf holds each entry's bucket (row * 256 + column) for a source.
+  std::vector<std::uint32_t> bucketOf;
+  bool orderedByCode = false;  // a source not marked sorted
   ImportReport report;                  // what reading another framework's table left out
 };
 
