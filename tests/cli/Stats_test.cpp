@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "cli/StatsFixture.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 
@@ -13,46 +14,6 @@ namespace mbgen {
 namespace {
 
 using Json = nlohmann::json;
-
-// The fixture, in file order. Where a character stands at a code (from 1):
-//   一 a 1, ggll 1     full ggll (1)       best a (1)
-//   二 ffy 1           full ffy (1)        best ffy (1)
-//   三 ffy 2, ffb 1    full ffb (1): a compile puts ffb before ffy in their bucket;
-//                      marked sorted, the bucket keeps file order and full is ffy (2)
-//                      best ffb (1)
-//   工 a 2, akak 1     full akak (1)       best akak (1)
-//   土 akak 2          full akak (2)       best akak (2)
-//   王 ggll 2          full ggll (2)       best ggll (2)
-//   ， wq 1, 𠀀 bb 1 (U+20000, two units)
-// Phrases: 中国 khl 1, 中华 khl 2, 我们 trw 1.
-const std::u16string kSource = test::SourceText({
-    u"Name=t",
-    u"MaxCodes=4",
-    u"MaxElement=1",
-    u"UsedCodes=abcdefghijklmnopqrstuvwxy",
-    u"WildChar=z",
-    u"NumRules=0",
-    u"[Text]",
-    u"一a",
-    u"一ggll",
-    u"二ffy",
-    u"三ffy",
-    u"三ffb",
-    u"工a",
-    u"工akak",
-    u"土akak",
-    u"王ggll",
-    u"中国khl",
-    u"中华khl",
-    u"我们trw",
-    u"，wq",
-    u"\U00020000bb",
-});
-
-// Counts of one-character words give the characters their weights; 王 is listed but never
-// typed; 你 and 好 are characters the table lacks.
-const char* kFrequencies =
-    "一\t10\n二\t5\n三\t3\n工\t2\n土\t1\n王\t0\n中国\t4\n中华\t1\n我们\t7\n你\t6\n好\t0\n";
 
 class Stats : public ::testing::Test {
  protected:
@@ -116,8 +77,8 @@ void ExpectWeightedFigures(const Json& f) {
 }
 
 TEST_F(Stats, EveryFigureOfASmallTableAsWorkedOutByHand) {
-  const std::string source = Write("t.txt", test::BytesOf(kSource));
-  const std::string freq = Write("freq.txt", kFrequencies);
+  const std::string source = Write("t.txt", test::BytesOf(test::kStatsSource));
+  const std::string freq = Write("freq.txt", test::kStatsFrequencies);
   // A set of one's own: blanks and line ends are not characters of it; x has no code.
   const std::string mine = Write("mine.list", "一 \xF0\xA0\x80\x80\r\n，x\n一\n");
   ASSERT_EQ(test::RunMbgen({"compile", "-q", source, "-o", (work / "t.mb").string()}).status, 0);
@@ -183,7 +144,7 @@ TEST_F(Stats, EveryFigureOfASmallTableAsWorkedOutByHand) {
 
 // Several inputs stand side by side; a corpus counts each character where it stands.
 TEST_F(Stats, SeveralInputsAndACorpus) {
-  const std::string source = Write("t.txt", test::BytesOf(kSource));
+  const std::string source = Write("t.txt", test::BytesOf(test::kStatsSource));
   const std::string corpus = Write("corpus.txt", "土土 王\n土。\n");
   const Json document = StatsJson({source, source, "--corpus", corpus});
   ASSERT_EQ(document["tables"].size(), 2u);
@@ -198,7 +159,7 @@ TEST_F(Stats, SeveralInputsAndACorpus) {
 }
 
 TEST_F(Stats, TextShowsTheFiguresAndListsWhatIsMissing) {
-  const std::string source = Write("t.txt", test::BytesOf(kSource));
+  const std::string source = Write("t.txt", test::BytesOf(test::kStatsSource));
   const std::string mine = Write("mine.txt", "一x");
   const test::RunResult r = test::RunMbgen({"stats", source, "--charset", mine, "--list"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -210,7 +171,7 @@ TEST_F(Stats, TextShowsTheFiguresAndListsWhatIsMissing) {
 }
 
 TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
-  const std::string source = Write("t.txt", test::BytesOf(kSource));
+  const std::string source = Write("t.txt", test::BytesOf(test::kStatsSource));
   const std::string badFreq = Write("f.txt", "一\t1\n二 2\n");
   const std::string notUtf8 = Write("n.txt", "一\n\xFF\n");
   struct Case {
