@@ -111,7 +111,7 @@ AnalysedTable FromCodeTable(const std::string& path) {
   AnalysedTable table;
   table.path = path;
   table.kind = InputKind::CodeTable;
-  table.content = ContentFromCodeTable(reader);
+  table.content = ContentFromCodeTable(reader, false);
   return table;
 }
 

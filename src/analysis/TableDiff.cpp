@@ -117,13 +117,12 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer) {
     }
   };
   std::vector<bool> newSeen(newPositions.entriesAt.size());
-  for (const auto& [code, oldId] : oldPositions.codeIds) {
-    const auto found = newPositions.codeIds.find(code);
-    if (found == newPositions.codeIds.end()) {
+  for (std::uint32_t oldId = 0; oldId < oldPositions.codeIds.size(); ++oldId) {
+    const std::uint32_t newId = newPositions.codeIds.find(oldPositions.codeIds.code(oldId));
+    if (newId == CodeNumbers::kNone) {
       touch(older, oldByCode, oldId);
       continue;
     }
-    const std::uint32_t newId = found->second;
     newSeen[newId] = true;
     bool same = oldByCode.size(oldId) == newByCode.size(newId);
     for (std::size_t k = 0; same && k < oldByCode.size(oldId); ++k) {
