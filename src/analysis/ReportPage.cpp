@@ -122,7 +122,7 @@ std::string BarChart(const std::vector<BarGroup>& groups, std::size_t inputs,
   for (const BarGroup& g : groups) {
     for (double v : g.values) largest = std::max(largest, v);
   }
-  const int bar = 26, gap = 18, height = 180, top = 20, bottom = 40;
+  const int bar = 38, gap = 22, height = 180, top = 20, bottom = 40;
   const int groupWidth = static_cast<int>(inputs) * bar + gap;
   const int width = std::max<int>(static_cast<int>(groups.size()) * groupWidth + 60, 200);
   std::string svg = "<svg class=\"bars\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
@@ -174,7 +174,7 @@ const char* kStyle =
     ".legend{list-style:none;padding:0}.legend li{margin:2px 0;font-size:14px}"
     ".swatch{display:inline-block;width:12px;height:12px;margin-right:6px}"
     "table{border-collapse:collapse;font-size:13px}"
-    "td,th{border:1px solid #ccc;padding:3px 8px}td.n{text-align:right;font-variant-numeric:tabular-nums}"
+    "td,th{border:1px solid #ccc;padding:3px 8px}tbody th{text-align:left;font-weight:normal}td.n{text-align:right;font-variant-numeric:tabular-nums}"
     "tr.heading th{background:#eef;text-align:left}.note{color:#555;font-size:13px}";
 
 }  // namespace
