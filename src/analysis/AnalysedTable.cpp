@@ -2,7 +2,7 @@
 
 #include "base/Error.h"
 #include "base/SourceUnits.h"
-#include "compiler/ComparePendingEntries.h"
+#include "compiler/CompareSortKeys.h"
 #include "format/BucketOfCode.h"
 #include "interop/IbusDatabase.h"
 #include "interop/IbusText.h"
