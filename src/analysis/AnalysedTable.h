@@ -29,7 +29,7 @@ struct AnalysedTable {
   // order. bucketOf holds each entry's bucket (row * 256 + column) for a source.
   std::vector<std::uint32_t> bucketOf;
   bool orderedByCode = false;  // a source not marked sorted
-  ImportReport report;                  // what reading another framework's table left out
+  ImportReport report;         // what reading another framework's table left out
 };
 
 // Whether entry a comes before entry b in the table's order (the order an engine lists).

@@ -85,11 +85,12 @@ std::optional<Charset> BuiltinCharset(const std::string& name) {
                    })};
   }
   if (name == "big5") {
-    return Charset{name, DecodePairs("BIG5", [](unsigned lead, unsigned trail) {
-                     const bool leadOk = (lead >= 0xA4 && lead <= 0xC6) || (lead >= 0xC9 && lead <= 0xF9);
-                     const bool trailOk = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE);
-                     return leadOk && trailOk && (lead != 0xF9 || trail <= 0xD5);
-                   })};
+    return Charset{
+        name, DecodePairs("BIG5", [](unsigned lead, unsigned trail) {
+          const bool leadOk = (lead >= 0xA4 && lead <= 0xC6) || (lead >= 0xC9 && lead <= 0xF9);
+          const bool trailOk = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE);
+          return leadOk && trailOk && (lead != 0xF9 || trail <= 0xD5);
+        })};
   }
   if (name == "cjk") return Charset{name, Range(0x4E00, 0x9FFF)};
   if (name == "cjk-a") return Charset{name, Range(0x3400, 0x4DBF)};
@@ -112,6 +113,8 @@ Charset CharsetFromText(std::string_view text, const std::string& path) {
   return set;
 }
 
-Charset CharsetFromFile(const std::string& path) { return CharsetFromText(ReadFileBytes(path), path); }
+Charset CharsetFromFile(const std::string& path) {
+  return CharsetFromText(ReadFileBytes(path), path);
+}
 
 }  // namespace mbgen

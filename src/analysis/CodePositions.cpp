@@ -88,8 +88,12 @@ CodePositions ComputeCodePositions(const AnalysedTable& table) {
 
 namespace {
 
-bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHigh(char16_t u) {
+  return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLow(char16_t u) {
+  return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 }  // namespace
 
@@ -97,7 +101,8 @@ std::u32string CharactersOf(std::u16string_view word) {
   std::u32string characters;
   for (std::size_t i = 0; i < word.size(); ++i) {
     if (IsHigh(word[i]) && i + 1 < word.size() && IsLow(word[i + 1])) {
-      characters += static_cast<char32_t>(0x10000 + ((word[i] - 0xD800) << 10) + (word[i + 1] - 0xDC00));
+      characters +=
+          static_cast<char32_t>(0x10000 + ((word[i] - 0xD800) << 10) + (word[i + 1] - 0xDC00));
       ++i;
     } else {
       characters += word[i];

@@ -42,8 +42,8 @@ class CodeNumbers {
 // file order.
 struct CodePositions {
   CodeNumbers codeIds{0};
-  std::vector<std::uint32_t> codeOf;    // each entry's code number
-  std::vector<std::uint32_t> position;  // each entry's place among the entries of its code, from 1
+  std::vector<std::uint32_t> codeOf;     // each entry's code number
+  std::vector<std::uint32_t> position;   // each entry's place among the entries of its code, from 1
   std::vector<std::uint32_t> entriesAt;  // each code's number of entries
 };
 

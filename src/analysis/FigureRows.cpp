@@ -22,38 +22,48 @@ void AddRow(std::vector<FigureRow>& rows, const std::string& label, const std::s
   rows.push_back(std::move(row));
 }
 
-std::string Count(std::size_t n) { return std::to_string(n); }
+std::string Count(std::size_t n) {
+  return std::to_string(n);
+}
 
 }  // namespace
 
 std::vector<FigureRow> FigureRows(const std::vector<TableStatistics>& tables) {
   std::vector<FigureRow> rows;
   if (tables.empty()) return rows;
-  AddRow(rows, "entries", "entries", tables, [](const TableStatistics& t) { return Count(t.entries); });
-  AddRow(rows, "characters", "characters", tables, [](const TableStatistics& t) { return Count(t.characters); });
-  AddRow(rows, "phrases", "phrases", tables, [](const TableStatistics& t) { return Count(t.phrases); });
+  AddRow(rows, "entries", "entries", tables,
+         [](const TableStatistics& t) { return Count(t.entries); });
+  AddRow(rows, "characters", "characters", tables,
+         [](const TableStatistics& t) { return Count(t.characters); });
+  AddRow(rows, "phrases", "phrases", tables,
+         [](const TableStatistics& t) { return Count(t.phrases); });
   AddRow(rows, "codes", "codes", tables, [](const TableStatistics& t) { return Count(t.codes); });
   std::set<std::size_t> lengths;
   for (const TableStatistics& t : tables) {
     for (const auto& [length, n] : t.codeLengths) lengths.insert(length);
   }
   for (const std::size_t length : lengths) {
-    AddRow(rows, "code length " + std::to_string(length), "codeLengths." + std::to_string(length), tables, [length](const TableStatistics& t) {
-      const auto found = t.codeLengths.find(length);
-      return Count(found == t.codeLengths.end() ? 0 : found->second);
-    });
+    AddRow(rows, "code length " + std::to_string(length), "codeLengths." + std::to_string(length),
+           tables, [length](const TableStatistics& t) {
+             const auto found = t.codeLengths.find(length);
+             return Count(found == t.codeLengths.end() ? 0 : found->second);
+           });
   }
   const std::size_t sets = tables.front().charsets.size();
   for (std::size_t k = 0; k < sets; ++k) {
     const std::string name = tables.front().charsets[k].name;
     rows.push_back({name, name, std::vector<std::string>(tables.size()), true});
     auto set = [k](const TableStatistics& t) -> const CharsetFigures& { return t.charsets[k]; };
-    AddRow(rows, "size", "charsets." + name + ".size", tables, [&](const TableStatistics& t) { return Count(set(t).size); });
-    AddRow(rows, "covered", "charsets." + name + ".covered", tables, [&](const TableStatistics& t) { return Count(set(t).covered); });
-    AddRow(rows, "missing", "charsets." + name + ".missing", tables, [&](const TableStatistics& t) { return Count(set(t).missing); });
+    AddRow(rows, "size", "charsets." + name + ".size", tables,
+           [&](const TableStatistics& t) { return Count(set(t).size); });
+    AddRow(rows, "covered", "charsets." + name + ".covered", tables,
+           [&](const TableStatistics& t) { return Count(set(t).covered); });
+    AddRow(rows, "missing", "charsets." + name + ".missing", tables,
+           [&](const TableStatistics& t) { return Count(set(t).missing); });
     AddRow(rows, "duplicates", "charsets." + name + ".duplicates", tables,
            [&](const TableStatistics& t) { return Count(set(t).duplicates); });
-    AddRow(rows, "groups", "charsets." + name + ".groups", tables, [&](const TableStatistics& t) { return Count(set(t).groups); });
+    AddRow(rows, "groups", "charsets." + name + ".groups", tables,
+           [&](const TableStatistics& t) { return Count(set(t).groups); });
     AddRow(rows, "not first", "charsets." + name + ".notFirst", tables,
            [&](const TableStatistics& t) { return Count(set(t).notFirst); });
     AddRow(rows, "not first at best", "charsets." + name + ".notFirstAtBest", tables,

@@ -11,7 +11,8 @@ namespace mbgen {
 // One line of the table of figures: its label and the value of each input, as text.
 struct FigureRow {
   std::string label;
-  std::string key;  // where --json holds it: "entries", "codeLengths.4", "charsets.gb2312.notFirst"...
+  std::string
+      key;  // where --json holds it: "entries", "codeLengths.4", "charsets.gb2312.notFirst"...
   std::vector<std::string> values;
   bool heading = false;  // a character set's name, before its figures
 };

@@ -51,7 +51,8 @@ Frequencies FrequenciesFromList(std::string_view text) {
       throw LineError(lineNumber, "a line of a frequency list is WORD, a tab and a count");
     }
     std::u32string word;
-    ForEachCharacter(line.substr(0, tab), [&](char32_t c) { word += c; }, lineNumber);
+    ForEachCharacter(
+        line.substr(0, tab), [&](char32_t c) { word += c; }, lineNumber);
     if (word.size() == 1) {
       Add(result.characters[word[0]], count, lineNumber);
     } else if (!word.empty()) {

@@ -9,7 +9,7 @@ namespace mbgen {
 
 // How often each word is typed: from a list of words with counts, or counted in a text.
 struct Frequencies {
-  std::unordered_map<char32_t, std::uint64_t> characters;  // words of one character
+  std::unordered_map<char32_t, std::uint64_t> characters;     // words of one character
   std::unordered_map<std::u32string, std::uint64_t> phrases;  // words of more
 };
 

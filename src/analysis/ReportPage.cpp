@@ -18,12 +18,23 @@ std::string Html(const std::string& utf8, std::size_t longest = 200) {
   std::string out;
   for (const char c : shown) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -93,8 +104,8 @@ std::string Keyboard(const ReportInput& input) {
       svg += "<g><rect x=\"" + Number(x, 1) + "\" y=\"" + Number(y, 1) + "\" width=\"" +
              std::to_string(unit - 4) + "\" height=\"" + std::to_string(unit - 4) +
              "\" rx=\"5\" fill=\"" + Shade(share, largest) + "\" stroke=\"#667\"/>";
-      svg += "<text x=\"" + Number(x + 6, 1) + "\" y=\"" + Number(y + 17, 1) +
-             "\" class=\"key" + (dark ? " dark" : "") + "\">" + label + "</text>";
+      svg += "<text x=\"" + Number(x + 6, 1) + "\" y=\"" + Number(y + 17, 1) + "\" class=\"key" +
+             (dark ? " dark" : "") + "\">" + label + "</text>";
       if (share > 0) {
         svg += "<text x=\"" + Number(x + 6, 1) + "\" y=\"" + Number(y + 34, 1) +
                "\" class=\"share" + (dark ? " dark" : "") + "\">" + Number(share * 100, 1) +
@@ -174,7 +185,8 @@ const char* kStyle =
     ".legend{list-style:none;padding:0}.legend li{margin:2px 0;font-size:14px}"
     ".swatch{display:inline-block;width:12px;height:12px;margin-right:6px}"
     "table{border-collapse:collapse;font-size:13px}"
-    "td,th{border:1px solid #ccc;padding:3px 8px}tbody th{text-align:left;font-weight:normal}td.n{text-align:right;font-variant-numeric:tabular-nums}"
+    "td,th{border:1px solid #ccc;padding:3px 8px}tbody "
+    "th{text-align:left;font-weight:normal}td.n{text-align:right;font-variant-numeric:tabular-nums}"
     "tr.heading th{background:#eef;text-align:left}.note{color:#555;font-size:13px}";
 
 }  // namespace
@@ -194,8 +206,9 @@ std::string ReportPage(const std::vector<ReportInput>& inputs) {
   if (withFrequencies) {
     for (const ReportInput& input : inputs) page += Keyboard(input);
   } else {
-    page += "<p class=\"note\">With --freq or --corpus each key is shaded by its share of the "
-            "keystrokes.</p>";
+    page +=
+        "<p class=\"note\">With --freq or --corpus each key is shaded by its share of the "
+        "keystrokes.</p>";
   }
 
   page += "<h2>Code lengths</h2>";
@@ -223,7 +236,8 @@ std::string ReportPage(const std::vector<ReportInput>& inputs) {
   page += "<h2>Character sets</h2>";
   for (std::size_t s = 0; s < figures.front().charsets.size(); ++s) {
     const std::string& name = figures.front().charsets[s].name;
-    std::vector<BarGroup> groups = {{"covered", {}, {}}, {"duplicates", {}, {}}, {"not first", {}, {}}};
+    std::vector<BarGroup> groups = {
+        {"covered", {}, {}}, {"duplicates", {}, {}}, {"not first", {}, {}}};
     for (const TableStatistics& t : figures) {
       const CharsetFigures& f = t.charsets[s];
       const std::size_t values[] = {f.covered, f.duplicates, f.notFirst};
@@ -232,9 +246,10 @@ std::string ReportPage(const std::vector<ReportInput>& inputs) {
         groups[g].texts.push_back(std::to_string(values[g]));
       }
     }
-    page += BarChart(groups, inputs.size(),
-                     name + " (" + std::to_string(figures.front().charsets[s].size) + " characters)",
-                     static_cast<double>(figures.front().charsets[s].size));
+    page +=
+        BarChart(groups, inputs.size(),
+                 name + " (" + std::to_string(figures.front().charsets[s].size) + " characters)",
+                 static_cast<double>(figures.front().charsets[s].size));
   }
 
   if (withFrequencies) {
@@ -273,8 +288,9 @@ std::string ReportPage(const std::vector<ReportInput>& inputs) {
     }
     page += "</tr>";
   }
-  page += "</tbody></table><p class=\"note\">Rates and shares are fractions; mbgen stats --help "
-          "defines every figure.</p></body></html>\n";
+  page +=
+      "</tbody></table><p class=\"note\">Rates and shares are fractions; mbgen stats --help "
+      "defines every figure.</p></body></html>\n";
   return page;
 }
 

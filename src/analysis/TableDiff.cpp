@@ -77,8 +77,9 @@ CodesOfWords Collect(const AnalysedTable& table,
     at->second.push_back(static_cast<std::uint32_t>(i));
   }
   for (auto& [word, indexes] : found) {
-    std::stable_sort(indexes.begin(), indexes.end(),
-                     [&table](std::uint32_t x, std::uint32_t y) { return ComesBefore(table, x, y); });
+    std::stable_sort(indexes.begin(), indexes.end(), [&table](std::uint32_t x, std::uint32_t y) {
+      return ComesBefore(table, x, y);
+    });
     std::vector<std::u16string>& codes = result.codes[word];
     for (std::uint32_t i : indexes) codes.push_back(table.content.entries[i].code);
   }
@@ -167,8 +168,8 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer) {
     std::vector<std::u16string> before = WordsAt(older, oldByCode, oldId);
     std::vector<std::u16string> after = WordsAt(newer, newByCode, newId);
     if (Common(before, after) == Common(after, before)) continue;
-    diff.reordered.push_back({b.entries[newByCode.at(newId, 0)].code, std::move(before),
-                              std::move(after)});
+    diff.reordered.push_back(
+        {b.entries[newByCode.at(newId, 0)].code, std::move(before), std::move(after)});
   }
   return diff;
 }

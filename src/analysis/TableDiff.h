@@ -35,9 +35,9 @@ struct DescriptionChange {
 };
 
 struct TableDiff {
-  std::vector<WordCodes> added;    // words only the new table has, in its order
-  std::vector<WordCodes> removed;  // words only the old table has, in its order
-  std::vector<CodeChange> changed;  // words of both whose codes differ, in the new order
+  std::vector<WordCodes> added;       // words only the new table has, in its order
+  std::vector<WordCodes> removed;     // words only the old table has, in its order
+  std::vector<CodeChange> changed;    // words of both whose codes differ, in the new order
   std::vector<Reordering> reordered;  // in the new table's order
   std::vector<DescriptionChange> description;
 

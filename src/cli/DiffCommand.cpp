@@ -25,7 +25,9 @@ struct DiffOptions {
 };
 
 // A word or a code as a line shows it: control characters escaped, long texts cut.
-std::string Shown(std::u16string_view text) { return Printable(text, 60); }
+std::string Shown(std::u16string_view text) {
+  return Printable(text, 60);
+}
 
 std::string List(const std::vector<std::u16string>& texts) {
   std::string out;
@@ -42,8 +44,7 @@ std::string Summary(const TableDiff& diff) {
          Plural(diff.removed.size(), "word removed", "words removed") + ", " +
          Plural(diff.changed.size(), "word with other codes", "words with other codes") + ", " +
          Plural(diff.reordered.size(), "code reordered", "codes reordered") + ", " +
-         Plural(diff.description.size(), "description value changed",
-                "description values changed");
+         Plural(diff.description.size(), "description value changed", "description values changed");
 }
 
 void PrintDiff(const TableDiff& diff) {
@@ -96,8 +97,9 @@ Command RegisterDiff(CLI::App& app) {
   auto options = std::make_shared<DiffOptions>();
   CLI::App* command =
       app.add_subcommand("diff", "Show what changed between two tables, of any kinds mbgen reads.");
-  command->add_option("OLD", options->oldInput,
-                      "a source, a code-table file, or a rime, ibus-table or libime table")
+  command
+      ->add_option("OLD", options->oldInput,
+                   "a source, a code-table file, or a rime, ibus-table or libime table")
       ->required();
   command->add_option("NEW", options->newInput, "the same, of any kind")->required();
   command->add_flag("--json", options->json, "print one JSON document on standard output");

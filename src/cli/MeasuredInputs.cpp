@@ -27,8 +27,8 @@ std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sor
     AnalysedTable table = LoadAnalysedTable(path, sorted);
     if (!quiet && table.report.leftOut() != 0) {
       const std::size_t n = table.report.leftOut();
-      Report(path, "note: " + std::to_string(n) + (n == 1 ? " record" : " records") +
-                       " of the " + InputKindName(table.kind) +
+      Report(path, "note: " + std::to_string(n) + (n == 1 ? " record" : " records") + " of the " +
+                       InputKindName(table.kind) +
                        " table cannot stand in a source and are not measured (mbgen import "
                        "names them)");
     }

@@ -63,7 +63,8 @@ void PrintFigures(const std::vector<AnalysedTable>& tables,
                   const std::vector<TableStatistics>& figures) {
   const std::vector<FigureRow> rows = FigureRows(figures);
   std::size_t labelWidth = 0;
-  for (const FigureRow& row : rows) labelWidth = std::max(labelWidth, Columns(row.label) + (row.heading ? 0 : 2));
+  for (const FigureRow& row : rows)
+    labelWidth = std::max(labelWidth, Columns(row.label) + (row.heading ? 0 : 2));
   std::vector<std::size_t> widths;
   for (std::size_t k = 0; k < tables.size(); ++k) {
     std::size_t w = Columns(ShownName(tables[k].path));
@@ -71,7 +72,8 @@ void PrintFigures(const std::vector<AnalysedTable>& tables,
     widths.push_back(w);
   }
   std::string out = Padded("", labelWidth, false);
-  for (std::size_t k = 0; k < tables.size(); ++k) out += "  " + Padded(ShownName(tables[k].path), widths[k], true);
+  for (std::size_t k = 0; k < tables.size(); ++k)
+    out += "  " + Padded(ShownName(tables[k].path), widths[k], true);
   out += "\n";
   for (const FigureRow& row : rows) {
     if (row.heading) {
@@ -79,7 +81,8 @@ void PrintFigures(const std::vector<AnalysedTable>& tables,
       continue;
     }
     out += Padded("  " + row.label, labelWidth, false);
-    for (std::size_t k = 0; k < tables.size(); ++k) out += "  " + Padded(row.values[k], widths[k], true);
+    for (std::size_t k = 0; k < tables.size(); ++k)
+      out += "  " + Padded(row.values[k], widths[k], true);
     out += "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
@@ -147,9 +150,8 @@ int RunStats(const StatsOptions& options) {
   std::vector<TableStatistics> figures;
   int status = kOk;
   for (const std::string& input : options.inputs) {
-    std::optional<AnalysedTable> table =
-        ReadMeasuredInput(input, options.sorted, options.quiet || options.json, kUnreadable,
-                          kSourceRejected, status);
+    std::optional<AnalysedTable> table = ReadMeasuredInput(
+        input, options.sorted, options.quiet || options.json, kUnreadable, kSourceRejected, status);
     if (!table) return status;
     figures.push_back(ComputeStatistics(*table, sets, frequencies ? &*frequencies : nullptr));
     tables.push_back(std::move(*table));
@@ -177,9 +179,10 @@ Command RegisterStats(CLI::App& app) {
   auto options = std::make_shared<StatsOptions>();
   CLI::App* command = app.add_subcommand(
       "stats", "Measure tables as their designers compare them: duplicates, selection, keys.");
-  command->add_option("INPUT", options->inputs,
-                      "a source, a code-table file, or a rime, ibus-table or libime table; "
-                      "several are shown side by side")
+  command
+      ->add_option("INPUT", options->inputs,
+                   "a source, a code-table file, or a rime, ibus-table or libime table; "
+                   "several are shown side by side")
       ->required();
   command->add_option("--charset", options->charsets,
                       "a set to measure against: gb2312, gbk, big5, cjk, cjk-a, or a UTF-8 file "
@@ -197,7 +200,8 @@ Command RegisterStats(CLI::App& app) {
                       "write a report page (one HTML file, nothing fetched) to this path");
   command->add_flag("--sorted", options->sorted,
                     "the sources are marked sorted: a table keeps their order as it stands");
-  command->add_flag("-q,--quiet", options->quiet, "print nothing but problems (with --html, no table)");
+  command->add_flag("-q,--quiet", options->quiet,
+                    "print nothing but problems (with --html, no table)");
   command->footer(
       "Definitions (each figure can be checked by hand):\n"
       "  entries: the entries of the table. characters: distinct words of one character\n"

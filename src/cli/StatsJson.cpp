@@ -21,7 +21,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json Fraction(const std::optional<double>& value) { return value ? Json(*value) : Json(nullptr); }
+Json Fraction(const std::optional<double>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
 
 Json FrequencyObject(const FrequencyFigures& f) {
   Json keys = Json::object();
@@ -46,10 +48,14 @@ Json StatsDocument(const std::vector<AnalysedTable>& tables,
     for (const auto& [length, n] : s.codeLengths) lengths[std::to_string(length)] = n;
     Json sets = Json::array();
     for (const CharsetFigures& f : s.charsets) {
-      Json set{{"name", f.name},         {"size", f.size},
-               {"covered", f.covered},   {"missing", f.missing},
-               {"duplicates", f.duplicates}, {"groups", f.groups},
-               {"notFirst", f.notFirst}, {"notFirstAtBest", f.notFirstAtBest}};
+      Json set{{"name", f.name},
+               {"size", f.size},
+               {"covered", f.covered},
+               {"missing", f.missing},
+               {"duplicates", f.duplicates},
+               {"groups", f.groups},
+               {"notFirst", f.notFirst},
+               {"notFirstAtBest", f.notFirstAtBest}};
       if (list) set["missingCharacters"] = Utf8OfCharacters(f.missingCharacters);
       set["frequency"] = f.frequency ? FrequencyObject(*f.frequency) : Json(nullptr);
       sets.push_back(std::move(set));
@@ -122,7 +128,8 @@ Json DiffDocument(const std::string& oldPath, const std::string& newPath, const 
   document["reordered"] = reordered;
   Json description = Json::array();
   for (const DescriptionChange& d : diff.description) {
-    description.push_back({{"field", d.field}, {"old", Texts(d.oldValue)}, {"new", Texts(d.newValue)}});
+    description.push_back(
+        {{"field", d.field}, {"old", Texts(d.oldValue)}, {"new", Texts(d.newValue)}});
   }
   document["description"] = description;
   return document;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "analysis/AnalysedTable.h"
-#include "analysis/TableStatistics.h"
 #include "analysis/TableDiff.h"
+#include "analysis/TableStatistics.h"
 
 namespace mbgen::cli {
 

@@ -13,8 +13,8 @@ namespace {
 using Json = nlohmann::json;
 
 std::u16string Source(std::initializer_list<std::u16string_view> entries) {
-  std::vector<std::u16string_view> lines = {u"Name=t",          u"MaxCodes=4", u"UsedCodes=abcdghkl",
-                                            u"WildChar=z",      u"NumRules=0", u"[Text]"};
+  std::vector<std::u16string_view> lines = {u"Name=t",     u"MaxCodes=4", u"UsedCodes=abcdghkl",
+                                            u"WildChar=z", u"NumRules=0", u"[Text]"};
   lines.insert(lines.end(), entries.begin(), entries.end());
   return test::SourceText(lines);
 }
@@ -85,8 +85,9 @@ TEST_F(Diff, TheSameTableOfAnyKindIsTheSame) {
     const test::RunResult r = test::RunMbgen({"diff", older, newer});
     EXPECT_EQ(r.status, 0) << older << " " << newer << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "0 words added, 0 words removed, 0 words with other codes, 0 codes reordered, "
-                     "0 description values changed\n");
+    EXPECT_EQ(r.err,
+              "0 words added, 0 words removed, 0 words with other codes, 0 codes reordered, "
+              "0 description values changed\n");
   }
 }
 
@@ -104,8 +105,9 @@ TEST_F(Diff, LinesStatAndTheDescription) {
 
   r = test::RunMbgen({"diff", "--stat", oldSource, newSource});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "1 word added, 1 word removed, 1 word with other codes, 1 code reordered, "
-                   "0 description values changed\n");
+  EXPECT_EQ(r.out,
+            "1 word added, 1 word removed, 1 word with other codes, 1 code reordered, "
+            "0 description values changed\n");
 
   // Another name, key set and wildcard, and a rule; the entries alike.
   std::u16string other = kOld;

@@ -104,7 +104,8 @@ TEST_F(Report, PageRendersInChromiumWithTheFiguresOfJson) {
   ASSERT_NE(dom.out.find("entries per code length"), std::string::npos);
 
   // Each cell: <td class="n" data-key="KEY" data-input="I">VALUE</td>.
-  const std::regex cell("<td class=\"n\" data-key=\"([^\"]+)\" data-input=\"([0-9]+)\">([^<]*)</td>");
+  const std::regex cell(
+      "<td class=\"n\" data-key=\"([^\"]+)\" data-input=\"([0-9]+)\">([^<]*)</td>");
   std::size_t cells = 0;
   for (auto it = std::sregex_iterator(dom.out.begin(), dom.out.end(), cell);
        it != std::sregex_iterator(); ++it) {

@@ -18,26 +18,11 @@ namespace mbgen::test {
 //   ， wq 1, 𠀀 bb 1 (U+20000, two units)
 // Phrases: 中国 khl 1, 中华 khl 2, 我们 trw 1.
 inline const std::u16string kStatsSource = test::SourceText({
-    u"Name=t",
-    u"MaxCodes=4",
-    u"MaxElement=1",
-    u"UsedCodes=abcdefghijklmnopqrstuvwxy",
-    u"WildChar=z",
-    u"NumRules=0",
-    u"[Text]",
-    u"一a",
-    u"一ggll",
-    u"二ffy",
-    u"三ffy",
-    u"三ffb",
-    u"工a",
-    u"工akak",
-    u"土akak",
-    u"王ggll",
-    u"中国khl",
-    u"中华khl",
-    u"我们trw",
-    u"，wq",
+    u"Name=t",       u"MaxCodes=4", u"MaxElement=1", u"UsedCodes=abcdefghijklmnopqrstuvwxy",
+    u"WildChar=z",   u"NumRules=0", u"[Text]",       u"一a",
+    u"一ggll",       u"二ffy",      u"三ffy",        u"三ffb",
+    u"工a",          u"工akak",     u"土akak",       u"王ggll",
+    u"中国khl",      u"中华khl",    u"我们trw",      u"，wq",
     u"\U00020000bb",
 });
 

@@ -154,7 +154,7 @@ TEST_F(Stats, SeveralInputsAndACorpus) {
   EXPECT_EQ(gb["frequency"]["typed"], 4);
   EXPECT_EQ(gb["frequency"]["selectionRate"], 1.0);
   EXPECT_EQ(gb["frequency"]["keysPerCharacter"], 5.0);
-  EXPECT_EQ(document["tables"][0]["frequencyLacking"], 1);  // 。
+  EXPECT_EQ(document["tables"][0]["frequencyLacking"], 1);              // 。
   EXPECT_TRUE(document["tables"][0]["phraseSelectionRate"].is_null());  // no words counted
 }
 
@@ -180,10 +180,15 @@ TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
     std::string err;
   };
   const Case cases[] = {
-      {{source, "--freq", badFreq}, 1,
+      {{source, "--freq", badFreq},
+       1,
        "mbgen: " + badFreq + ":2: error: a line of a frequency list is WORD, a tab and a count\n"},
-      {{source, "--charset", notUtf8}, 1, "mbgen: " + notUtf8 + ":2: error: the text is not UTF-8\n"},
-      {{source, "--corpus", notUtf8}, 1, "mbgen: " + notUtf8 + ":2: error: the text is not UTF-8\n"},
+      {{source, "--charset", notUtf8},
+       1,
+       "mbgen: " + notUtf8 + ":2: error: the text is not UTF-8\n"},
+      {{source, "--corpus", notUtf8},
+       1,
+       "mbgen: " + notUtf8 + ":2: error: the text is not UTF-8\n"},
       {{source, "--freq", badFreq, "--corpus", notUtf8}, 64, ""},
       {{(work / "none.txt").string()}, 3, ""},
       {{notUtf8}, 1, ""},  // no table of any kind
@@ -203,10 +208,9 @@ TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
 // The installed tables of the peers, read as mbgen import reads them. Their figures are
 // not worked out by hand; what must hold is that every figure is there and adds up.
 TEST_F(Stats, InstalledTablesGiveEveryFigure) {
-  const std::vector<std::string> tables = {"/usr/share/rime-data/wubi86.dict.yaml",
-                                           "/usr/share/rime-data/cangjie5.dict.yaml",
-                                           "/usr/share/ibus-table/tables/wubi-jidian86.db",
-                                           "/usr/share/ibus-table/tables/cangjie5.db"};
+  const std::vector<std::string> tables = {
+      "/usr/share/rime-data/wubi86.dict.yaml", "/usr/share/rime-data/cangjie5.dict.yaml",
+      "/usr/share/ibus-table/tables/wubi-jidian86.db", "/usr/share/ibus-table/tables/cangjie5.db"};
   std::vector<std::string> present;
   for (const std::string& t : tables) {
     if (std::filesystem::exists(t)) present.push_back(t);
