@@ -1,5 +1,6 @@
 #include "analysis/AnalysedTable.h"
 
+#include "base/Counted.h"
 #include "base/Error.h"
 #include "base/SourceUnits.h"
 #include "compiler/CompareSortKeys.h"
@@ -104,9 +105,9 @@ AnalysedTable FromCodeTable(const std::string& path) {
   const CodeTableReader reader = CodeTableReader::Load(path);
   const CodeTableVerification check = VerifyCodeTable(reader);
   if (!check.sound()) {
-    const std::size_t count = check.problems.size() + check.unlisted;
-    throw Error("the file is not sound (" + std::to_string(count) +
-                (count == 1 ? " problem" : " problems") + "; mbgen verify lists them)");
+    throw Error("the file is not sound (" +
+                Counted(check.problems.size() + check.unlisted, "problem", "problems") +
+                "; mbgen verify lists them)");
   }
   AnalysedTable table;
   table.path = path;

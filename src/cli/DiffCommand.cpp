@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "analysis/TableDiff.h"
+#include "base/Counted.h"
 #include "base/Printable.h"
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
@@ -35,16 +36,13 @@ std::string List(const std::vector<std::u16string>& texts) {
   return out;
 }
 
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string Summary(const TableDiff& diff) {
-  return Plural(diff.added.size(), "word added", "words added") + ", " +
-         Plural(diff.removed.size(), "word removed", "words removed") + ", " +
-         Plural(diff.changed.size(), "word with other codes", "words with other codes") + ", " +
-         Plural(diff.reordered.size(), "code reordered", "codes reordered") + ", " +
-         Plural(diff.description.size(), "description value changed", "description values changed");
+  return Counted(diff.added.size(), "word added", "words added") + ", " +
+         Counted(diff.removed.size(), "word removed", "words removed") + ", " +
+         Counted(diff.changed.size(), "word with other codes", "words with other codes") + ", " +
+         Counted(diff.reordered.size(), "code reordered", "codes reordered") + ", " +
+         Counted(diff.description.size(), "description value changed",
+                 "description values changed");
 }
 
 void PrintDiff(const TableDiff& diff) {

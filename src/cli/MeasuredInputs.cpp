@@ -1,5 +1,6 @@
 #include "cli/MeasuredInputs.h"
 
+#include "base/Counted.h"
 #include "base/Error.h"
 #include "base/SourceUnits.h"
 #include "cli/Diagnostics.h"
@@ -26,8 +27,7 @@ std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sor
   try {
     AnalysedTable table = LoadAnalysedTable(path, sorted);
     if (!quiet && table.report.leftOut() != 0) {
-      const std::size_t n = table.report.leftOut();
-      Report(path, "note: " + std::to_string(n) + (n == 1 ? " record" : " records") + " of the " +
+      Report(path, "note: " + Counted(table.report.leftOut(), "record", "records") + " of the " +
                        InputKindName(table.kind) +
                        " table cannot stand in a source and are not measured (mbgen import "
                        "names them)");
