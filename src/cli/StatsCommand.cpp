@@ -10,6 +10,7 @@
 #include "analysis/TableStatistics.h"
 #include "base/Error.h"
 #include "base/Printable.h"
+#include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
@@ -54,6 +55,11 @@ std::string Padded(const std::string& text, std::size_t width, bool right) {
   return right ? fill + text : text + fill;
 }
 
+// Characters of a list or a text as a line shows them: control characters escaped.
+std::string ShownCharacters(const std::vector<char32_t>& characters) {
+  return Printable(Utf16FromUtf8(Utf8OfCharacters(characters)), SIZE_MAX / 2);
+}
+
 std::string ShownName(const std::string& path) {
   const std::string name = path.substr(path.find_last_of('/') + 1);
   return Printable(Utf16FromUtf8(name), 40);
@@ -94,12 +100,12 @@ void PrintLists(const std::vector<AnalysedTable>& tables,
   for (std::size_t k = 0; k < tables.size(); ++k) {
     for (const CharsetFigures& set : figures[k].charsets) {
       out += ShownName(tables[k].path) + ": " + set.name + " missing (" +
-             std::to_string(set.missing) + "): " + Utf8OfCharacters(set.missingCharacters) + "\n";
+             std::to_string(set.missing) + "): " + ShownCharacters(set.missingCharacters) + "\n";
     }
     if (figures[k].withFrequencies) {
       out += ShownName(tables[k].path) + ": frequency list lacking (" +
              std::to_string(figures[k].lackingCharacters.size()) +
-             "): " + Utf8OfCharacters(figures[k].lackingCharacters) + "\n";
+             "): " + ShownCharacters(figures[k].lackingCharacters) + "\n";
     }
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
@@ -108,6 +114,17 @@ void PrintLists(const std::vector<AnalysedTable>& tables,
 int RunStats(const StatsOptions& options) {
   if (!options.freq.empty() && !options.corpus.empty()) {
     return UsageError("stats", "give --freq or --corpus, not both");
+  }
+  if (!options.html.empty()) {
+    std::vector<std::string> read = options.inputs;
+    read.insert(read.end(), options.charsets.begin(), options.charsets.end());
+    for (const std::string* file : {&options.freq, &options.corpus}) {
+      if (!file->empty()) read.push_back(*file);
+    }
+    if (auto refusal = OutputIsAnInput(options.html, read)) {
+      Report(options.html, "error: " + *refusal);
+      return kOutputIsInput;
+    }
   }
   std::vector<Charset> sets;
   const std::vector<std::string> names =

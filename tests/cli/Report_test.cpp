@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "cli/StatsFixture.h"
 #include "support/Fixtures.h"
@@ -104,13 +103,21 @@ TEST_F(Report, PageRendersInChromiumWithTheFiguresOfJson) {
   ASSERT_NE(dom.out.find("entries per code length"), std::string::npos);
 
   // Each cell: <td class="n" data-key="KEY" data-input="I">VALUE</td>.
-  const std::regex cell(
-      "<td class=\"n\" data-key=\"([^\"]+)\" data-input=\"([0-9]+)\">([^<]*)</td>");
+  const std::string open = "<td class=\"n\" data-key=\"";
   std::size_t cells = 0;
-  for (auto it = std::sregex_iterator(dom.out.begin(), dom.out.end(), cell);
-       it != std::sregex_iterator(); ++it) {
-    const std::string key = (*it)[1];
-    const Json& table = document["tables"][std::stoul((*it)[2])];
+  for (std::size_t at = dom.out.find(open); at != std::string::npos;
+       at = dom.out.find(open, at + 1)) {
+    const std::size_t keyAt = at + open.size();
+    const std::size_t keyEnd = dom.out.find('"', keyAt);
+    const std::string inputMark = "\" data-input=\"";
+    ASSERT_EQ(dom.out.compare(keyEnd, inputMark.size(), inputMark), 0);
+    const std::size_t inputAt = keyEnd + inputMark.size();
+    const std::size_t inputEnd = dom.out.find("\">", inputAt);
+    const std::size_t valueEnd = dom.out.find("</td>", inputEnd);
+    const std::string key = dom.out.substr(keyAt, keyEnd - keyAt);
+    const std::string input = dom.out.substr(inputAt, inputEnd - inputAt);
+    const std::string shown = dom.out.substr(inputEnd + 2, valueEnd - inputEnd - 2);
+    const Json& table = document["tables"][std::stoul(input)];
     // KEY is a path into the table's object; a set is named by its name. A code length
     // that another input has and this one lacks shows as 0.
     const Json zero = 0;
@@ -143,7 +150,7 @@ TEST_F(Report, PageRendersInChromiumWithTheFiguresOfJson) {
       std::snprintf(text, sizeof text, "%.4f", value->get<double>());
       expected = text;
     }
-    EXPECT_EQ((*it)[3], expected) << key << " of input " << (*it)[2];
+    EXPECT_EQ(shown, expected) << key << " of input " << input;
     ++cells;
   }
   // entries .. code lengths (4 + 4), 2 sets of 11, the phrases' 4, for both inputs.

@@ -191,7 +191,8 @@ TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
        "mbgen: " + notUtf8 + ":2: error: the text is not UTF-8\n"},
       {{source, "--freq", badFreq, "--corpus", notUtf8}, 64, ""},
       {{(work / "none.txt").string()}, 3, ""},
-      {{notUtf8}, 1, ""},  // no table of any kind
+      {{notUtf8}, 1, ""},                   // no table of any kind
+      {{source, "--html", source}, 1, ""},  // the page would replace an input
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -203,6 +204,7 @@ TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
     }
     EXPECT_EQ(r.out, "");
   }
+  EXPECT_EQ(test::ReadFile(source), test::BytesOf(test::kStatsSource));
 }
 
 // The installed tables of the peers, read as mbgen import reads them. Their figures are
