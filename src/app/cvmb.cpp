@@ -31,10 +31,13 @@
 #include "app/CvMBThread.h"
 #include "app/DroppedSource.h"
 #include "app/LabelCaption.h"
+#include "app/VerdictText.h"
 #include "app/WindowHost.h"
 #include "app/WorkerEvent.h"
 #include "base/SameFile.h"
 #include "conversion/RunConversion.h"
+#include "source/FailedCheckText.h"
+#include "source/ReadDescription.h"
 
 namespace mbgen::app {
 namespace {
@@ -155,7 +158,7 @@ void TForm1::ShowDescription() {
   if (d.maxElement == MaxElementChoice::Single) RadioButton1->setChecked(true);
   if (d.maxElement == MaxElementChoice::Multiple) RadioButton2->setChecked(true);
   ShowText(fileEdit, PathText(d.outputPath));
-  SetLabelCaption(Label7, QString::number(d.textStart));
+  SetLabelCaption(Label7, QString::number(d.settings.TextStart));
 }
 
 void TForm1::ReportDescription(const QString& path) {

@@ -19,15 +19,15 @@ struct PendingEntries {
   std::vector<std::uint16_t> bucketOfEntry;
 };
 
-// The in-memory image of one code-table file: the header and the fixed fields of the
+// Kept name: the in-memory image of one code-table file: the header and the fixed fields of the
 // description (CodeTableHead, shared with the reader), then the rest. Tables keep a row 0
 // (and column 0, position 0) that never reaches the file, so indexes read as in the
 // file's layout.
 class Tmbstruct : public CodeTableHead {
  public:
   // A rule record and the range table as 16-bit units, low half first.
-  static constexpr std::size_t kRuleRowUnits = 2 * layout::kRuleWords;  // 50
-  static constexpr std::size_t kRangeUnits = 2 * layout::kRangeValues;  // 52
+  static constexpr std::size_t kRuleRowUnits = std::size_t{2} * layout::kRuleWords;  // 50
+  static constexpr std::size_t kRangeUnits = std::size_t{2} * layout::kRangeValues;  // 52
 
   std::vector<std::array<std::uint16_t, kRuleRowUnits + 1>> RuleRows;  // rows 0..R, columns 0..50
   std::array<std::uint16_t, kRangeUnits + 1> RangeTable{};             // 1..52
@@ -35,7 +35,7 @@ class Tmbstruct : public CodeTableHead {
   std::vector<char16_t> FormationCodes;  // slots 0..28528 by positions 0..M
   std::uint32_t MaxRowSize = 0;
   std::array<std::uint8_t, layout::kKeyMapSize> KeyMap{};
-  std::vector<std::uint32_t> RowOffsets;      // rows 0..K by columns 0..K+1
+  std::vector<std::uint32_t> RowOffsets;      // kept name; rows 0..K by columns 0..K+1
   std::vector<std::uint32_t> BucketCounts;    // rows 0..K by columns 0..K
   std::shared_ptr<void> BucketRoom;           // one block that buckets may share out
   std::vector<UnitBuffer> BucketData;         // rows 0..K by columns 0..K

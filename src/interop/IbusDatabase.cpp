@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/Error.h"
+#include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/IbusText.h"
 
@@ -25,16 +26,33 @@ class Reader {
  public:
   Reader(const std::string& path, ImportReport& report) : path_(path), report_(report) {}
 
-  ForeignTable read() {
+  ForeignTable read(const std::vector<IbusUserRow>& user) {
     open();
     requireTable("ime");
     requireTable("phrases");
     ForeignTable table;
-    table.orderByWeight = true;
-    readAttributes(table);
-    readPhrases(table);
+    const IbusAttributes attributes = readAttributes();
+    std::vector<std::int64_t> userFrequencies;
+    readPhrases(table, userFrequencies);
     if (hasTable("goucima")) readGoucima(table);
+    FinishIbusTable(attributes, path_, userFrequencies, user, table, report_);
     return table;
+  }
+
+  std::vector<IbusUserRow> readUser() {
+    open();
+    requireTable("phrases");
+    ForeignTable table;
+    std::vector<std::int64_t> userFrequencies;
+    readPhrases(table, userFrequencies);
+    std::vector<IbusUserRow> rows;
+    rows.reserve(table.entries.size());
+    for (std::size_t i = 0; i < table.entries.size(); ++i) {
+      ForeignEntry& e = table.entries[i];
+      rows.push_back({std::move(e.code), std::move(e.word), static_cast<std::int64_t>(e.weight),
+                      userFrequencies[i], std::move(e.origin)});
+    }
+    return rows;
   }
 
  private:
@@ -99,7 +117,7 @@ class Reader {
     return value;
   }
 
-  void readAttributes(ForeignTable& table) {
+  IbusAttributes readAttributes() {
     const Statement statement = prepare("SELECT attr, val FROM ime");
     IbusAttributes attributes;
     const Origin here{path_, 0, "table ime"};
@@ -112,15 +130,18 @@ class Reader {
       if (*attribute == "name.zh_cn") attributes.nameZhCn = bare;
       if (*attribute == "rules") attributes.rules = bare;
       if (*attribute == "valid_input_chars") attributes.validInputChars = bare;
+      if (*attribute == "user_can_define_phrase") attributes.userCanDefinePhrase = bare;
+      if (*attribute == "dynamic_adjust") attributes.dynamicAdjust = bare;
     }
     attributes.rulesOrigin = here;
     attributes.validInputCharsOrigin = here;
-    ApplyIbusAttributes(attributes, table, report_);
+    return attributes;
   }
 
-  void readPhrases(ForeignTable& table) {
+  // The rows in the order of their id, which ibus-table's own reading of the table gives.
+  void readPhrases(ForeignTable& table, std::vector<std::int64_t>& userFrequencies) {
     const Statement statement =
-        prepare("SELECT id, tabkeys, phrase, freq FROM phrases ORDER BY id");
+        prepare("SELECT id, tabkeys, phrase, freq, user_freq FROM phrases ORDER BY id");
     while (step(statement.get(), "table phrases")) {
       const sqlite3_int64 id = sqlite3_column_int64(statement.get(), 0);
       const auto code = Text(statement.get(), 1);
@@ -132,6 +153,7 @@ class Reader {
       }
       table.entries.push_back(
           {*phrase, *code, static_cast<double>(sqlite3_column_int64(statement.get(), 3)), at});
+      userFrequencies.push_back(sqlite3_column_int64(statement.get(), 4));
     }
   }
 
@@ -161,8 +183,13 @@ bool LooksLikeSqlite(const std::string& bytesHead) {
   return bytesHead.starts_with(std::string_view("SQLite format 3\0", 16));
 }
 
-ForeignTable ReadIbusDatabase(const std::string& path, ImportReport& report) {
-  return Reader(path, report).read();
+ForeignTable ReadIbusDatabase(const std::string& path, ImportReport& report,
+                              const std::vector<IbusUserRow>& user) {
+  return Reader(path, report).read(user);
+}
+
+std::vector<IbusUserRow> ReadIbusUserDatabase(const std::string& path, ImportReport& report) {
+  return Reader(path, report).readUser();
 }
 
 }  // namespace mbgen

@@ -1,6 +1,8 @@
 #include "interop/LibimeText.h"
 
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "base/Error.h"
 #include "base/Utf16.h"
@@ -24,11 +26,14 @@ class TextReader {
 
   ForeignTable read(std::string_view text) {
     ForeignTable table;
+    // Without a ^ line, libime builds a phrase from a character's longest code.
+    table.implicitStem = ImplicitStem::LongestCode;
     ForEachLine(WithoutByteOrderMark(text), 1, [&](std::string_view line, std::size_t number) {
       readLine(line, {path_, number}, table);
       return true;
     });
     if (part_ != Part::Data) throw Error("the text has no [Data] section: it holds no entry");
+    keepLongestStems(table);
     return table;
   }
 
@@ -75,16 +80,15 @@ class TextReader {
       table.declaredKeys = value;
       table.declaredKeysOrigin = at;
       keys_ = Utf16FromUtf8(value);
-    } else if (key == "Length") {
-      // The longest code kept decides MaxCodes; libime's own limit is not needed.
     } else if (key == "Pinyin") {
       pinyin_ = OneCharacter(value);
     } else if (key == "Prompt") {
       prompt_ = OneCharacter(value);
     } else if (key == "ConstructPhrase") {
       construct_ = OneCharacter(value);
-    } else if (key == "InvalidChar") {
-      // Keys that may not begin a code in libime; every code is kept as the table has it.
+    } else if (key == "Length" || key == "InvalidChar") {
+      // Not needed: the longest code kept decides MaxCodes (libime's Length), and every
+      // code is kept as the table has it (InvalidChar: keys that may not begin a code).
     } else {
       report_.warn(at, "the header key '" + std::string(key) + "' is unknown; it is not read");
     }
@@ -127,7 +131,8 @@ class TextReader {
       report_.leaveOut(Loss::SpecialEntry, at,
                        "the entry " + std::string(line) + " is a " +
                            (pinyin_ && first == *pinyin_ ? "pinyin" : "prompt") +
-                           " entry, which a source has no place for");
+                           " entry, which a source has no place for",
+                       word, code);
       return;
     }
     if (!keys_.empty()) {
@@ -136,12 +141,35 @@ class TextReader {
           report_.leaveOut(Loss::CodeNotKey, at,
                            "the code '" + std::string(code) + "' holds '" +
                                Utf8FromUtf16(std::u16string(1, u)) +
-                               "', which is not in KeyCode (libime drops such an entry)");
+                               "', which is not in KeyCode (libime drops such an entry)",
+                           word, code);
           return;
         }
       }
     }
     table.entries.push_back({std::string(word), std::string(code), 0, at});
+  }
+
+  // Of several ^ lines of one character libime keeps the longest code, the first of the
+  // longest.
+  static void keepLongestStems(ForeignTable& table) {
+    std::map<std::string, std::size_t> chosen;  // character -> index in table.stems
+    std::vector<bool> keep(table.stems.size(), true);
+    for (std::size_t i = 0; i < table.stems.size(); ++i) {
+      const auto [it, added] = chosen.try_emplace(table.stems[i].character, i);
+      if (added) continue;
+      if (table.stems[i].code.size() > table.stems[it->second].code.size()) {
+        keep[it->second] = false;
+        it->second = i;
+      } else {
+        keep[i] = false;
+      }
+    }
+    std::vector<ForeignStem> longest;
+    for (std::size_t i = 0; i < table.stems.size(); ++i) {
+      if (keep[i]) longest.push_back(std::move(table.stems[i]));
+    }
+    table.stems = std::move(longest);
   }
 
   const std::string& path_;

@@ -9,6 +9,8 @@
 #include "format/RuleLineFromRecord.h"
 #include "source/Description.h"
 #include "source/EntryLines.h"
+#include "source/FailedCheckText.h"
+#include "source/ReadDescription.h"
 #include "table/LookupCode.h"
 
 namespace mbgen {
@@ -27,7 +29,7 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
   content.maxCodes = s.MaxCodes;
   content.wildcard = d.wildcardText.empty() ? 0 : d.wildcardText[0];
   content.ruleLines = d.ruleLines;
-  ReadEntryLines(units, static_cast<std::size_t>(d.textStart), [&](const EntryLine& line) {
+  ReadEntryLines(units, static_cast<std::size_t>(d.settings.TextStart), [&](const EntryLine& line) {
     if (line.wordLength == 0 || !line.codeBegun || line.codeLength == 0) return true;
     if (line.wordLength > layout::kMaxStoredUnits || line.codeLength > layout::kMaxStoredUnits) {
       throw LineError(line.number, "the entry is longer than a table can hold");
