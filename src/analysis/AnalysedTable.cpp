@@ -10,7 +10,7 @@
 #include "interop/LibimeText.h"
 #include "interop/RimeDictionary.h"
 #include "interop/SourceFromForeignTable.h"
-#include "source/Description.h"
+#include "source/ReadDescription.h"
 #include "table/CodeTableReader.h"
 #include "table/VerifyCodeTable.h"
 
