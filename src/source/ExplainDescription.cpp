@@ -73,7 +73,7 @@ std::vector<SourceNote> ExplainDescription(const DescriptionBlock& block, const 
                                            Utf8FromUtf16(rule.startsAs) + "', so it sets no " +
                                            KeyText(rule.key) + " value"});
   }
-  if (!block.textLineFound) {
+  if (!d.textLineFound) {
     const std::size_t start = block.textStart;
     if (units.size() < start + 2) {
       notes.push_back({0,

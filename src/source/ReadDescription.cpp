@@ -97,7 +97,9 @@ Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits
   needsMore = block.reachedEndOfData && units.size() < totalUnits;
   if (needsMore) return d;
   d.descriptionRead = true;
-  static_cast<DescriptionValues&>(d) = std::move(block);
+  // The values move: a value may run through the whole file. What is read of the block
+  // below (the explanations too) is its own part, never the values.
+  static_cast<DescriptionValues&>(d) = std::move(static_cast<DescriptionValues&>(block));
   // Positions fit: a loaded source holds at most 2^31 - 1 units.
   d.settings.TextStart = static_cast<std::int32_t>(block.textStart);
   d.outputPath = OutputPathFor(path);
