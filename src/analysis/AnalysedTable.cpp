@@ -1,5 +1,7 @@
 #include "analysis/AnalysedTable.h"
 
+#include <filesystem>
+
 #include "base/Counted.h"
 #include "base/Error.h"
 #include "base/SourceUnits.h"
@@ -139,7 +141,23 @@ AnalysedTable FromForeign(const std::string& path, InputKind kind, const std::st
 
 }  // namespace
 
+void RequireRegularFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error) throw Error("cannot open: " + error.message());
+  if (std::filesystem::is_directory(status)) throw Error("is a folder");
+  if (!std::filesystem::is_regular_file(status)) {
+    throw Error("is no regular file (a FIFO or a device is not read: it need not end)");
+  }
+}
+
+std::string ReadRegularFile(const std::string& path) {
+  RequireRegularFile(path);
+  return ReadFileBytes(path);
+}
+
 AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted) {
+  RequireRegularFile(path);
   const SourceHead head = LoadSourceHead(path, 32768);
   const std::string_view headBytes(reinterpret_cast<const char*>(head.units.data()),
                                    head.units.size() * 2);
@@ -149,7 +167,7 @@ AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted) {
     return AnalysedTableFromSource(std::u16string_view(units.data(), units.size()), path, sorted);
   }
   if (kind == InputKind::CodeTable) return FromCodeTable(path);
-  return FromForeign(path, kind, ReadFileBytes(path));
+  return FromForeign(path, kind, ReadRegularFile(path));
 }
 
 }  // namespace mbgen

@@ -47,6 +47,13 @@ AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted);
 AnalysedTable AnalysedTableFromSource(std::u16string_view units, const std::string& path,
                                       bool sorted);
 
+// Throws Error unless `path` names a regular file (after links): what a measure reads
+// must end, and a FIFO or a device need not.
+void RequireRegularFile(const std::string& path);
+
+// The bytes of a regular file (RequireRegularFile, then ReadFileBytes).
+std::string ReadRegularFile(const std::string& path);
+
 // Which kind the bytes of a file are, by their start and the file's name.
 InputKind DetectInputKind(const std::string& path, std::string_view head);
 

@@ -2,7 +2,6 @@
 
 #include "base/Counted.h"
 #include "base/Error.h"
-#include "base/SourceUnits.h"
 #include "cli/Diagnostics.h"
 
 namespace mbgen::cli {
@@ -18,7 +17,7 @@ void ReportInputError(const std::string& path, const std::exception& error) {
 std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sorted, bool quiet,
                                                int unreadable, int rejected, int& status) {
   try {
-    LoadSourceHead(path, 2);
+    RequireRegularFile(path);
   } catch (const Error& e) {
     Report(path, std::string("error: ") + e.what());
     status = unreadable;

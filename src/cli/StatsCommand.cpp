@@ -11,7 +11,6 @@
 #include "base/Error.h"
 #include "base/Printable.h"
 #include "base/SameFile.h"
-#include "base/SourceUnits.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
@@ -149,7 +148,7 @@ int RunStats(const StatsOptions& options) {
     const std::string& path = options.freq.empty() ? options.corpus : options.freq;
     std::string bytes;
     try {
-      bytes = ReadFileBytes(path);
+      bytes = ReadRegularFile(path);
     } catch (const Error& e) {
       Report(path, std::string("error: ") + e.what());
       return kUnreadable;

@@ -2,6 +2,7 @@
 // are worked out by hand below, for the source, for the tables compiled from it, and for
 // Debian's wubi86 and cangjie5 where they are installed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -174,6 +175,11 @@ TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
   const std::string source = Write("t.txt", test::BytesOf(test::kStatsSource));
   const std::string badFreq = Write("f.txt", "一\t1\n二 2\n");
   const std::string notUtf8 = Write("n.txt", "一\n\xFF\n");
+  // A FIFO never ends: it is refused before it is opened, not waited on.
+  const std::string fifo = (work / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string noFile =
+      ": error: is no regular file (a FIFO or a device is not read: it need not end)\n";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -193,6 +199,9 @@ TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
       {{(work / "none.txt").string()}, 3, ""},
       {{notUtf8}, 1, ""},                   // no table of any kind
       {{source, "--html", source}, 1, ""},  // the page would replace an input
+      {{fifo}, 3, "mbgen: " + fifo + noFile},
+      {{source, "--freq", fifo}, 3, "mbgen: " + fifo + noFile},
+      {{source, "--charset", fifo}, 3, "mbgen: " + fifo + noFile},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
