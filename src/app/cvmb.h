@@ -80,6 +80,9 @@ class TForm1 : public QWidget {
   QLabel* Label10;             // the first character of NumRules=
   QPushButton* Button4;        // 取消: Cancel
   QCheckBox* CheckSort;        // 已排序码表: the source is sorted
+  // Beside the design's controls: the report of mbgen stats on the source just read, or on
+  // the table a run has written.
+  QPushButton* ReportButton;
 
   // Kept names: the handlers, each named for what calls it.
   void ExitButtonClick();                    // Exit
@@ -89,6 +92,7 @@ class TForm1 : public QWidget {
   void FormCreate();                         // the window is built
   void Button4Click();                       // Cancel
   void WMConvertDone(std::uint64_t wParam);  // a worker's WM_CONVERTDONE arrived
+  void ReportButtonClick();                  // 统计报告: Report
 
   // Browse once the dialog has returned this path: a recorded conversion is cancelled, the
   // window cleared, and the description of the source read and shown.
@@ -105,6 +109,11 @@ class TForm1 : public QWidget {
   // path when the user cancels it) and a message box; tests put their own here.
   std::function<QString()> chooseSourceFile;
   std::function<void(MessageBoxKind, const QString&)> showMessageBox;
+  // Shows the report page written at this path; by default in the desktop's browser.
+  std::function<void(const QString&)> openReport;
+  // What the report measures now: the source just read, or the table of a finished run;
+  // empty when there is nothing to measure.
+  const QString& reportInput() const { return reportInput_; }
   // Handed to every worker the window creates from now on.
   WorkerProbes workerProbes;
 
@@ -144,6 +153,9 @@ class TForm1 : public QWidget {
   Description description_;
   std::unique_ptr<ProgressView> progress_;
   bool outerSizeFitted_ = false;
+  QString reportInput_;
+  bool reportIsSource_ = false;
+  bool runFailed_ = false;  // the worker of the recorded run showed a failure
 };
 
 }  // namespace mbgen::app

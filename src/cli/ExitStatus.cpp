@@ -61,8 +61,9 @@ std::string ExitStatusTable() {
        "an input is refused, and nothing is done with it: a source rejected, a table "
        "not sound, text that does not decode, a file of another kind"},
       {kPartly,
-       "done in part: a key error ends the table early, check --lines finds errors, "
-       "lookup finds nothing for a code, encode cannot code a phrase"},
+       "done, but not all is well: a key error ends the table early, check --lines finds "
+       "errors, lookup finds nothing for a code, encode cannot code a phrase, diff finds "
+       "the tables differ"},
       {kIoFailure, "a file or standard output cannot be opened, read or written"},
       {kUsage, "usage: the command line cannot be run as given"},
       {kInterrupted, "interrupted (Ctrl-C)"},

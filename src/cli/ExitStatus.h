@@ -13,9 +13,9 @@ enum ExitStatus : int {
   // rejected or has a line no table can hold, a code-table file that is not sound or holds
   // what no source gives, text that does not decode, a file of another kind than asked.
   kRejected = 1,
-  // Done in part: a key error ends the table early (it holds the entries before it), the
-  // text block has errors (check --lines), a code or character found nothing (lookup), a
-  // phrase could not be coded (encode).
+  // Done, but not all is well: a key error ends the table early (it holds the entries
+  // before it), the text block has errors (check --lines), a code or character found
+  // nothing (lookup), a phrase could not be coded (encode), the tables differ (diff).
   kPartly = 2,
   // A file cannot be opened, read or written, standard output included.
   kIoFailure = 3,

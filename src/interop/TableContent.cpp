@@ -48,10 +48,11 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
   return content;
 }
 
-TableContent ContentFromCodeTable(const CodeTableReader& table) {
+TableContent ContentFromCodeTable(const CodeTableReader& table, bool withStems) {
   if (!table.head()) throw Error("the file holds no header");
   const CodeTableHead& h = *table.head();
   TableContent content;
+  content.entries.reserve(h.EntryCount);
   content.name = h.name();
   for (std::uint32_t i = 1; i <= h.KeyCount; ++i) content.keys += static_cast<char16_t>(h.Keys[i]);
   content.maxCodes = h.MaxCodes;
@@ -65,7 +66,7 @@ TableContent ContentFromCodeTable(const CodeTableReader& table) {
   }
   table.forEachEntry([&](const CodeTableEntry& e) {
     content.entries.push_back({std::u16string(e.word), std::u16string(e.code), 0});
-    if (e.word.size() == 1 && !content.stems.contains(e.word[0])) {
+    if (withStems && e.word.size() == 1 && !content.stems.contains(e.word[0])) {
       if (const auto stored = StoredFormationCode(table, e.word[0]); stored && !stored->empty()) {
         content.stems.emplace(e.word[0], *stored);
       }

@@ -61,6 +61,7 @@ class WindowTest : public QObject {
   void startsAsDesigned();
   void controlsSitWhereDesigned_data();
   void controlsSitWhereDesigned();
+  void reportButtonFitsItsGroup();
   void focusFollowsTabOrder();
   void openDialogTakesExistingTextFiles();
   void chineseTextRenders();
@@ -99,7 +100,7 @@ void WindowTest::startsAsDesigned() {
     QVERIFY2(edit->text().isEmpty() && edit->isReadOnly(), qPrintable(edit->objectName()));
   }
   QVERIFY(f.Memo1->toPlainText().isEmpty() && f.Memo1->isReadOnly());
-  for (QPushButton* off : {f.ConvertButton, f.Button1, f.Button2, f.Button3}) {
+  for (QPushButton* off : {f.ConvertButton, f.Button1, f.Button2, f.Button3, f.ReportButton}) {
     QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
   }
   for (QPushButton* on : {f.OpenButton, f.Button4, f.ExitButton}) {
@@ -154,6 +155,8 @@ void WindowTest::controlsSitWhereDesigned_data() {
   row("ConvertButton", "QPushButton", "GroupBox1", "转换(&V)", 115, 333, 62, 23);
   row("Button4", "QPushButton", "GroupBox1", "取消(&C)", 188, 333, 57, 23);
   row("ExitButton", "QPushButton", "GroupBox1", "退出(&E)", 254, 333, 65, 23);
+  // Not of the design: in the room under CheckSort (reportButtonFitsItsGroup).
+  row("ReportButton", "QPushButton", "GroupBox2", "统计报告(&R)", 224, 106, 80, 19);
 }
 
 void WindowTest::controlsSitWhereDesigned() {
@@ -172,6 +175,19 @@ void WindowTest::controlsSitWhereDesigned() {
   if (auto* group = qobject_cast<QGroupBox*>(control)) text = group->title();
   if (auto* edit = qobject_cast<QLineEdit*>(control)) text = edit->text();
   QCOMPARE(text, caption);
+}
+
+// The one control that is not of the design lies inside its group and covers no other.
+void WindowTest::reportButtonFitsItsGroup() {
+  TForm1& f = form();
+  f.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f));
+  const QRect button = f.ReportButton->geometry();
+  QVERIFY(f.GroupBox2->contentsRect().contains(button));
+  for (QWidget* other : f.GroupBox2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (other == f.ReportButton) continue;
+    QVERIFY2(!other->geometry().intersects(button), qPrintable(other->objectName()));
+  }
 }
 
 void WindowTest::focusFollowsTabOrder() {

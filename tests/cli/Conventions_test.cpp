@@ -186,8 +186,8 @@ TEST_F(Conventions, DoubleDashEndsTheOptions) {
 
 // mbgen help COMMAND is COMMAND --help; no help shows the parser's own words.
 TEST_F(Conventions, HelpOfEachCommandListsItsStatusesInOurWords) {
-  const std::vector<std::string> commands{"compile", "check",  "verify", "dump",
-                                          "lookup",  "import", "export", "encode"};
+  const std::vector<std::string> commands{"compile", "check",  "verify", "dump",  "lookup",
+                                          "import",  "export", "encode", "stats", "diff"};
   for (const std::string& command : commands) {
     const Outcome r = Mbgen({"help", command});
     EXPECT_EQ(r.status, 0) << command;
@@ -290,6 +290,9 @@ TEST_F(Conventions, AWriteErrorOnStandardOutputIsSaidAndExitsThree) {
       {"export", "--to", "rime", table},
       {"export", "--to", "libime", largeTable},
       {"encode", largeSource, phrases},
+      {"stats", table},
+      {"diff", table, largeTable},
+      {"diff", "--stat", table, largeTable},
   };
   for (const std::vector<std::string>& args : commands) {
     const Outcome r = Mbgen(args, {"/dev/null", "/dev/full", ""});
