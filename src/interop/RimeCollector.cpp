@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/Printable.h"
 #include "base/Utf16.h"
 #include "interop/SourceLimits.h"
 
@@ -78,6 +79,16 @@ std::string Joined(const std::vector<std::string_view>& syllables, std::string_v
     code += syllables[i];
   }
   return code;
+}
+
+// A text of the dictionary as a message shows it: quoted, control characters escaped,
+// a long one cut short.
+std::string Shown(const std::string& text) {
+  return Quoted(Utf16FromUtf8(text));
+}
+
+std::string Again(const std::string& text, const std::string& code) {
+  return "the text " + Shown(text) + " with the code " + Shown(code) + " again";
 }
 
 bool IsContinuationByte(char c) {
@@ -172,8 +183,8 @@ class Collector {
     for (const RimeRow* row : toEncode) {
       if (!encode(row->text, row->weight, row->origin)) {
         report_.leaveOut(Loss::NoCode, row->origin,
-                         "the text '" + row->text +
-                             "' has no code, and rime's encoder makes none from the codes of "
+                         "the text " + Shown(row->text) +
+                             " has no code, and rime's encoder makes none from the codes of "
                              "its characters",
                          row->text);
       }
@@ -252,9 +263,7 @@ class Collector {
       }
       if (again) {
         if (fromFile) {
-          report_.leaveOut(Loss::Repeated, origin,
-                           "the text '" + text + "' with the code '" + code + "' again", text,
-                           code);
+          report_.leaveOut(Loss::Repeated, origin, Again(text, code), text, code);
         }
         return false;
       }
@@ -533,9 +542,7 @@ class Collector {
       if (texts.insert(m.text).second) continue;
       m.dropped = true;
       if (m.row != nullptr) {
-        report_.leaveOut(Loss::Repeated, *m.row,
-                         "the text '" + m.text + "' with the code '" + m.code + "' again", m.text,
-                         m.code);
+        report_.leaveOut(Loss::Repeated, *m.row, Again(m.text, m.code), m.text, m.code);
       }
     }
   }
