@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/Printable.h"
 #include "base/Error.h"
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
@@ -115,7 +116,7 @@ int RunEncode(const EncodeOptions& options) {
     const std::u16string units = Utf16FromUtf8(phrase);
     const auto result = coder.encode(units);
     if (const auto* why = std::get_if<std::string>(&result)) {
-      skip(number, "the phrase '" + std::string(phrase) + "': " + *why);
+      skip(number, "the phrase " + QuotedUtf8(phrase) + ": " + *why);
       return true;
     }
     const auto& found = std::get<std::vector<std::u16string>>(result);
@@ -130,8 +131,8 @@ int RunEncode(const EncodeOptions& options) {
     ++coded;
     for (const std::u16string& code : found) {
       if (options.append && code.size() > loaded->content.maxCodes) {
-        skip(number, "the code " + Utf8FromUtf16(code) + " of '" + std::string(phrase) +
-                         "' is longer than MaxCodes");
+        skip(number, "the code " + Utf8FromUtf16(code) + " of " + QuotedUtf8(phrase) +
+                         " is longer than MaxCodes");
         continue;
       }
       ++codes;

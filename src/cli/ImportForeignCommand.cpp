@@ -36,7 +36,7 @@ ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string&
   if (options.from == "rime") return ReadRimeDictionary(options.input, bytes, report, &inputs);
   inputs.push_back(options.input);
   if (options.from == "ibus") {
-    if (LooksLikeSqlite(bytes.substr(0, 16))) return ReadIbusDatabase(options.input, report);
+    if (LooksLikeSqlite(bytes.substr(0, 16))) return ReadIbusDatabase(options.input, bytes, report);
     return ParseIbusText(bytes, options.input, report);
   }
   return ParseLibimeText(bytes, options.input, report);

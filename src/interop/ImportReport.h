@@ -2,6 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <source_location>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -25,8 +30,9 @@ enum class Loss {
   StemNoEntry,   // a phrase-building code of a character the table has no entry for
   StemSecond,    // a second, different phrase-building code of one character
   SpecialEntry,  // an entry of another kind (a pinyin or prompt entry of libime)
+  ControlCharacter,  // the word holds a control character (NUL, ESC, ...)
 };
-inline constexpr std::size_t kLossKinds = 13;
+inline constexpr std::size_t kLossKinds = 14;
 
 // One message for the user: INPUT:LINE: warning: text.
 struct ImportNote {
@@ -50,10 +56,14 @@ class ImportReport {
     ++count;
   }
   // Something the user should know that is not a record left out (a rule that cannot be
-  // said, a name written otherwise): always named.
-  void warn(const Origin& where, const std::string& text);
+  // said, a name written otherwise). Each place that warns is a kind of its own: its first
+  // namedPerKind warnings are named, the rest only counted (a hostile file may hold a
+  // million rules that cannot be said).
+  void warn(const Origin& where, const std::string& text,
+            std::source_location site = std::source_location::current());
 
-  const std::vector<ImportNote>& notes() const { return notes_; }
+  // The named messages, then one line for each kind of warning with more than were named.
+  std::vector<ImportNote> notes() const;
   std::size_t count(Loss kind) const { return counts_[static_cast<std::size_t>(kind)]; }
   std::size_t leftOut() const;  // all records left out, of every kind
 
@@ -64,6 +74,11 @@ class ImportReport {
   std::size_t namedPerKind_;
   std::array<std::size_t, kLossKinds> counts_{};
   std::vector<ImportNote> notes_;
+  struct WarningKind {
+    std::size_t count = 0;
+    std::string first;  // the text of the first warning of the kind
+  };
+  std::map<std::pair<std::string_view, std::uint_least32_t>, WarningKind> warnings_;
 };
 
 }  // namespace mbgen

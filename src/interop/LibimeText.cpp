@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/Printable.h"
 #include "base/Error.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
@@ -86,7 +87,7 @@ class TextReader {
     } else if (key == "InvalidChar") {
       // Keys that may not begin a code in libime; every code is kept as the table has it.
     } else {
-      report_.warn(at, "the header key '" + std::string(key) + "' is unknown; it is not read");
+      report_.warn(at, "the header key " + QuotedUtf8(key) + " is unknown; it is not read");
     }
   }
 
@@ -134,9 +135,8 @@ class TextReader {
       for (char16_t u : Utf16FromUtf8(code)) {
         if (keys_.find(u) == std::u16string::npos) {
           report_.leaveOut(Loss::CodeNotKey, at,
-                           "the code '" + std::string(code) + "' holds '" +
-                               Utf8FromUtf16(std::u16string(1, u)) +
-                               "', which is not in KeyCode (libime drops such an entry)");
+                           "the code " + QuotedUtf8(code) + " holds " +
+                               Quoted(u) + ", which is not in KeyCode (libime drops such an entry)");
           return;
         }
       }

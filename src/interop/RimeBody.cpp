@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/Printable.h"
+#include "base/Printable.h"
 #include "interop/ForeignText.h"
 
 namespace mbgen {
@@ -59,8 +61,8 @@ void ReadRimeBody(std::string_view body, const RimeColumns& columns, const Origi
     }
     if (code.empty()) {
       report.leaveOut(Loss::NoCode, at,
-                      "the text '" + std::string(text) +
-                          "' has no code (rime makes one from its rules; mbgen encode can too)");
+                      "the text " + QuotedUtf8(text) +
+                          " has no code (rime makes one from its rules; mbgen encode can too)");
       return true;
     }
     ForeignEntry entry{std::string(text), std::string(code), 0, at};

@@ -4,6 +4,7 @@
 
 #include <variant>
 
+#include "base/Printable.h"
 #include "base/Error.h"
 #include "interop/RimeFormula.h"
 
@@ -49,8 +50,8 @@ class HeadReader {
       if (text == "original") {
         head.sortByWeight = false;
       } else if (text != "by_weight") {
-        report_.warn(At(where_, sort), "sort: the order '" + text.value_or("") +
-                                           "' is unknown; entries are ordered by weight");
+        report_.warn(At(where_, sort), "sort: the order " + QuotedUtf8(text.value_or("")) +
+                                           " is unknown; entries are ordered by weight");
       }
     }
     if (const YAML::Node columns = root["columns"]) readColumns(columns, head);
@@ -90,7 +91,7 @@ class HeadReader {
                                       : nullptr;
       if (field == nullptr) {
         report_.warn(At(where_, column),
-                     "the column '" + name + "' is unknown; its field is not read");
+                     "the column " + QuotedUtf8(name) + " is unknown; its field is not read");
       } else if (*field < 0) {
         *field = index;
       }
@@ -119,12 +120,12 @@ class HeadReader {
     const std::string text = said + ", formula: " + formula;
     if (!length) {
       report_.warn(At(where_, rule),
-                   "the encoder rule '" + text + "' has no phrase length; it is left out");
+                   "the encoder rule " + QuotedUtf8(text) + " has no phrase length; it is left out");
       return;
     }
     const auto made = RuleFromRimeFormula(formula, *length, orMore);
     if (const auto* reason = std::get_if<std::string>(&made)) {
-      report_.warn(At(where_, rule), "the encoder rule '" + text + "' is left out: " + *reason);
+      report_.warn(At(where_, rule), "the encoder rule " + QuotedUtf8(text) + " is left out: " + *reason);
       return;
     }
     head.ruleLines.push_back(RuleLineText(std::get<FormationRule>(made)));

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/SourceNote.h"
+#include "base/SourceUnits.h"
 #include "source/TSourceSettings.h"
 
 namespace mbgen {
@@ -66,6 +68,10 @@ struct Description {
   bool textLineFound = false;    // a "[Text]" line ended the description block
   std::size_t sourceUnits = 0;   // length of the source in units
   bool descriptionRead = false;  // the block was read (the byte-order mark passed)
+  // The whole source, when it is a stream (a pipe, a FIFO) that can be read only once: a
+  // conversion takes its entries from here and never opens the path again. None for a
+  // regular file, which is read again when converted.
+  std::shared_ptr<const SourceUnits> streamUnits;
 
   TSourceSettings settings;
   std::vector<FailedCheck> failedChecks;
@@ -82,7 +88,8 @@ inline constexpr const char* kFormatErrorText = "格式错误";
 inline constexpr const char* kSomeErrorText = "MB has someError";
 
 // Reads and checks the description of the source at path. The settings start from
-// `earlier`: what a failed check does not reach keeps that value.
+// `earlier`: what a failed check does not reach keeps that value. The source is opened
+// once: a stream is read whole and kept in streamUnits.
 Description ReadDescription(const std::string& path, const TSourceSettings& earlier = {});
 
 // The same on the units of a source already in memory.

@@ -241,18 +241,16 @@ std::optional<bool> WritesToStandardOutput(pid_t pid) {
 TEST_F(Cli, CtrlCAfterTheRunLeavesItsOutcome) {
   // The program stops in the last write of its summary, after the run, with the table in
   // place: its standard output is a pipe that is full by then. A Ctrl-C at that moment must
-  // not turn the run into an exit that says nothing was written. The source is a pipe too,
-  // read once for the description and once for the run, so that the output pipe is filled
-  // between the two.
+  // not turn the run into an exit that says nothing was written. The source is a pipe,
+  // read once; the output pipe is filled before the source is given.
   const std::string fifo = (work / "pipe.txt").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string bytes = test::BytesOf(SourceText(
       {u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0", u"[Text]", u"一a", u"七b"}));
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
-  // -v: the description, with its "output" line, comes before the run.
-  std::string exe = MBGEN_EXE, command = "compile", verbose = "-v", source = fifo;
-  char* argv[] = {exe.data(), command.data(), verbose.data(), source.data(), nullptr};
+  std::string exe = MBGEN_EXE, command = "compile", source = fifo;
+  char* argv[] = {exe.data(), command.data(), source.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -263,15 +261,7 @@ TEST_F(Cli, CtrlCAfterTheRunLeavesItsOutcome) {
   ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
   posix_spawn_file_actions_destroy(&actions);
 
-  test::WriteFile(fifo, bytes);  // the description
-  std::string printed;
-  char buffer[4096];
-  while (printed.find("\noutput ") == std::string::npos || printed.back() != '\n') {
-    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-    ASSERT_GT(n, 0) << printed;
-    printed.append(buffer, static_cast<std::size_t>(n));
-  }
-  // The program waits for the source again; nothing of it reaches standard output now.
+  // The program waits for its source; nothing of it reaches standard output meanwhile.
   ASSERT_EQ(::fcntl(out[1], F_SETFL, O_NONBLOCK), 0);
   const std::string filler(4096, 'x');
   std::size_t filled = 0;
@@ -281,7 +271,9 @@ TEST_F(Cli, CtrlCAfterTheRunLeavesItsOutcome) {
   ASSERT_EQ(errno, EAGAIN);
   ASSERT_EQ(::fcntl(out[1], F_SETFL, 0), 0);
   ::close(out[1]);
-  test::WriteFile(fifo, bytes);  // the run
+  test::WriteFile(fifo, bytes);  // the source, read once for the description and the run
+  char buffer[4096];
+  std::string printed;
 
   std::optional<bool> writing;
   int raw = 0;
