@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace mbgen {
@@ -34,6 +35,23 @@ std::string RealPath(const std::string& path) {
   return real ? std::string(real.get()) : std::string();
 }
 
+// The descriptor a path of this process's own descriptors names: /dev/stdin, /dev/fd/N,
+// /proc/self/fd/N; -1 for any other path.
+int OwnDescriptor(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(prefix) || path.size() == prefix.size()) continue;
+    const std::string_view number = std::string_view(path).substr(prefix.size());
+    int fd = 0;
+    for (const char c : number) {
+      if (c < '0' || c > '9' || fd > 100000) return -1;
+      fd = fd * 10 + (c - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::string TooLargeText(std::size_t limit) {
@@ -47,7 +65,11 @@ InputFile InputFile::Open(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) throw Error(Reason("cannot open", errno));
   if (std::string refusal = NotReadable(st.st_mode); !refusal.empty()) throw Error(refusal);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // A descriptor of this process (/dev/stdin, /dev/fd/63 from a shell's <(...)) is taken
+  // as it is: opened again, a pipe whose writer has finished would wait for a new one.
+  const int own = OwnDescriptor(path);
+  const int fd = own >= 0 ? ::fcntl(own, F_DUPFD_CLOEXEC, 0)
+                          : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) throw Error(Reason("cannot open", errno));
   InputFile file(fd, false, 0);
   // The name may have come to stand for another file in between.

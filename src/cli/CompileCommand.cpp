@@ -39,8 +39,9 @@ int RunCompile(const CompileOptions& options) {
   }
   const std::string source = ShownName(options.source);
   if (IsStandardStream(options.source) && options.output.empty()) {
-    return UsageError("compile", "a source read from standard input has no folder to put "
-                                 "its table beside: give -o FILE");
+    return UsageError("compile",
+                      "a source read from standard input has no folder to put "
+                      "its table beside: give -o FILE");
   }
   Description d = ReadDescription(PathToRead(options.source));
   // The summary names the file that is written.
@@ -88,8 +89,7 @@ int RunCompile(const CompileOptions& options) {
     Report(source + ":" + std::to_string(result.keyErrorLine),
            "error: " + Utf8FromUtf16(result.keyErrorMessage) + ": " + result.keyErrorSentence);
     Report(source, "the file was written from the " +
-                               Counted(result.entryCount, "entry", "entries") +
-                               " before that line");
+                       Counted(result.entryCount, "entry", "entries") + " before that line");
     if (!options.quiet) std::printf("%s\n", summary.c_str());
     return kKeyError;
   }

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "base/Printable.h"
 #include "base/Error.h"
+#include "base/Printable.h"
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"

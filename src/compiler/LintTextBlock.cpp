@@ -1,7 +1,6 @@
 #include "compiler/LintTextBlock.h"
 
 #include <algorithm>
-
 #include <unordered_map>
 
 #include "base/Printable.h"
@@ -58,9 +57,9 @@ class Linter {
            "lines that end with LF alone run together (mbgen import converts them)");
     }
     const std::u16string_view content(units_.data() + line.begin, contentEnd - line.begin);
-    if (const auto control = std::find_if(content.begin(), content.end(), [](char16_t u) {
-          return (u < 0x20 && u != kLF && u != kCR) || u == 0x7F;
-        });
+    if (const auto control = std::find_if(
+            content.begin(), content.end(),
+            [](char16_t u) { return (u < 0x20 && u != kLF && u != kCR) || u == 0x7F; });
         control != content.end()) {
       warn(n, "the line holds the control character " + Quoted(*control) +
                   ": the table keeps it, and no framework shows it as a character "

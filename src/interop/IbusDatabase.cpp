@@ -1,7 +1,6 @@
 #include "interop/IbusDatabase.h"
 
 #include <sqlite3.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -35,8 +34,8 @@ class PrivateFolder {
  public:
   PrivateFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/mbgen-ibus-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mbgen-ibus-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
       throw Error(Reason("cannot make a private copy of the database", errno));
     }
@@ -107,13 +106,13 @@ class Reader {
       const std::string copy = copy_->path() + "/table.db";
       WriteCopy(copy, bytes_);
       WriteCopy(copy + "-wal", *log);
-      const int status = sqlite3_open_v2(copy.c_str(), &db,
-                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+      const int status =
+          sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
       db_.reset(db);
       if (status != SQLITE_OK) fail("cannot open the database");
     } else {
-      const int status = sqlite3_open_v2(":memory:", &db,
-                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+      const int status =
+          sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
       db_.reset(db);
       if (status != SQLITE_OK) fail("cannot open the database");
       const auto size = static_cast<sqlite3_int64>(bytes_.size());

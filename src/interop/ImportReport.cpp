@@ -50,9 +50,10 @@ std::vector<ImportNote> ImportReport::notes() const {
   for (const auto& [site, kind] : warnings_) {
     if (kind.count <= namedPerKind_) continue;
     const std::size_t more = kind.count - namedPerKind_;
-    all.push_back({{}, std::to_string(more) + (more == 1 ? " more warning" : " more warnings") +
-                           " of the kind of the first " + std::to_string(namedPerKind_) +
-                           " (" + kind.first + ") not named"});
+    all.push_back({{},
+                   std::to_string(more) + (more == 1 ? " more warning" : " more warnings") +
+                       " of the kind of the first " + std::to_string(namedPerKind_) + " (" +
+                       kind.first + ") not named"});
   }
   return all;
 }

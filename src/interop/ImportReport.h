@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <map>
 #include <source_location>
+#include <string>
 #include <string_view>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "interop/ForeignTable.h"
@@ -17,19 +17,19 @@ namespace mbgen {
 // What an import leaves out, by kind. Each is counted; the first few of each kind are
 // named with their line.
 enum class Loss {
-  BadLine,       // a line that is no record of its format
-  NoWord,        // a record without a word
-  NoCode,        // a record without a code
-  WordBreaks,    // the word holds a unit from ' to { or a blank, where a source word ends
-  WordTooLong,   // the word is longer than the 15 units a source word keeps
-  CodeNotKey,    // the code holds a character that is no key of our format
-  CodeTooLong,   // the code is longer than 12
-  Repeated,      // the same word with the same code again
-  StemNotKey,    // a phrase-building code that is not a code of the table's keys
-  StemNoSlot,    // a phrase-building code of a character that holds none in our format
-  StemNoEntry,   // a phrase-building code of a character the table has no entry for
-  StemSecond,    // a second, different phrase-building code of one character
-  SpecialEntry,  // an entry of another kind (a pinyin or prompt entry of libime)
+  BadLine,           // a line that is no record of its format
+  NoWord,            // a record without a word
+  NoCode,            // a record without a code
+  WordBreaks,        // the word holds a unit from ' to { or a blank, where a source word ends
+  WordTooLong,       // the word is longer than the 15 units a source word keeps
+  CodeNotKey,        // the code holds a character that is no key of our format
+  CodeTooLong,       // the code is longer than 12
+  Repeated,          // the same word with the same code again
+  StemNotKey,        // a phrase-building code that is not a code of the table's keys
+  StemNoSlot,        // a phrase-building code of a character that holds none in our format
+  StemNoEntry,       // a phrase-building code of a character the table has no entry for
+  StemSecond,        // a second, different phrase-building code of one character
+  SpecialEntry,      // an entry of another kind (a pinyin or prompt entry of libime)
   ControlCharacter,  // the word holds a control character (NUL, ESC, ...)
 };
 inline constexpr std::size_t kLossKinds = 14;

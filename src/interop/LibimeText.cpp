@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "base/Printable.h"
 #include "base/Error.h"
+#include "base/Printable.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/FormationRule.h"
@@ -135,8 +135,8 @@ class TextReader {
       for (char16_t u : Utf16FromUtf8(code)) {
         if (keys_.find(u) == std::u16string::npos) {
           report_.leaveOut(Loss::CodeNotKey, at,
-                           "the code " + QuotedUtf8(code) + " holds " +
-                               Quoted(u) + ", which is not in KeyCode (libime drops such an entry)");
+                           "the code " + QuotedUtf8(code) + " holds " + Quoted(u) +
+                               ", which is not in KeyCode (libime drops such an entry)");
           return;
         }
       }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/Printable.h"
-#include "base/Printable.h"
 #include "interop/ForeignText.h"
 
 namespace mbgen {

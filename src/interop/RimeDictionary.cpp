@@ -132,8 +132,8 @@ ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
     try {
       file.bytes = InputFile::OpenInFolder(folder.string(), fileName).readAll();
     } catch (const Error& e) {
-      throw Error("the table " + QuotedUtf8(name) + " of import_tables: " +
-                  QuotedUtf8(file.path) + " " + e.what());
+      throw Error("the table " + QuotedUtf8(name) + " of import_tables: " + QuotedUtf8(file.path) +
+                  " " + e.what());
     }
     remember(file.path);
     return file;

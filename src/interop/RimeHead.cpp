@@ -4,8 +4,8 @@
 
 #include <variant>
 
-#include "base/Printable.h"
 #include "base/Error.h"
+#include "base/Printable.h"
 #include "interop/RimeFormula.h"
 
 namespace mbgen {
@@ -119,13 +119,14 @@ class HeadReader {
     }
     const std::string text = said + ", formula: " + formula;
     if (!length) {
-      report_.warn(At(where_, rule),
-                   "the encoder rule " + QuotedUtf8(text) + " has no phrase length; it is left out");
+      report_.warn(At(where_, rule), "the encoder rule " + QuotedUtf8(text) +
+                                         " has no phrase length; it is left out");
       return;
     }
     const auto made = RuleFromRimeFormula(formula, *length, orMore);
     if (const auto* reason = std::get_if<std::string>(&made)) {
-      report_.warn(At(where_, rule), "the encoder rule " + QuotedUtf8(text) + " is left out: " + *reason);
+      report_.warn(At(where_, rule),
+                   "the encoder rule " + QuotedUtf8(text) + " is left out: " + *reason);
       return;
     }
     head.ruleLines.push_back(RuleLineText(std::get<FormationRule>(made)));
