@@ -9,43 +9,16 @@
 //   long-max     a MaxCodes= value running through the file (60 MB), refused
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "Utf16LeWriter.h"
 
 namespace {
 
-class Writer {
- public:
-  explicit Writer(std::FILE* file) : file_(file) {}
-  ~Writer() { flush(); }
-  void text(std::u16string_view s) {
-    for (char16_t u : s) {
-      buffer_.push_back(static_cast<char>(u & 0xFF));
-      buffer_.push_back(static_cast<char>(u >> 8));
-    }
-    if (buffer_.size() >= (1 << 20)) flush();
-  }
-  void repeat(std::u16string_view s, long long times) {
-    for (long long i = 0; i < times; ++i) text(s);
-  }
-  void flush() {
-    if (!buffer_.empty() &&
-        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-      std::perror("gen_memory_case: write");
-      std::exit(1);
-    }
-    buffer_.clear();
-  }
-
- private:
-  std::FILE* file_;
-  std::vector<char> buffer_;
-};
-
 constexpr long long kMegabyte = 1024 * 1024;
 
-void Description(Writer& out) {
+void Description(Utf16LeWriter& out) {
   out.text(
       u"\xFEFFName=内存\r\nMaxCodes=4\r\nUsedCodes=abcdefghijklmnopqrstuvwxyz\r\n"
       u"WildChar=z\r\nNumRules=0\r\n[Text]\r\n");
@@ -65,7 +38,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   {
-    Writer out(file);
+    Utf16LeWriter out(file, "gen_memory_case");
     if (which == "lf-only") {
       Description(out);
       out.repeat(u"一ab\n", 60 * kMegabyte / 8);

@@ -6,41 +6,9 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <vector>
+#include <string_view>
 
-namespace {
-
-class Writer {
- public:
-  explicit Writer(std::FILE* file) : file_(file) {}
-  ~Writer() { flush(); }
-  void unit(char16_t u) {
-    buffer_.push_back(static_cast<char>(u & 0xFF));
-    buffer_.push_back(static_cast<char>(u >> 8));
-    if (buffer_.size() >= (1 << 20)) flush();
-  }
-  void text(std::u16string_view s) {
-    for (char16_t u : s) unit(u);
-  }
-  void line(std::u16string_view s) {
-    text(s);
-    text(u"\r\n");
-  }
-  void flush() {
-    if (!buffer_.empty() &&
-        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-      std::perror("gen_source: write");
-      std::exit(1);
-    }
-    buffer_.clear();
-  }
-
- private:
-  std::FILE* file_;
-  std::vector<char> buffer_;
-};
-
-}  // namespace
+#include "Utf16LeWriter.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -54,7 +22,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::mt19937_64 random(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
-  Writer out(file);
+  Utf16LeWriter out(file, "gen_source");
   out.unit(0xFEFF);
   for (std::u16string_view l :
        {u"Name=基准测试", u"MaxCodes=4", u"MaxElement=1", u"UsedCodes=abcdefghijklmnopqrstuvwxy",

@@ -24,12 +24,12 @@ void* AllocateLargeBlock(std::size_t bytes) {
   void* mapped =
       ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-  if (aligned > start) ::munmap(mapped, aligned - start);
-  const std::size_t after = kHugePage - (aligned - start);
-  if (after > 0) ::munmap(reinterpret_cast<void*>(aligned + size), after);
-  void* block = reinterpret_cast<void*>(aligned);
+  const std::size_t before =
+      (kHugePage - reinterpret_cast<std::uintptr_t>(mapped) % kHugePage) % kHugePage;
+  char* const block = static_cast<char*>(mapped) + before;
+  if (before > 0) ::munmap(mapped, before);
+  const std::size_t after = kHugePage - before;
+  if (after > 0) ::munmap(block + size, after);
   ::madvise(block, size, MADV_HUGEPAGE);  // only advice: without it the block still works
   return block;
 }

@@ -2,11 +2,11 @@
 #include <memory>
 #include <optional>
 
+#include "base/Counted.h"
 #include "base/Error.h"
 #include "base/SourceUnits.h"
 #include "cli/CheckJson.h"
 #include "cli/Commands.h"
-#include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonOutput.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/Counted.h"
 #include "base/Error.h"
 #include "base/SameFile.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
-#include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
@@ -119,9 +119,8 @@ Command RegisterCompile(CLI::App& app) {
   command->footer(
       "Prints one line when done: the file written, its entries and the bytes of its entry\n"
       "section, then OK!. On a terminal, standard error shows the progress meanwhile.\n"
-      "Ctrl-C stops the conversion; nothing is written and an earlier file stays as it was.\n"
-      "Exit status: 0 done; 1 source rejected or unreadable; 2 key error (the file holds the\n"
-      "entries before it); 3 conversion failed (nothing written); 64 usage; 130 interrupted.");
+      "Ctrl-C stops the conversion; nothing is written and an earlier file stays as it was.\n" +
+      std::string(kCompileExitStatusHelp));
   return {command, [options] { return RunCompile(*options); }};
 }
 

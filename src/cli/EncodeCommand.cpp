@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/Counted.h"
 #include "base/Error.h"
 #include "base/Printable.h"
 #include "base/SameFile.h"
@@ -145,8 +146,8 @@ int RunEncode(const EncodeOptions& options) {
     return true;
   });
 
-  std::string summary = std::to_string(coded) + (coded == 1 ? " phrase" : " phrases") + " coded, " +
-                        std::to_string(codes) + (codes == 1 ? " code" : " codes");
+  std::string summary =
+      Counted(coded, "phrase", "phrases") + " coded, " + Counted(codes, "code", "codes");
   if (skipped != 0) summary += "; " + std::to_string(skipped) + " skipped";
   const int done = skipped == 0 ? kOk : kPhrasesSkipped;
   if (options.append) {
@@ -162,8 +163,8 @@ int RunEncode(const EncodeOptions& options) {
       return kUnreadable;
     }
     if (!options.quiet) {
-      std::printf("%s: %s; %zu %s added\n", options.table.c_str(), summary.c_str(), appended.added,
-                  appended.added == 1 ? "entry" : "entries");
+      std::printf("%s: %s; %s added\n", options.table.c_str(), summary.c_str(),
+                  Counted(appended.added, "entry", "entries").c_str());
     }
     return done;
   }

@@ -19,4 +19,9 @@ enum ExitStatus : int {
   kInterrupted = 130,
 };
 
+// What the statuses of a compile mean, as the help of mbgen and of compile ends.
+inline constexpr char kCompileExitStatusHelp[] =
+    "Exit status: 0 done; 1 source rejected or unreadable; 2 key error (the file holds the\n"
+    "entries before it); 3 conversion failed (nothing written); 64 usage; 130 interrupted.";
+
 }  // namespace mbgen::cli

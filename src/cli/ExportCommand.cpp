@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/Counted.h"
 #include "base/SameFile.h"
 #include "cli/Commands.h"
 #include "cli/ContentFile.h"
@@ -81,8 +82,8 @@ int RunExport(const ExportCommandOptions& options) {
   PrintNotes(report, options.input);
   const std::size_t all = loaded->content.entries.size();
   std::string summary = options.input + ": " + options.to + ", " +
-                        std::to_string(exported.entries) + " of " + std::to_string(all) +
-                        (all == 1 ? " entry" : " entries") + " written";
+                        std::to_string(exported.entries) + " of " +
+                        Counted(all, "entry", "entries") + " written";
   if (options.output.empty() || options.output == "-") {
     std::fwrite(exported.text.data(), 1, exported.text.size(), stdout);
     if (!options.quiet) std::fprintf(stderr, "mbgen: %s\n", summary.c_str());

@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/Counted.h"
 #include "base/Error.h"
 #include "base/SourceUnits.h"
 #include "cli/Commands.h"
-#include "cli/Counted.h"
 #include "cli/DecodeWithIconv.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"

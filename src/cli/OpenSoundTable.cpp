@@ -1,5 +1,6 @@
 #include "cli/OpenSoundTable.h"
 
+#include "base/Counted.h"
 #include "base/Error.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
@@ -33,8 +34,8 @@ std::optional<CodeTableReader> OpenSoundTable(const std::string& path, int& stat
   if (!check.sound()) {
     const std::size_t count = check.problems.size() + check.unlisted;
     Refuse(path,
-           "the file is not sound (" + std::to_string(count) +
-               (count == 1 ? " problem" : " problems") + "; mbgen verify lists them)",
+           "the file is not sound (" + Counted(count, "problem", "problems") +
+               "; mbgen verify lists them)",
            error);
     status = kTableUnsound;
     return std::nullopt;

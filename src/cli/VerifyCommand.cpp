@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/Counted.h"
 #include "base/Error.h"
 #include "cli/Commands.h"
-#include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonOutput.h"

@@ -26,10 +26,10 @@ void InitModel(Tmbstruct& model, const TSourceSettings& settings, std::u16string
   model.RuleRows.assign(R + 1, {});
   model.MaxCodes = static_cast<std::uint16_t>(M);
   model.KeyCount = static_cast<std::uint16_t>(K);
-  model.FormationCodes.assign((L::kSlotCount + 1) * (M + 1), 0);
-  model.RowOffsets.assign((K + 1) * (K + 2), 0);
-  model.BucketCounts.assign((K + 1) * (K + 1), 0);
-  model.BucketData.assign((K + 1) * (K + 1), {});
+  model.FormationCodes.assign(std::size_t{L::kSlotCount + 1} * (M + 1), 0);
+  model.RowOffsets.assign(std::size_t{K + 1} * (K + 2), 0);
+  model.BucketCounts.assign(std::size_t{K + 1} * (K + 1), 0);
+  model.BucketData.assign(std::size_t{K + 1} * (K + 1), {});
   model.BucketRoom.reset();
 
   model.Signature = L::kSignature;

@@ -5,7 +5,6 @@
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
-#include "compiler/KeyErrorText.h"
 #include "compiler/KeyErrors.h"
 #include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"
@@ -133,20 +132,18 @@ class Linter {
     const bool kept = line.wordLength == 1 && layout::CharSlot(line.word[0]) != 0;
     if (!kept) {
       if (!line.secondCode.empty()) {
-        warn(n(line), "the second code " + Quoted(line.secondCode) +
-                          " is not stored: only a single character of the eight ranges keeps a "
-                          "word-formation code");
+        warn(line.number, "the second code " + Quoted(line.secondCode) +
+                              " is not stored: only a single character of the eight ranges keeps a "
+                              "word-formation code");
       }
       return;
     }
     if (line.secondCode.size() > settings_.MaxCodes) {
-      warn(n(line), "the second code " + Quoted(line.secondCode) + " has " +
-                        std::to_string(line.secondCode.size()) + " units; only the first " +
-                        std::to_string(settings_.MaxCodes) + " are stored");
+      warn(line.number, "the second code " + Quoted(line.secondCode) + " has " +
+                            std::to_string(line.secondCode.size()) + " units; only the first " +
+                            std::to_string(settings_.MaxCodes) + " are stored");
     }
   }
-
-  static std::size_t n(const EntryLine& line) { return line.number; }
 
   std::u16string_view units_;
   const TSourceSettings& settings_;

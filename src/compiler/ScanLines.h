@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/KeyErrorText.h"
 #include "compiler/KeyErrors.h"
 #include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"

@@ -1,12 +1,13 @@
 #include "compiler/ScanNotes.h"
 
+#include "base/Counted.h"
 #include "base/Printable.h"
 
 namespace mbgen {
 namespace {
 
 std::string Lines(std::size_t n) {
-  return std::to_string(n) + (n == 1 ? " line" : " lines");
+  return Counted(n, "line", "lines");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ class GrowingFiler {
     }
     // Column 0 of a row counts every entry of the row; a bucket with a second key counts
     // its own.
-    ++model_.BucketCounts[first * columns_];
+    ++model_.BucketCounts[std::size_t{first} * columns_];
     if (second != 0) ++model_.BucketCounts[bucket];
     progress_.step();
   }

@@ -26,8 +26,8 @@ struct PendingEntries {
 class Tmbstruct : public CodeTableHead {
  public:
   // A rule record and the range table as 16-bit units, low half first.
-  static constexpr std::size_t kRuleRowUnits = 2 * layout::kRuleWords;  // 50
-  static constexpr std::size_t kRangeUnits = 2 * layout::kRangeValues;  // 52
+  static constexpr std::size_t kRuleRowUnits = std::size_t{2} * layout::kRuleWords;  // 50
+  static constexpr std::size_t kRangeUnits = std::size_t{2} * layout::kRangeValues;  // 52
 
   std::vector<std::array<std::uint16_t, kRuleRowUnits + 1>> RuleRows;  // rows 0..R, columns 0..50
   std::array<std::uint16_t, kRangeUnits + 1> RangeTable{};             // 1..52

@@ -32,8 +32,8 @@ std::variant<std::u16string, RuleRecordFault> RuleLineFromRecord(const RuleRecor
   line += Digit(ruleDigit);
   line += u'=';
   for (std::uint32_t j = 1; j <= elements; ++j) {
-    const std::uint32_t letter = record[2 * j - 1];
-    const std::uint32_t digits = record[2 * j];
+    const std::uint32_t letter = record[std::size_t{2} * j - 1];
+    const std::uint32_t digits = record[std::size_t{2} * j];
     if (letter > 1) {
       return RuleRecordFault{2 * j - 1, "element " + std::to_string(j) + ": the letter word " +
                                             std::to_string(letter) + " is neither 0 (p) nor 1 (n)"};

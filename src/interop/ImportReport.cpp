@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Counted.h"
+
 namespace mbgen {
 namespace {
 
@@ -65,8 +67,7 @@ std::size_t ImportReport::leftOut() const {
 }
 
 std::string ImportReport::summary(std::size_t entriesWritten) const {
-  std::string text = std::to_string(entriesWritten) +
-                     (entriesWritten == 1 ? " entry written" : " entries written");
+  std::string text = Counted(entriesWritten, "entry", "entries") + " written";
   if (leftOut() == 0) return text + ", nothing left out";
   text += "; left out:";
   const char* separator = " ";
@@ -74,7 +75,7 @@ std::string ImportReport::summary(std::size_t entriesWritten) const {
     const std::size_t n = counts_[k];
     if (n == 0) continue;
     text += separator;
-    text += std::to_string(n) + " " + (n == 1 ? kWords[k].one : kWords[k].many);
+    text += Counted(n, kWords[k].one, kWords[k].many);
     if (n > namedPerKind_) text += " (the first " + std::to_string(namedPerKind_) + " named)";
     separator = ", ";
   }

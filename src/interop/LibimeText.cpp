@@ -76,16 +76,15 @@ class TextReader {
       table.declaredKeys = value;
       table.declaredKeysOrigin = at;
       keys_ = Utf16FromUtf8(value);
-    } else if (key == "Length") {
-      // The longest code kept decides MaxCodes; libime's own limit is not needed.
     } else if (key == "Pinyin") {
       pinyin_ = OneCharacter(value);
     } else if (key == "Prompt") {
       prompt_ = OneCharacter(value);
     } else if (key == "ConstructPhrase") {
       construct_ = OneCharacter(value);
-    } else if (key == "InvalidChar") {
-      // Keys that may not begin a code in libime; every code is kept as the table has it.
+    } else if (key == "Length" || key == "InvalidChar") {
+      // Not needed: the longest code kept decides MaxCodes (libime's Length), and every
+      // code is kept as the table has it (InvalidChar: keys that may not begin a code).
     } else {
       report_.warn(at, "the header key " + QuotedUtf8(key) + " is unknown; it is not read");
     }

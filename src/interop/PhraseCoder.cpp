@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Counted.h"
 #include "base/Printable.h"
 
 namespace mbgen {
@@ -53,8 +54,7 @@ std::variant<std::vector<std::u16string>, std::string> PhraseCoder::encode(
   const std::size_t n = characters.size();
   const FormationRule* rule = ruleFor(n);
   if (rule == nullptr) {
-    return "no rule is for phrases of " + std::to_string(n) +
-           (n == 1 ? " character" : " characters");
+    return "no rule is for phrases of " + Counted(n, "character", "characters");
   }
   std::vector<const std::vector<std::u16string>*> codes(n);
   for (std::size_t i = 0; i < n; ++i) {

@@ -23,12 +23,6 @@ namespace {
 
 constexpr std::size_t kLongestName = layout::kNameUnits;
 
-// The 47 key characters in ascending order, the order in which a free wildcard is sought.
-constexpr std::u16string_view kKeyCharacters = u"',-./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz";
-
-constexpr std::array<std::u16string_view, 6> kDescriptionKeys{
-    u"Name=", u"MaxCodes=", u"MaxElement=", u"UsedCodes=", u"WildChar=", u"NumRules="};
-
 std::string Show(std::u16string_view text) {
   return Quoted(text);
 }

@@ -4,11 +4,6 @@
 
 namespace mbgen {
 
-bool IsKeyCharacter(char16_t c) {
-  return c == u'\'' || (c >= u',' && c <= u'9') || c == u';' || c == u'=' ||
-         (c >= u'[' && c <= u']') || c == u'`' || (c >= u'a' && c <= u'z');
-}
-
 std::u16string NormaliseKeySet(std::u16string_view text) {
   std::u16string result(text);
   std::sort(result.begin(), result.end());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,8 +9,19 @@
 
 namespace mbgen {
 
-// One of the 47 characters a key set may hold: ' , - . / 0-9 ; = [ \ ] ` a-z.
-bool IsKeyCharacter(char16_t c);
+// The 47 characters a key set may hold, in ascending order.
+inline constexpr std::u16string_view kKeyCharacters =
+    u"',-./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz";
+
+// One of kKeyCharacters.
+inline bool IsKeyCharacter(char16_t c) {
+  static constexpr std::array<bool, 128> kIsKey = [] {
+    std::array<bool, 128> is{};
+    for (char16_t k : kKeyCharacters) is[k] = true;
+    return is;
+  }();
+  return c < kIsKey.size() && kIsKey[c];
+}
 
 // The distinct characters of text in ascending order of their values.
 std::u16string NormaliseKeySet(std::u16string_view text);

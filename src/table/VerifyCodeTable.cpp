@@ -232,7 +232,8 @@ class Verifier {
       }
       const auto line = RuleLineFromRecord(f_.ruleRecordAt(base));
       if (const auto* fault = std::get_if<RuleRecordFault>(&line)) {
-        add(base + 4 * fault->word, "rule record " + Num(i) + " is no rule line: " + fault->reason);
+        add(base + u64{4} * fault->word,
+            "rule record " + Num(i) + " is no rule line: " + fault->reason);
       }
     }
   }

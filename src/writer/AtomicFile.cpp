@@ -13,16 +13,10 @@
 namespace mbgen {
 namespace {
 
+// The folder that holds the file at path: "." for a bare file name.
 std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::filesystem::path p(path);
+  return p.has_parent_path() ? p.parent_path().string() : ".";
 }
 
 std::string RandomSuffix() {
@@ -32,10 +26,6 @@ std::string RandomSuffix() {
   for (char& c : s) c = kDigits[random() % 36];
   return s;
 }
-
-}  // namespace
-
-namespace {
 
 // A link at the output path is written through, as an overwrite would: the table goes
 // where the link points and the link stays.
@@ -71,7 +61,7 @@ AtomicFile::AtomicFile(std::string path, Temporary kind)
     }
   }
   for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-    tempPath_ = folder_ + "/." + BaseOf(path_) + "." + RandomSuffix() + ".tmp";
+    tempPath_ = temporaryName();
     fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }
@@ -114,11 +104,18 @@ void AtomicFile::write(const char* data, std::size_t size) {
   }
 }
 
+// A hidden name beside the output, not yet taken (most likely): .NAME.XXXXXXXX.tmp.
+std::string AtomicFile::temporaryName() const {
+  const std::string hidden =
+      "." + std::filesystem::path(path_).filename().string() + "." + RandomSuffix() + ".tmp";
+  return (std::filesystem::path(folder_) / hidden).string();
+}
+
 // Gives the unnamed file a hidden name in the folder, so that rename can put it in place.
 std::string AtomicFile::linkTemporary() {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string name = folder_ + "/." + BaseOf(path_) + "." + RandomSuffix() + ".tmp";
+    std::string name = temporaryName();
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
       return name;
     if (errno == EEXIST) continue;

@@ -23,6 +23,7 @@ class AtomicFile final : public ByteSink {
 
  private:
   void discard() noexcept;
+  std::string temporaryName() const;
   std::string linkTemporary();
 
   std::string path_;

@@ -81,7 +81,7 @@ std::int64_t SortedEntrySteps(const Tmbstruct& m) {
 
 // The entries go out in runs of this many units or records: the flag is read and the
 // counter stepped once a run, which a cancel does not notice and the count ends the same.
-constexpr std::size_t kUnitsARun = 8 * 1024;
+constexpr std::size_t kUnitsARun = std::size_t{8} * 1024;
 constexpr std::size_t kRecordsARun = 512;
 
 // A sorted source: the buckets as they stand, one step per 8 units of a bucket.

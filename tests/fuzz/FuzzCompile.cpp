@@ -18,13 +18,12 @@
 #include "base/Jobs.h"
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
-#include "compiler/ComparePendingEntries.h"
 #include "compiler/InitModel.h"
 #include "compiler/ScanTextBlock.h"
-#include "compiler/wsRecord.h"
 #include "format/CodeTableLayout.h"
 #include "source/Description.h"
 #include "source/EntryLines.h"
+#include "support/wsRecord.h"
 #include "table/CodeTableReader.h"
 #include "table/LookupCode.h"
 #include "table/VerifyCodeTable.h"
@@ -33,6 +32,9 @@
 namespace {
 
 using namespace mbgen;
+using test::ComparePendingEntries;
+using test::MakePendingRecord;
+using test::wsRecord;
 
 class QuietHost final : public ConversionHost {
  public:

@@ -211,6 +211,15 @@ TEST(ReadDescription, KeySetOfExactly48IsAccepted) {
   EXPECT_EQ(d.settings.KeyCount, 47);
 }
 
+// The characters beside the key characters in ASCII, and the ends of the range: none is a key.
+TEST(ReadDescription, CharactersBesideTheKeyCharactersAreRefused) {
+  for (char16_t c : std::u16string_view(u"\x01!&()+:<>?@AZ^_{|}~\x7F\x80")) {
+    const Description d = Read(With(u"UsedCodes=", u"UsedCodes=ab" + std::u16string(1, c)));
+    EXPECT_EQ(Kinds(d), std::vector<CheckFailure>{CheckFailure::KeySetBadCharacter})
+        << "unit " << static_cast<int>(c);
+  }
+}
+
 TEST(ReadDescription, ARejectedKeySetKeepsItsTextAsWritten) {
   const std::u16string written(49, u'b');
   EXPECT_EQ(Read(With(u"UsedCodes=", u"UsedCodes=" + written)).keySetText, written);

@@ -52,6 +52,21 @@ TEST_P(AtomicFileTest, KeepsThePermissionsOfTheFileItReplaces) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A bare file name is a file of the working folder, and its temporary goes there too.
+TEST_P(AtomicFileTest, WritesAFileNamedWithoutAFolder) {
+  test::TempDir dir;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  {
+    AtomicFile file("t.mb", GetParam());
+    file.write("new", 3);
+    file.commit();
+  }
+  std::filesystem::current_path(before);
+  EXPECT_EQ(test::ReadFile(dir / "t.mb"), "new");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"t.mb"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicFileTest,
                          ::testing::Values(Kind::UnnamedWherePossible, Kind::Named));
 

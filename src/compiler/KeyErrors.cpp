@@ -1,4 +1,4 @@
-#include "compiler/KeyErrorText.h"
+#include "compiler/KeyErrors.h"
 
 #include "base/Printable.h"
 

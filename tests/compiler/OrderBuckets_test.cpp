@@ -1,20 +1,30 @@
-#include "compiler/ComparePendingEntries.h"
+#include "compiler/OrderBuckets.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
+#include "compiler/CompareSortKeys.h"
+#include "support/wsRecord.h"
+
 namespace mbgen {
 namespace {
+
+using test::ComparePendingEntries;
+using test::FormatEntryNumber;
+using test::MakePendingRecord;
 
 int Sign(int v) {
   return (v > 0) - (v < 0);
 }
 
+// The order of the reference, which the comparison without sort keys must give too.
 int Compare(std::u16string_view a, std::uint32_t na, std::u16string_view b, std::uint32_t nb) {
-  return Sign(
-      ComparePendingEntries(MakePendingRecord(a, na, u"词"), MakePendingRecord(b, nb, u"词")));
+  const int reference =
+      Sign(ComparePendingEntries(MakePendingRecord(a, na, u"词"), MakePendingRecord(b, nb, u"词")));
+  EXPECT_EQ(Sign(CompareSortKeys(a, na, b, nb)), reference);
+  return reference;
 }
 
 TEST(ComparePendingEntries, OrdersByFoldedCodeThenEntryNumber) {
