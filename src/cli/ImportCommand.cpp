@@ -25,6 +25,8 @@ struct ImportOptions {
   std::string from = "text";  // text, or another framework's format
   std::string wildcard;
   std::string name;
+  std::string dropped;
+  std::string userDatabase;
 };
 
 int RunImport(const ImportOptions& options) {
@@ -84,10 +86,20 @@ Command RegisterImport(CLI::App& app) {
       ->check(CLI::IsMember({"text", "rime", "ibus", "libime"}));
   command->add_option("--wildcard", options->wildcard,
                       "the wildcard key of a table of another framework (by default z, or the "
-                      "first key no code uses)");
+                      "first key no code uses, - coming last)");
   command->add_option("--name", options->name,
                       "the name of the source (Name=) instead of the table's own; a fcitx5 table "
                       "has none, and is named after its file");
+  command
+      ->add_option("--dropped", options->dropped,
+                   "with --from: list every record left out here, one a line: where it stands, "
+                   "word, code and why, tab-separated; - writes it to standard output")
+      ->type_name("FILE");
+  command
+      ->add_option("--user-database", options->userDatabase,
+                   "with --from ibus: the user database of the table (NAME-user.db), whose "
+                   "frequencies and phrases ibus-table shows first")
+      ->type_name("FILE");
   command->footer(
       "INPUT is UTF-8, with or without its byte-order mark, or UTF-16BE or UTF-16LE with\n"
       "its byte-order mark; its lines end with LF or CR LF. Every LF alone becomes CR LF,\n"
@@ -100,18 +112,28 @@ Command RegisterImport(CLI::App& app) {
       "source; MaxCodes= is the longest code kept and UsedCodes= the keys they use. What a\n"
       "source cannot carry (a word holding a unit from ' to { or a blank, a code with a\n"
       "character that is no key or longer than 12, a rule counting code units from the end)\n"
-      "is reported as INPUT:LINE: warning: ... and counted in one summary line; an output\n"
-      "that is one of the files read is refused.\n"
+      "is counted in one summary line, the first five of each kind reported as\n"
+      "INPUT:LINE: warning: ...; --dropped FILE lists them all. A file that is plainly no\n"
+      "text (a binary table, a database, compressed data) stops the import with the\n"
+      "command that makes its text. An output that is one of the files read is refused.\n"
       "Exit status: 0 written; 1 invalid input; 3 a file cannot be read or written; 64 usage\n"
       "(an unknown encoding, standard output a terminal).");
   return {command, [options] {
-            if (options->from == "text") return RunImport(*options);
+            if (options->from == "text") {
+              if (!options->dropped.empty() || !options->userDatabase.empty()) {
+                return UsageError("import", std::string(options->dropped.empty() ? "--user-database"
+                                                                                 : "--dropped") +
+                                                " is for --from rime, ibus or libime");
+              }
+              return RunImport(*options);
+            }
             if (!options->encoding.empty()) {
               return UsageError("import", "--encoding is for text; --from " + options->from +
                                               " reads the framework's own encoding");
             }
             return RunImportForeign({options->from, options->input, options->output, options->quiet,
-                                     options->wildcard, options->name});
+                                     options->wildcard, options->name, options->dropped,
+                                     options->userDatabase});
           }};
 }
 

@@ -10,8 +10,10 @@ struct ForeignImportOptions {
   std::string input;
   std::string output;  // empty: standard output
   bool quiet = false;
-  std::string wildcard;  // --wildcard KEY
-  std::string name;      // --name NAME, instead of the table's own
+  std::string wildcard;      // --wildcard KEY
+  std::string name;          // --name NAME, instead of the table's own
+  std::string dropped;       // --dropped FILE: every record left out; "-" standard output
+  std::string userDatabase;  // --user-database FILE: ibus-table's user database
 };
 
 int RunImportForeign(const ForeignImportOptions& options);

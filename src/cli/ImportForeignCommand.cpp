@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "base/Error.h"
 #include "base/SameFile.h"
@@ -10,6 +12,7 @@
 #include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
+#include "interop/BinaryInput.h"
 #include "interop/IbusDatabase.h"
 #include "interop/IbusText.h"
 #include "interop/LibimeText.h"
@@ -33,13 +36,80 @@ std::string NameOfFile(const std::string& path) {
 
 ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string& bytes,
                          ImportReport& report, std::vector<std::string>& inputs) {
+  const bool database = options.from == "ibus" && LooksLikeSqlite(bytes.substr(0, 16));
+  if (!database) {
+    // A binary file given by mistake stops here, before its bytes make a warning a line.
+    if (const auto binary =
+            RecogniseBinaryInput(std::string_view(bytes).substr(0, 1 << 16), options.input)) {
+      throw Error(BinaryInputMessage(*binary));
+    }
+  }
   if (options.from == "rime") return ReadRimeDictionary(options.input, bytes, report, &inputs);
   inputs.push_back(options.input);
   if (options.from == "ibus") {
-    if (LooksLikeSqlite(bytes.substr(0, 16))) return ReadIbusDatabase(options.input, bytes, report);
-    return ParseIbusText(bytes, options.input, report);
+    std::vector<IbusUserRow> user;
+    if (!options.userDatabase.empty()) {
+      user = ReadIbusUserDatabase(options.userDatabase, report);
+      inputs.push_back(options.userDatabase);
+    }
+    if (database) return ReadIbusDatabase(options.input, bytes, report, user);
+    return ParseIbusText(bytes, options.input, report, user);
   }
   return ParseLibimeText(bytes, options.input, report);
+}
+
+// A field of the list of dropped records: a tab, a line end or a backslash as \t, \n, \r,
+// \\; any other control byte as \xNN.
+std::string ListField(std::string_view text) {
+  std::string field;
+  field.reserve(text.size());
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\t') {
+      field += "\\t";
+    } else if (c == '\n') {
+      field += "\\n";
+    } else if (c == '\r') {
+      field += "\\r";
+    } else if (c == '\\') {
+      field += "\\\\";
+    } else if (u < 0x20 || u == 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      field += "\\x";
+      field += kHex[u >> 4];
+      field += kHex[u & 15];
+    } else {
+      field += c;
+    }
+  }
+  return field;
+}
+
+// One line a record: where it stands (its line, its row, or FILE:LINE in another file
+// than the input), word, code, why; tab-separated.
+std::string DroppedList(const ImportReport& report, const std::string& input) {
+  // In the order of the input, whichever stage left a record out.
+  // Files in the order they first come, each by its lines.
+  std::map<std::string_view, std::size_t> fileOrder;
+  std::vector<const DroppedRecord*> records;
+  for (const DroppedRecord& r : report.dropped()) {
+    fileOrder.try_emplace(r.origin.file, fileOrder.size());
+    records.push_back(&r);
+  }
+  std::stable_sort(records.begin(), records.end(), [&](const auto* a, const auto* b) {
+    const std::size_t fa = fileOrder.at(a->origin.file), fb = fileOrder.at(b->origin.file);
+    return fa != fb ? fa < fb : a->origin.line < b->origin.line;
+  });
+  std::string list;
+  for (const DroppedRecord* record : records) {
+    const DroppedRecord& r = *record;
+    std::string where;
+    if (!r.origin.file.empty() && r.origin.file != input) where = r.origin.file + ":";
+    where += r.origin.line != 0 ? std::to_string(r.origin.line) : r.origin.record;
+    list += ListField(where) + '\t' + ListField(r.word) + '\t' + ListField(r.code) + '\t' +
+            ListField(r.reason) + '\n';
+  }
+  return list;
 }
 
 }  // namespace
@@ -71,7 +141,17 @@ int RunImportForeign(const ForeignImportOptions& options) {
     Report(options.input, std::string("error: ") + e.what());
     return kUnreadable;
   }
+  const bool droppedToStandardOutput =
+      !options.dropped.empty() && IsStandardStream(options.dropped);
+  if (droppedToStandardOutput && toStandardOutput) {
+    return UsageError("import",
+                      "--dropped - and the source cannot both go to standard output: give -o FILE");
+  }
+  if (!options.userDatabase.empty() && options.from != "ibus") {
+    return UsageError("import", "--user-database is an ibus-table user database, for --from ibus");
+  }
   ImportReport report;
+  if (!options.dropped.empty()) report.keepEveryLoss();
   std::vector<std::string> inputs;
   ImportedSource source;
   try {
@@ -86,6 +166,14 @@ int RunImportForeign(const ForeignImportOptions& options) {
   const std::string summary =
       options.input + ": " + options.from + ", " + report.summary(source.entries);
   if (toStandardOutput) {
+    if (!options.dropped.empty()) {
+      if (auto refusal = OutputIsAnInput(options.dropped, inputs)) {
+        Report(options.input, "error: --dropped " + options.dropped + ": " + *refusal);
+        return kOutputIsInput;
+      }
+      if (!WriteWholeFile(options.dropped, DroppedList(report, options.input), options.input))
+        return kUnreadable;
+    }
     if (!options.quiet) std::fprintf(stderr, "mbgen: %s\n", summary.c_str());
     return WriteFileToStandardOutput(BytesOfUnits(source.units), options.input);
   }
@@ -93,7 +181,24 @@ int RunImportForeign(const ForeignImportOptions& options) {
     Report(options.input, "error: " + *refusal);
     return kOutputIsInput;
   }
+  if (!options.dropped.empty() && !droppedToStandardOutput) {
+    std::vector<std::string> written = inputs;
+    written.push_back(options.output);
+    if (auto refusal = OutputIsAnInput(options.dropped, written)) {
+      Report(options.input, "error: --dropped " + options.dropped + ": " + *refusal);
+      return kOutputIsInput;
+    }
+  }
   if (!WriteWholeFile(options.output, BytesOfUnits(source.units), options.input)) {
+    return kUnreadable;
+  }
+  if (droppedToStandardOutput) {
+    if (!options.quiet)
+      std::fprintf(stderr, "mbgen: %s -> %s\n", summary.c_str(), options.output.c_str());
+    return WriteFileToStandardOutput(DroppedList(report, options.input), options.input);
+  }
+  if (!options.dropped.empty() &&
+      !WriteWholeFile(options.dropped, DroppedList(report, options.input), options.input)) {
     return kUnreadable;
   }
   if (!options.quiet) std::printf("%s -> %s\n", summary.c_str(), options.output.c_str());

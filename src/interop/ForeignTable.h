@@ -34,6 +34,13 @@ struct ForeignStem {
   Origin origin;
 };
 
+// The code a framework's encoder builds phrases from for a character that has several
+// codes and no explicit phrase-building code.
+enum class ImplicitStem {
+  None,         // the import gives none: the source's rule decides
+  LongestCode,  // the longest, the first of the longest in the order of the file
+};
+
 // A table of another framework, read but not yet checked against our format. The rule
 // lines are already ours ("ce2=p11+p12+p21+p22"): each reader turns its own rules into
 // them and reports the ones that cannot be said.
@@ -42,6 +49,7 @@ struct ForeignTable {
   bool orderByWeight = false;  // within one code, higher weight first; else file order
   std::vector<ForeignEntry> entries;
   std::vector<ForeignStem> stems;
+  ImplicitStem implicitStem = ImplicitStem::None;
   std::vector<std::string> ruleLines;
   std::vector<Origin> ruleOrigins;  // beside ruleLines
   std::string declaredKeys;         // the key set the file declares, UTF-8; may be empty

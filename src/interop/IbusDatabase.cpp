@@ -78,16 +78,33 @@ class Reader {
   Reader(const std::string& path, std::string_view bytes, ImportReport& report)
       : path_(path), bytes_(bytes), report_(report) {}
 
-  ForeignTable read() {
+  ForeignTable read(const std::vector<IbusUserRow>& user) {
     open();
     requireTable("ime");
     requireTable("phrases");
     ForeignTable table;
-    table.orderByWeight = true;
-    readAttributes(table);
-    readPhrases(table);
+    const IbusAttributes attributes = readAttributes();
+    std::vector<std::int64_t> userFrequencies;
+    readPhrases(table, userFrequencies);
     if (hasTable("goucima")) readGoucima(table);
+    FinishIbusTable(attributes, path_, userFrequencies, user, table, report_);
     return table;
+  }
+
+  std::vector<IbusUserRow> readUser() {
+    open();
+    requireTable("phrases");
+    ForeignTable table;
+    std::vector<std::int64_t> userFrequencies;
+    readPhrases(table, userFrequencies);
+    std::vector<IbusUserRow> rows;
+    rows.reserve(table.entries.size());
+    for (std::size_t i = 0; i < table.entries.size(); ++i) {
+      ForeignEntry& e = table.entries[i];
+      rows.push_back({std::move(e.code), std::move(e.word), static_cast<std::int64_t>(e.weight),
+                      userFrequencies[i], std::move(e.origin)});
+    }
+    return rows;
   }
 
  private:
@@ -182,7 +199,7 @@ class Reader {
     return value;
   }
 
-  void readAttributes(ForeignTable& table) {
+  IbusAttributes readAttributes() {
     const Statement statement = prepare("SELECT attr, val FROM ime");
     IbusAttributes attributes;
     const Origin here{path_, 0, "table ime"};
@@ -195,15 +212,18 @@ class Reader {
       if (*attribute == "name.zh_cn") attributes.nameZhCn = bare;
       if (*attribute == "rules") attributes.rules = bare;
       if (*attribute == "valid_input_chars") attributes.validInputChars = bare;
+      if (*attribute == "user_can_define_phrase") attributes.userCanDefinePhrase = bare;
+      if (*attribute == "dynamic_adjust") attributes.dynamicAdjust = bare;
     }
     attributes.rulesOrigin = here;
     attributes.validInputCharsOrigin = here;
-    ApplyIbusAttributes(attributes, table, report_);
+    return attributes;
   }
 
-  void readPhrases(ForeignTable& table) {
+  // The rows in the order of their id, which ibus-table's own reading of the table gives.
+  void readPhrases(ForeignTable& table, std::vector<std::int64_t>& userFrequencies) {
     const Statement statement =
-        prepare("SELECT id, tabkeys, phrase, freq FROM phrases ORDER BY id");
+        prepare("SELECT id, tabkeys, phrase, freq, user_freq FROM phrases ORDER BY id");
     while (step(statement.get(), "table phrases")) {
       const sqlite3_int64 id = sqlite3_column_int64(statement.get(), 0);
       const auto code = Text(statement.get(), 1);
@@ -215,6 +235,7 @@ class Reader {
       }
       table.entries.push_back(
           {*phrase, *code, static_cast<double>(sqlite3_column_int64(statement.get(), 3)), at});
+      userFrequencies.push_back(sqlite3_column_int64(statement.get(), 4));
     }
   }
 
@@ -246,14 +267,20 @@ bool LooksLikeSqlite(const std::string& bytesHead) {
   return bytesHead.starts_with(std::string_view("SQLite format 3\0", 16));
 }
 
-ForeignTable ReadIbusDatabase(const std::string& path, std::string_view bytes,
-                              ImportReport& report) {
-  return Reader(path, bytes, report).read();
+ForeignTable ReadIbusDatabase(const std::string& path, std::string_view bytes, ImportReport& report,
+                              const std::vector<IbusUserRow>& user) {
+  return Reader(path, bytes, report).read(user);
 }
 
-ForeignTable ReadIbusDatabase(const std::string& path, ImportReport& report) {
+ForeignTable ReadIbusDatabase(const std::string& path, ImportReport& report,
+                              const std::vector<IbusUserRow>& user) {
   const std::string bytes = InputFile::Open(path).readAll();
-  return ReadIbusDatabase(path, bytes, report);
+  return ReadIbusDatabase(path, bytes, report, user);
+}
+
+std::vector<IbusUserRow> ReadIbusUserDatabase(const std::string& path, ImportReport& report) {
+  const std::string bytes = InputFile::Open(path).readAll();
+  return Reader(path, bytes, report).readUser();
 }
 
 }  // namespace mbgen

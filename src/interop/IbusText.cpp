@@ -38,11 +38,11 @@ bool AllDigits(std::string_view text) {
 
 class TextReader {
  public:
-  TextReader(const std::string& path, ImportReport& report) : path_(path), report_(report) {}
+  TextReader(const std::string& path, ImportReport& report, const std::vector<IbusUserRow>& user)
+      : path_(path), report_(report), user_(user) {}
 
   ForeignTable read(std::string_view text) {
     ForeignTable table;
-    table.orderByWeight = true;
     ForEachLine(WithoutByteOrderMark(text), 1, [&](std::string_view line, std::size_t number) {
       readLine(line, {path_, number}, table);
       return true;
@@ -56,7 +56,7 @@ class TextReader {
     if (!sawDefinition_) {
       report_.warn({path_, 0}, "the text has no BEGIN_DEFINITION section: no name, no rules");
     }
-    ApplyIbusAttributes(attributes_, table, report_);
+    FinishIbusTable(attributes_, path_, {}, user_, table, report_);
     return table;
   }
 
@@ -126,6 +126,8 @@ class TextReader {
       attributes_.validInputChars = value;
       attributes_.validInputCharsOrigin = at;
     }
+    if (attribute == "user_can_define_phrase") attributes_.userCanDefinePhrase = value;
+    if (attribute == "dynamic_adjust") attributes_.dynamicAdjust = value;
   }
 
   void readEntry(std::string_view line, const Origin& at, ForeignTable& table) {
@@ -169,21 +171,45 @@ class TextReader {
   std::size_t sectionLine_ = 0;
   bool sawTable_ = false;
   bool sawDefinition_ = false;
+  const std::vector<IbusUserRow>& user_;
   IbusAttributes attributes_;
 };
 
+// The file's name without its folder and its extension.
+std::string BareFileName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot != 0)
+    name.resize(dot);
+  return name;
+}
+
 }  // namespace
 
-void ApplyIbusAttributes(const IbusAttributes& attributes, ForeignTable& table,
-                         ImportReport& report) {
+void FinishIbusTable(const IbusAttributes& attributes, const std::string& path,
+                     const std::vector<std::int64_t>& userFrequencies,
+                     const std::vector<IbusUserRow>& user, ForeignTable& table,
+                     ImportReport& report) {
   table.name = attributes.name.empty() ? attributes.nameZhCn : attributes.name;
   table.ruleLines = RuleLinesFromIbusRules(attributes.rules, attributes.rulesOrigin, report);
   table.declaredKeys = attributes.validInputChars;
   table.declaredKeysOrigin = attributes.validInputCharsOrigin;
+  table.implicitStem = ImplicitStem::LongestCode;
+  const bool readsUser =
+      Lower(attributes.userCanDefinePhrase) == "true" || Lower(attributes.dynamicAdjust) == "true";
+  if (!user.empty() && !readsUser) {
+    report.warn({user.front().origin.file, 0},
+                "the table neither lets the user define phrases nor adjusts to use "
+                "(user_can_define_phrase, dynamic_adjust): ibus-table does not read its user "
+                "database, and neither does the import");
+  }
+  static const std::vector<IbusUserRow> none;
+  OrderAsIbusCandidates(table, userFrequencies, readsUser ? user : none,
+                        IbusTiesByBig5(BareFileName(path)));
 }
 
-ForeignTable ParseIbusText(std::string_view text, const std::string& path, ImportReport& report) {
-  return TextReader(path, report).read(text);
+ForeignTable ParseIbusText(std::string_view text, const std::string& path, ImportReport& report,
+                           const std::vector<IbusUserRow>& user) {
+  return TextReader(path, report, user).read(text);
 }
 
 }  // namespace mbgen

@@ -34,10 +34,10 @@ constexpr std::array<LossWords, kLossKinds> kWords{{
 
 }  // namespace
 
-void ImportReport::leaveOut(Loss kind, const Origin& where, const std::string& text) {
-  std::size_t& count = counts_[static_cast<std::size_t>(kind)];
-  if (count < namedPerKind_) notes_.push_back({where, text});
-  ++count;
+void ImportReport::leaveOut(Loss kind, const Origin& where, const std::string& text,
+                            std::string_view word, std::string_view code) {
+  leaveOutWith(
+      kind, where, [&] { return text; }, word, code);
 }
 
 void ImportReport::warn(const Origin& where, const std::string& text, std::source_location site) {

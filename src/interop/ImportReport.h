@@ -34,6 +34,14 @@ enum class Loss {
 };
 inline constexpr std::size_t kLossKinds = 14;
 
+// A record left out, for the list of them all (import --dropped): its texts as read.
+struct DroppedRecord {
+  Origin origin;
+  std::string word;  // UTF-8; empty when the record gives none
+  std::string code;
+  std::string reason;
+};
+
 // One message for the user: INPUT:LINE: warning: text.
 struct ImportNote {
   Origin origin;
@@ -45,16 +53,26 @@ class ImportReport {
  public:
   explicit ImportReport(std::size_t namedPerKind = 5) : namedPerKind_(namedPerKind) {}
 
-  // A record left out: counted, and named while its kind has fewer than namedPerKind.
-  void leaveOut(Loss kind, const Origin& where, const std::string& text);
-  // The same with the text made only when it is named: most records of a large table
-  // are only counted.
+  // A record left out: counted, named while its kind has fewer than namedPerKind, and
+  // listed with its word and code when every loss is kept.
+  void leaveOut(Loss kind, const Origin& where, const std::string& text, std::string_view word = {},
+                std::string_view code = {});
+  // The same with the text made only when it is named or listed: most records of a large
+  // table are only counted.
   template <typename MakeText>
-  void leaveOutWith(Loss kind, const Origin& where, MakeText&& makeText) {
+  void leaveOutWith(Loss kind, const Origin& where, MakeText&& makeText, std::string_view word = {},
+                    std::string_view code = {}) {
     std::size_t& count = counts_[static_cast<std::size_t>(kind)];
-    if (count < namedPerKind_) notes_.push_back({where, makeText()});
+    if (count < namedPerKind_ || keepEvery_) {
+      std::string text = makeText();
+      if (keepEvery_) dropped_.push_back({where, std::string(word), std::string(code), text});
+      if (count < namedPerKind_) notes_.push_back({where, std::move(text)});
+    }
     ++count;
   }
+  // From now on every record left out is listed, not only counted.
+  void keepEveryLoss() { keepEvery_ = true; }
+  const std::vector<DroppedRecord>& dropped() const { return dropped_; }
   // Something the user should know that is not a record left out (a rule that cannot be
   // said, a name written otherwise). Each place that warns is a kind of its own: its first
   // namedPerKind warnings are named, the rest only counted (a hostile file may hold a
@@ -74,6 +92,8 @@ class ImportReport {
   std::size_t namedPerKind_;
   std::array<std::size_t, kLossKinds> counts_{};
   std::vector<ImportNote> notes_;
+  bool keepEvery_ = false;
+  std::vector<DroppedRecord> dropped_;
   struct WarningKind {
     std::size_t count = 0;
     std::string first;  // the text of the first warning of the kind

@@ -1,6 +1,8 @@
 #include "interop/LibimeText.h"
 
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "base/Error.h"
 #include "base/Printable.h"
@@ -25,11 +27,14 @@ class TextReader {
 
   ForeignTable read(std::string_view text) {
     ForeignTable table;
+    // Without a ^ line, libime builds a phrase from a character's longest code.
+    table.implicitStem = ImplicitStem::LongestCode;
     ForEachLine(WithoutByteOrderMark(text), 1, [&](std::string_view line, std::size_t number) {
       readLine(line, {path_, number}, table);
       return true;
     });
     if (part_ != Part::Data) throw Error("the text has no [Data] section: it holds no entry");
+    keepLongestStems(table);
     return table;
   }
 
@@ -127,7 +132,8 @@ class TextReader {
       report_.leaveOut(Loss::SpecialEntry, at,
                        "the entry " + std::string(line) + " is a " +
                            (pinyin_ && first == *pinyin_ ? "pinyin" : "prompt") +
-                           " entry, which a source has no place for");
+                           " entry, which a source has no place for",
+                       word, code);
       return;
     }
     if (!keys_.empty()) {
@@ -135,12 +141,35 @@ class TextReader {
         if (keys_.find(u) == std::u16string::npos) {
           report_.leaveOut(Loss::CodeNotKey, at,
                            "the code " + QuotedUtf8(code) + " holds " + Quoted(u) +
-                               ", which is not in KeyCode (libime drops such an entry)");
+                               ", which is not in KeyCode (libime drops such an entry)",
+                           word, code);
           return;
         }
       }
     }
     table.entries.push_back({std::string(word), std::string(code), 0, at});
+  }
+
+  // Of several ^ lines of one character libime keeps the longest code, the first of the
+  // longest.
+  static void keepLongestStems(ForeignTable& table) {
+    std::map<std::string, std::size_t> chosen;  // character -> index in table.stems
+    std::vector<bool> keep(table.stems.size(), true);
+    for (std::size_t i = 0; i < table.stems.size(); ++i) {
+      const auto [it, added] = chosen.try_emplace(table.stems[i].character, i);
+      if (added) continue;
+      if (table.stems[i].code.size() > table.stems[it->second].code.size()) {
+        keep[it->second] = false;
+        it->second = i;
+      } else {
+        keep[i] = false;
+      }
+    }
+    std::vector<ForeignStem> longest;
+    for (std::size_t i = 0; i < table.stems.size(); ++i) {
+      if (keep[i]) longest.push_back(std::move(table.stems[i]));
+    }
+    table.stems = std::move(longest);
   }
 
   const std::string& path_;

@@ -61,7 +61,8 @@ void ReadRimeBody(std::string_view body, const RimeColumns& columns, const Origi
     if (code.empty()) {
       report.leaveOut(Loss::NoCode, at,
                       "the text " + QuotedUtf8(text) +
-                          " has no code (rime makes one from its rules; mbgen encode can too)");
+                          " has no code (rime makes one from its rules; mbgen encode can too)",
+                      text);
       return true;
     }
     ForeignEntry entry{std::string(text), std::string(code), 0, at};

@@ -47,6 +47,7 @@ class SourceBuilder {
     if (entries_.empty()) throw Error("no entry of the table can be written as a source entry");
     orderEntries();
     keepStems();
+    addImplicitStems();
     chooseKeys();
     const std::u16string name = sourceName();
     writeDescription(name);
@@ -66,19 +67,20 @@ class SourceBuilder {
       std::u16string word = Utf16FromUtf8(e.word);
       std::u16string code = Utf16FromUtf8(e.code);
       if (word.empty()) {
-        report_.leaveOut(Loss::NoWord, e.origin, "an entry without a word");
+        report_.leaveOut(Loss::NoWord, e.origin, "an entry without a word", e.word, e.code);
         continue;
       }
       if (code.empty()) {
-        report_.leaveOutWith(Loss::NoCode, e.origin,
-                             [&] { return "the word " + Show(word) + " has no code"; });
+        report_.leaveOutWith(
+            Loss::NoCode, e.origin, [&] { return "the word " + Show(word) + " has no code"; },
+            e.word, e.code);
         continue;
       }
       Loss kind{};
       std::string fault = SourceWordFault(word, kind);
       if (fault.empty()) fault = SourceCodeFault(code, kind, "code");
       if (!fault.empty()) {
-        report_.leaveOut(kind, e.origin, fault);
+        report_.leaveOut(kind, e.origin, fault, e.word, e.code);
         continue;
       }
       longest_ = std::max(longest_, code.size());
@@ -99,34 +101,70 @@ class SourceBuilder {
         return "the phrase-building code " + Show(code) + " of " + Show(character);
       };
       if (character.size() != 1 || layout::CharSlot(character[0]) == 0) {
-        report_.leaveOutWith(Loss::StemNoSlot, s.origin, [&] {
-          return what() +
-                 ": a source keeps phrase-building codes only for single characters of the "
-                 "ranges a table has slots for";
-        });
+        report_.leaveOutWith(
+            Loss::StemNoSlot, s.origin,
+            [&] {
+              return what() +
+                     ": a source keeps phrase-building codes only for single characters of the "
+                     "ranges a table has slots for";
+            },
+            s.character, s.code);
         continue;
       }
       // A phrase-building code is typed with the table's own keys, those its codes use.
       bool keys = !code.empty();
       for (char16_t u : code) keys = keys && u < codeKeys_.size() && codeKeys_[u];
       if (!keys) {
-        report_.leaveOutWith(Loss::StemNotKey, s.origin,
-                             [&] { return what() + " is no code of the table's keys"; });
+        report_.leaveOutWith(
+            Loss::StemNotKey, s.origin, [&] { return what() + " is no code of the table's keys"; },
+            s.character, s.code);
         continue;
       }
       if (!single[character[0]]) {
-        report_.leaveOutWith(Loss::StemNoEntry, s.origin, [&] {
-          return what() + ": the table keeps no entry of the character to carry it";
-        });
+        report_.leaveOutWith(
+            Loss::StemNoEntry, s.origin,
+            [&] { return what() + ": the table keeps no entry of the character to carry it"; },
+            s.character, s.code);
         continue;
       }
       const auto placed = stems_.emplace(character[0], code);
       const std::u16string& kept = placed.first->second;
       if (!placed.second && kept != code) {
-        report_.leaveOutWith(Loss::StemSecond, s.origin, [&] {
-          return what() + ": the character has " + Show(kept) + " already, and a source keeps one";
-        });
+        report_.leaveOutWith(
+            Loss::StemSecond, s.origin,
+            [&] {
+              return what() + ": the character has " + Show(kept) +
+                     " already, and a source keeps one";
+            },
+            s.character, s.code);
       }
+    }
+  }
+
+  // A character with several codes and no phrase-building code of its own gets the one
+  // its framework's encoder takes: a compile would otherwise store a mixture of its codes,
+  // a later line writing over the first units of an earlier one.
+  void addImplicitStems() {
+    if (table_.implicitStem == ImplicitStem::None) return;
+    struct Codes {
+      std::uint32_t chosen;  // the entry whose code is taken
+      bool several = false;
+    };
+    std::map<char16_t, Codes> codes;
+    std::vector<std::uint32_t> kept = order_;
+    std::sort(kept.begin(), kept.end());  // the order of the file
+    for (std::uint32_t i : kept) {
+      const KeptEntry& e = entries_[i];
+      if (e.word.size() != 1 || layout::CharSlot(e.word[0]) == 0) continue;
+      const auto [it, added] = codes.try_emplace(e.word[0], Codes{i});
+      if (added) continue;
+      const std::u16string& chosen = entries_[it->second.chosen].code;
+      if (chosen == e.code) continue;
+      it->second.several = true;
+      if (e.code.size() > chosen.size()) it->second.chosen = i;
+    }
+    for (const auto& [character, c] : codes) {
+      if (c.several) stems_.try_emplace(character, entries_[c.chosen].code);
     }
   }
 
@@ -170,9 +208,12 @@ class SourceBuilder {
       }
       if (useMany && !repeated) many.insert(e.word);
       if (repeated) {
-        report_.leaveOutWith(Loss::Repeated, table_.entries[e.order].origin, [&] {
-          return "the word " + Show(e.word) + " with the code " + Show(e.code) + " again";
-        });
+        report_.leaveOutWith(
+            Loss::Repeated, table_.entries[e.order].origin,
+            [&] {
+              return "the word " + Show(e.word) + " with the code " + Show(e.code) + " again";
+            },
+            table_.entries[e.order].word, table_.entries[e.order].code);
         continue;
       }
       unique.push_back(i);
@@ -217,11 +258,17 @@ class SourceBuilder {
       wildcard_ = u'z';
       return;
     }
+    // A wildcard of '-' would begin an argument as an option does: the last choice.
+    std::u16string candidates;
     for (char16_t c : kKeyCharacters) {
+      if (c != u'-') candidates += c;
+    }
+    candidates += u'-';
+    for (char16_t c : candidates) {
       if (!used[c]) {
         wildcard_ = c;
         report_.warn({}, "the codes use z, so the wildcard key is " + Show(std::u16string(1, c)) +
-                             ", the first key no code uses "
+                             ", the first key no code uses, - coming last "
                              "(--wildcard KEY chooses another)");
         return;
       }

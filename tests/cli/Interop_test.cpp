@@ -5,8 +5,14 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 
+#include "base/SourceUnits.h"
+#include "base/Utf16.h"
+#include "format/CodeTableLayout.h"
+#include "interop/TableContent.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 
@@ -22,7 +28,9 @@ constexpr const char* kWubi86 = "/usr/share/rime-data/wubi86.dict.yaml";
 constexpr const char* kRimeCangjie = "/usr/share/rime-data/cangjie5.dict.yaml";
 constexpr const char* kJidian = "/usr/share/ibus-table/tables/wubi-jidian86.db";
 constexpr const char* kIbusCangjie = "/usr/share/ibus-table/tables/cangjie5.db";
+constexpr const char* kHaifeng = "/usr/share/ibus-table/tables/wubi-haifeng86.db";
 constexpr const char* kWbx = "/usr/share/libime/wbx.main.dict";
+constexpr const char* kIbusEngine = "/usr/share/ibus-table/engine/tabsqlitedb.py";
 
 #define REQUIRE_FILE(path) \
   if (!fs::exists(path)) GTEST_SKIP() << path << " is not installed (./dev setup installs it)"
@@ -97,6 +105,109 @@ TEST_F(Interop, LibimeTablesImportCompileAndKeepTheirOrder) {
   EXPECT_NE(checked.out.find("五笔"), std::string::npos);
 }
 
+TableContent ContentOfSource(const std::string& sourcePath) {
+  const std::string bytes = test::ReadFile(sourcePath);
+  const SourceUnits units = UnitsFromBytes(bytes.data(), bytes.size());
+  return ContentFromSource(std::u16string_view(units.data(), units.size()), sourcePath);
+}
+
+// The entries of a source, "word code" in the order of its lines.
+std::vector<std::u16string> EntriesOf(const TableContent& content) {
+  std::vector<std::u16string> entries;
+  for (const ContentEntry& e : content.entries) entries.push_back(e.word + u' ' + e.code);
+  return entries;
+}
+
+// The phrase-building codes of a source that are none of their character's codes.
+std::vector<std::string> StemsThatAreNoCode(const TableContent& content) {
+  std::map<char16_t, std::set<std::u16string>> codes;
+  for (const ContentEntry& e : content.entries) {
+    if (e.word.size() == 1) codes[e.word[0]].insert(e.code);
+  }
+  std::vector<std::string> strays;
+  for (const auto& [character, stem] : content.stems) {
+    if (!codes[character].contains(stem))
+      strays.push_back(Utf8FromUtf16(std::u16string(1, character) + u' ' + stem));
+  }
+  return strays;
+}
+
+// A round trip through a peer keeps the entries and their order; the import back gives
+// a character with several codes the one its framework builds phrases from, so the
+// stems the original had stay and the others are codes of their characters.
+void ExpectSameTable(const std::string& original, const std::string& back) {
+  const TableContent a = ContentOfSource(original);
+  const TableContent b = ContentOfSource(back);
+  EXPECT_TRUE(EntriesOf(a) == EntriesOf(b)) << back << " holds other entries than " << original;
+  for (const auto& [character, stem] : a.stems) {
+    const auto it = b.stems.find(character);
+    EXPECT_TRUE(it != b.stems.end() && it->second == stem)
+        << Utf8FromUtf16(std::u16string(1, character));
+  }
+  TableContent added = b;
+  for (const auto& [character, stem] : a.stems) added.stems.erase(character);
+  EXPECT_EQ(StemsThatAreNoCode(added), std::vector<std::string>{});
+}
+
+// The words of each code of a source, in the order of its lines.
+std::map<std::string, std::vector<std::string>> WordsByCode(const std::string& sourcePath) {
+  const TableContent content = ContentOfSource(sourcePath);
+  std::map<std::string, std::vector<std::string>> words;
+  for (const ContentEntry& e : content.entries)
+    words[Utf8FromUtf16(e.code)].push_back(Utf8FromUtf16(e.word));
+  return words;
+}
+
+// Every code with several candidates lists them as ibus-table's own best_candidates does
+// (its Python module, given the rows of the code as its select_words merges them). Words
+// the import leaves out (a code unit in the word, say) are left out of both lists, and
+// ibus-table shows at most 100.
+TEST_F(Interop, IbusDatabasesKeepTheCandidateOrderOfIbusTable) {
+  REQUIRE_FILE(kIbusEngine);
+  for (const char* db : {kJidian, kHaifeng, kIbusCangjie}) {
+    REQUIRE_FILE(db);
+    const std::string source = Path("ibus.txt");
+    ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", db, "-o", source}).status, 0);
+    const auto ours = WordsByCode(source);
+    fs::create_directories(Path("home"));
+    const RunResult theirs =
+        RunProgram({"env", "HOME=" + Path("home"), "python3",
+                    std::string(MBGEN_SOURCE_DIR) + "/tests/cli/ibus-candidates", db});
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    std::size_t codes = 0, same = 0;
+    std::vector<std::string> differing;
+    for (const std::string& line : Lines(theirs.out)) {
+      std::vector<std::string> fields;
+      std::istringstream in(line);
+      for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+      const std::string code = fields.front();
+      const auto it = ours.find(code);
+      const std::vector<std::string> mine =
+          it == ours.end() ? std::vector<std::string>{} : it->second;
+      const std::set<std::string> mineSet(mine.begin(), mine.end());
+      const std::set<std::string> shown(fields.begin() + 1, fields.end());
+      std::vector<std::string> a, b;
+      for (auto f = fields.begin() + 1; f != fields.end(); ++f)
+        if (mineSet.contains(*f)) a.push_back(*f);
+      for (const std::string& w : mine)
+        if (shown.contains(w)) b.push_back(w);
+      if (a.size() < 2) continue;
+      ++codes;
+      if (a == b) {
+        ++same;
+      } else if (differing.size() < 5) {
+        differing.push_back(line);
+      }
+    }
+    ASSERT_GT(codes, 1000u) << db;
+    EXPECT_GE(static_cast<double>(same), 0.999 * static_cast<double>(codes))
+        << db << ": " << same << " of " << codes << " codes, e.g. "
+        << ::testing::PrintToString(differing);
+    RecordProperty(fs::path(db).stem().string() + "_codes", static_cast<int>(codes));
+    RecordProperty(fs::path(db).stem().string() + "_same", static_cast<int>(same));
+  }
+}
+
 // A source imported from wubi86, for the exports.
 class Exports : public Interop {
  protected:
@@ -148,11 +259,11 @@ TEST_F(Exports, IbusTableCreatedbTakesTheExportWithEveryEntryAndItsOrder) {
   EXPECT_EQ(IbusCount(db, "phrases"), 136745u);
   EXPECT_EQ(IbusCount(db, "goucima"), 25u);
   EXPECT_EQ(IbusWords(db, "aaaa"), (std::vector<std::string>{"工", "恭恭敬敬", "㠭"}));
-  // And the database imports back into the same source, as does the text.
+  // And the database imports back into the same table, as does the text, and both alike.
   ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", db, "-o", Path("back.txt")}).status, 0);
-  EXPECT_EQ(test::ReadFile(Path("back.txt")), test::ReadFile(source));
+  ExpectSameTable(source, Path("back.txt"));
   ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", text, "-o", Path("back2.txt")}).status, 0);
-  EXPECT_EQ(test::ReadFile(Path("back2.txt")), test::ReadFile(source));
+  EXPECT_TRUE(test::ReadFile(Path("back2.txt")) == test::ReadFile(Path("back.txt")));
 }
 
 TEST_F(Exports, LibimeTabledictTakesTheExportWithEveryEntryAndItsOrder) {
@@ -186,7 +297,7 @@ TEST_F(Exports, LibimeTabledictTakesTheExportWithEveryEntryAndItsOrder) {
                       Path("back.txt")})
                 .status,
             0);
-  EXPECT_EQ(test::ReadFile(Path("back.txt")), test::ReadFile(source));
+  ExpectSameTable(source, Path("back.txt"));
 }
 
 TEST_F(Exports, RimeExportImportsBackIntoTheSameSourceFromSourceOrTable) {
@@ -293,6 +404,164 @@ TEST_F(Interop, NewCommandsHaveHelp) {
     EXPECT_NE(r.out.find("Exit status"), std::string::npos) << command;
   }
   EXPECT_NE(RunMbgen({"import", "--help"}).out.find("--from"), std::string::npos);
+}
+
+// Imported from the peers' tables, every character builds phrases from a code it has:
+// lookup --char shows one, the table and its source code phrases alike, and the exports
+// of the table carry those codes (GOUCI, ^ lines) to compilers that take every entry.
+TEST_F(Interop, EveryCharacterBuildsPhrasesFromACodeItHas) {
+  REQUIRE_FILE(kWbx);
+  ASSERT_EQ(RunProgram({"libime_tabledict", "-d", kWbx, Path("wbx.txt")}).status, 0);
+  struct Case {
+    const char* format;
+    std::string input;
+  };
+  for (const Case& c : {Case{"ibus", kJidian}, Case{"ibus", kHaifeng}, Case{"ibus", kIbusCangjie},
+                        Case{"libime", Path("wbx.txt")}}) {
+    REQUIRE_FILE(c.input);
+    SCOPED_TRACE(c.input);
+    const std::string source = Path("t.txt");
+    const std::string table = Path("t.mb");
+    ASSERT_EQ(RunMbgen({"import", "-q", "--from", c.format, c.input, "-o", source}).status, 0);
+    ASSERT_EQ(RunMbgen({"compile", "-q", source, "-o", table}).status, 0);
+    const TableContent content = ContentOfSource(source);
+    std::map<std::string, std::set<std::string>> codes;
+    std::string phrases;
+    for (const ContentEntry& e : content.entries) {
+      if (e.word.size() == 1 && layout::CharSlot(e.word[0]) != 0) {
+        codes[Utf8FromUtf16(e.word)].insert(Utf8FromUtf16(e.code));
+      } else if (e.word.size() > 1) {
+        phrases += Utf8FromUtf16(e.word) + "\n";
+      }
+    }
+    std::vector<std::string> lookup{"lookup", table};
+    for (const auto& [character, itsCodes] : codes) {
+      lookup.push_back("--char");
+      lookup.push_back(character);
+    }
+    const RunResult found = RunMbgen(lookup);
+    std::size_t shown = 0;
+    std::vector<std::string> strays;
+    for (const std::string& line : Lines(found.out)) {
+      const std::string character = line.substr(0, line.find('\t'));
+      ++shown;
+      if (!codes[character].contains(line.substr(line.find('\t') + 1)) && strays.size() < 5)
+        strays.push_back(line);
+    }
+    EXPECT_EQ(shown, codes.size());
+    EXPECT_EQ(strays, std::vector<std::string>{});
+
+    test::WriteFile(Path("phrases.txt"), phrases);
+    const RunResult fromSource = RunMbgen({"encode", source, Path("phrases.txt")});
+    const RunResult fromTable = RunMbgen({"encode", table, Path("phrases.txt")});
+    if (!content.ruleLines.empty()) {
+      EXPECT_GT(fromSource.out.size(), phrases.size());
+    }
+    EXPECT_TRUE(fromSource.out == fromTable.out) << "encoding from the table and its source differ";
+
+    ASSERT_EQ(RunMbgen({"export", "-q", "--to", "ibus", table, "-o", Path("t.ibus.txt")}).status,
+              0);
+    const RunResult created =
+        RunProgram({"ibus-table-createdb", "-n", Path("t.db"), "-s", Path("t.ibus.txt")});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(IbusCount(Path("t.db"), "phrases"), content.entries.size());
+    // ibus-table-createdb reads U+3000 as a blank: the export warns that it cannot carry it.
+    EXPECT_EQ(IbusCount(Path("t.db"), "goucima"), codes.size() - codes.count("\u3000"));
+    ASSERT_EQ(
+        RunMbgen({"export", "-q", "--to", "libime", table, "-o", Path("t.libime.txt")}).status, 0);
+    ASSERT_EQ(RunProgram({"libime_tabledict", Path("t.libime.txt"), Path("t.main.dict")}).status,
+              0);
+    ASSERT_EQ(
+        RunProgram({"libime_tabledict", "-d", Path("t.main.dict"), Path("t.dump.txt")}).status, 0);
+    std::size_t entries = 0, stems = 0;
+    bool data = false;
+    for (const std::string& line : Lines(test::ReadFile(Path("t.dump.txt")))) {
+      if (data) ++(line.starts_with("^") ? stems : entries);
+      data = data || line == "[Data]";
+    }
+    EXPECT_EQ(entries, content.entries.size());
+    // libime keeps phrase-building codes only for a table with rules.
+    if (!content.ruleLines.empty()) {
+      EXPECT_EQ(stems, codes.size());
+    }
+  }
+}
+
+// Every record an import leaves out is listed by --dropped, one a line: where it stands,
+// word, code and why, tab-separated, with a tab or line end of the file escaped; the
+// warnings stay at five of a kind.
+TEST_F(Interop, DroppedListsEveryRecordLeftOut) {
+  const std::string text = Path("t.libime");
+  std::string table = "KeyCode=abc\nLength=4\nPinyin=@\n[Data]\nab 甲\n";
+  for (int i = 0; i < 7; ++i)
+    table += "a" + std::string(1, static_cast<char>('x' + i % 3)) + " 乙\n";
+  table += "@ab 丙\nab 甲\nabc 丁\tA\n";
+  test::WriteFile(text, table);
+  const RunResult r = RunMbgen({"import", "--from", "libime", text, "--name", "t", "-o",
+                                Path("t.txt"), "--dropped", Path("d.txt")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("(the first 5 named)"), std::string::npos) << r.out;
+  std::size_t warnings = 0;
+  for (const std::string& line : Lines(r.err))
+    warnings += line.find("warning:") != std::string::npos;
+  EXPECT_EQ(warnings, 5u + 1 + 1 + 1);  // five of seven codes, the pinyin, the repeat, 丁\tA
+  const std::vector<std::string> dropped = Lines(test::ReadFile(Path("d.txt")));
+  ASSERT_EQ(dropped.size(), 10u);
+  EXPECT_EQ(dropped[0],
+            "6\t乙\tax\tthe code 'ax' holds 'x', which is not in KeyCode (libime drops such an "
+            "entry)");
+  EXPECT_EQ(dropped[7].substr(0, dropped[7].find('\t', 3)), "13\t丙");
+  EXPECT_EQ(dropped[8], "14\t甲\tab\tthe word '甲' with the code 'ab' again");
+  EXPECT_TRUE(dropped[9].starts_with("15\t丁\\tA\tabc\t")) << dropped[9];
+  // - writes the list to standard output, the source going to its file; not both there.
+  const RunResult out =
+      RunMbgen({"import", "-q", "--from", "libime", text, "-o", Path("t2.txt"), "--dropped", "-"});
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.out, test::ReadFile(Path("d.txt")));
+  EXPECT_EQ(RunMbgen({"import", "--from", "libime", text, "--dropped", "-"}).status, 64);
+  const RunResult over =
+      RunMbgen({"import", "--from", "libime", text, "-o", Path("t3.txt"), "--dropped", text});
+  EXPECT_EQ(over.status, 1);
+  EXPECT_NE(over.err.find("--dropped " + text), std::string::npos) << over.err;
+  EXPECT_EQ(test::ReadFile(text), table);
+}
+
+// A file plainly of another kind stops the import at once, with one message naming what
+// it looks like and the command that makes its text.
+TEST_F(Interop, BinaryInputStopsWithOneMessageAndItsCommand) {
+  const std::string demo = std::string(MBGEN_SOURCE_DIR) + "/examples/demo.txt";
+  ASSERT_EQ(RunMbgen({"compile", "-q", demo, "-o", Path("demo.mb")}).status, 0);
+  // 0, the version 3, 26 keys, the keys and a NUL, then the longest code, as fcitx 4 begins.
+  static constexpr char kFcitx4[] = "\0\0\0\0\3\x1a\0\0\0abcdefghijklmnopqrstuvwxyz\0\4";
+  std::string fcitx4(kFcitx4, sizeof kFcitx4);
+  fcitx4 += std::string(200, '\x01');
+  test::WriteFile(Path("fcitx4.mb"), fcitx4);
+  std::string noise;
+  for (int i = 0; i < 4000; ++i) noise += static_cast<char>(i * 7919 % 251);
+  test::WriteFile(Path("noise.bin"), noise);
+  struct Case {
+    const char* from;
+    std::string file;
+    const char* says;
+  };
+  std::vector<Case> cases{
+      {"libime", Path("demo.mb"), "a code table of mbgen (.mb); 'mbgen dump "},
+      {"rime", demo, "UTF-16 text; 'iconv -f UTF-16 -t UTF-8 "},
+      {"libime", Path("fcitx4.mb"), "a fcitx 4 table (.mb); 'libime_migrate_fcitx4_table -o "},
+      {"ibus", Path("noise.bin"), "binary data"},
+  };
+  if (fs::exists(kWbx)) {
+    cases.push_back({"libime", kWbx, "libime's binary form; 'libime_tabledict -d "});
+  }
+  if (fs::exists(kIbusCangjie)) cases.push_back({"libime", kIbusCangjie, "--from ibus"});
+  for (const Case& c : cases) {
+    const RunResult r = RunMbgen({"import", "--from", c.from, c.file, "-o", Path("out.txt")});
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find("error: the file is no text: it looks like "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(Path("out.txt")));
+  }
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "base/Error.h"
+#include "interop/IbusCandidateOrder.h"
 #include "interop/IbusDatabase.h"
 #include "interop/IbusText.h"
 #include "support/Fixtures.h"
+#include "support/MbgenProcess.h"
 
 namespace mbgen {
 namespace {
@@ -62,10 +66,10 @@ TEST(IbusText, ReadsTheDefinitionTheTableAndTheGouci) {
   EXPECT_EQ(table.ruleLines, (std::vector<std::string>{"ce2=p11+p12+p21+p22"}));
   EXPECT_TRUE(Named(report, "ca3:p11+p1-1"));
   EXPECT_TRUE(Named(report, "no ATTRIBUTE = value"));
-  EXPECT_TRUE(table.orderByWeight);
+  // In ibus-table's order: the higher frequency first.
   EXPECT_EQ(Texts(table),
-            (std::vector<std::string>{"甲 ab 10", "乙 ab 20", "甲乙 abcd 5", " ab 1"}));
-  EXPECT_EQ(table.entries[0].origin.line, 14u);
+            (std::vector<std::string>{"乙 ab 20", "甲 ab 10", "甲乙 abcd 5", " ab 1"}));
+  EXPECT_EQ(table.entries[0].origin.line, 15u);
   EXPECT_EQ(report.count(Loss::BadLine), 2u);  // the frequency "many", the gouci line 丙
   ASSERT_EQ(table.stems.size(), 2u);
   EXPECT_EQ(table.stems[1].character, "乙");
@@ -79,7 +83,7 @@ TEST(IbusText, SectionsMissingOrUnended) {
   const ForeignTable table =
       ParseIbusText("BEGIN_TABLE\r\nab\t甲\t1\r\nEND_TABlE\r\nba\t乙\t2\r\n", "t", report);
   EXPECT_EQ(table.name, "");
-  EXPECT_EQ(Texts(table), (std::vector<std::string>{"甲 ab 1", "乙 ba 2"}));
+  EXPECT_EQ(Texts(table), (std::vector<std::string>{"乙 ba 2", "甲 ab 1"}));
   EXPECT_TRUE(Named(report, "has no END_TABLE"));
   EXPECT_TRUE(Named(report, "no BEGIN_DEFINITION"));
 }
@@ -130,8 +134,8 @@ TEST_F(IbusDatabase, ReadsTheAttributesThePhrasesAndTheGoucima) {
   EXPECT_EQ(table.name, "CangJie5");
   EXPECT_EQ(table.ruleLines, (std::vector<std::string>{"ce2=p11+p12+p21+p22"}));
   EXPECT_EQ(table.declaredKeys, "ab?");
-  EXPECT_EQ(Texts(table), (std::vector<std::string>{"甲 ab 10", "乙 ab 20", "7 a 1"}));
-  EXPECT_EQ(table.entries[1].origin.record, "phrases row 2");
+  EXPECT_EQ(Texts(table), (std::vector<std::string>{"乙 ab 20", "甲 ab 10", "7 a 1"}));
+  EXPECT_EQ(table.entries[0].origin.record, "phrases row 2");
   EXPECT_EQ(report.count(Loss::BadLine), 2u);  // a NULL code, a phrase that is no UTF-8
   ASSERT_EQ(table.stems.size(), 1u);
   EXPECT_EQ(table.stems[0].code, "abcd");
@@ -180,6 +184,104 @@ TEST_F(IbusDatabase, DamagedOrForeignFilesGiveAClearError) {
           << c.path << ": " << e.what();
     }
   }
+}
+
+// The ties ibus-table breaks among the candidates of one code: frequency first; then the
+// Big5 code of the first character for its cangjie and quick tables (unencodable last),
+// or its code point for the others; then the order of the rows. A word given twice counts
+// once, with its highest frequency, where it first stands.
+TEST(IbusCandidateOrder, BreaksTiesAsIbusTableDoes) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> rows;  // "word frequency", one code
+    std::vector<std::string> order;
+  };
+  // 人 is A448 in Big5 and U+4EBA, 三 A454 and U+4E09; 𠀀 has no Big5 code.
+  const std::vector<Case> cases{
+      {"cangjie5.txt", {"三 1", "𠀀 1", "人 1"}, {"人", "三", "𠀀"}},
+      {"wubi.txt", {"三 1", "𠀀 1", "人 1"}, {"三", "人", "𠀀"}},
+      {"/some/where/cangjie5.db", {"三 2", "人 1", "𠀀 2"}, {"三", "𠀀", "人"}},
+      // ア is C6F8 in ibus's Big5 (and none in the C library's); 丁 A442.
+      {"quick5.txt", {"ア 1", "丁 1"}, {"丁", "ア"}},
+      {"wubi.txt", {"ア 1", "丁 1"}, {"ア", "丁"}},
+      {"cangjie5.txt", {"日日 1", "日 1", "日月 1"}, {"日日", "日", "日月"}},
+      {"cangjie5.txt", {"甲 1", "乙 5", "甲 9"}, {"甲", "乙"}},
+  };
+  for (const Case& c : cases) {
+    std::string text = "BEGIN_TABLE\n";
+    for (const std::string& row : c.rows) {
+      text += "a\t" + row.substr(0, row.find(' ')) + "\t" + row.substr(row.find(' ') + 1) + "\n";
+    }
+    text += "END_TABLE\n";
+    ImportReport report;
+    const ForeignTable table = ParseIbusText(text, c.file, report);
+    std::vector<std::string> words;
+    for (const ForeignEntry& e : table.entries) {
+      if (std::find(words.begin(), words.end(), e.word) == words.end()) words.push_back(e.word);
+    }
+    EXPECT_EQ(words, c.order) << c.file << ": " << ::testing::PrintToString(c.rows);
+    EXPECT_FALSE(table.orderByWeight);
+  }
+}
+
+// The user frequency of a user database comes before the frequency, and a word that only
+// the user database has joins the table; a table that reads no user database ignores it.
+TEST_F(IbusDatabase, TheUserDatabaseOrdersFirstWhereTheTableReadsIt) {
+  const std::string user = Make(std::string(kSchema) +
+                                "INSERT INTO phrases VALUES (1, 'ab', '甲', 0, 3),"
+                                " (2, 'ab', '丙', -1, 1);");
+  for (const char* reads : {"true", "false"}) {
+    const std::string path =
+        Make(std::string(kSchema) + "INSERT INTO ime VALUES ('name', 'x'), ('dynamic_adjust', '" +
+             reads +
+             "');"
+             "INSERT INTO phrases VALUES (1, 'ab', '乙', 20, 0), (2, 'ab', '甲', 10, 0);");
+    ImportReport report;
+    const std::vector<IbusUserRow> rows = ReadIbusUserDatabase(user, report);
+    ASSERT_EQ(rows.size(), 2u);
+    const ForeignTable table = ReadIbusDatabase(path, report, rows);
+    std::vector<std::string> words;
+    for (const ForeignEntry& e : table.entries) words.push_back(e.word);
+    if (reads == std::string("true")) {
+      // Both rows of 甲 stand first (the source keeps one), with the highest frequencies.
+      EXPECT_EQ(words, (std::vector<std::string>{"甲", "甲", "丙", "乙"}));
+    } else {
+      EXPECT_EQ(words, (std::vector<std::string>{"乙", "甲"}));
+      EXPECT_TRUE(Named(report, "does not read its user database"));
+    }
+  }
+}
+
+// The Big5 codes that break ties are those of Python's codec, which ibus-table uses.
+TEST(IbusCandidateOrder, Big5CodesAreThoseIbusTableEncodesWith) {
+  const test::RunResult python =
+      test::RunProgram({"python3", "-c",
+                        "import sys\n"
+                        "for c in range(0x10000):\n"
+                        "  if 0xD800 <= c < 0xE000: continue\n"
+                        "  try: b = chr(c).encode('big5')\n"
+                        "  except UnicodeEncodeError: continue\n"
+                        "  sys.stdout.write('%x %s\\n' % (c, b.hex()))\n"});
+  if (python.status != 0) GTEST_SKIP() << "python3 does not run: " << python.err;
+  std::vector<std::uint32_t> expected(0x10000, 0xFFFF);
+  std::istringstream in(python.out);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t blank = line.find(' ');
+    const std::uint32_t c = std::stoul(line.substr(0, blank), nullptr, 16);
+    std::uint32_t code = std::stoul(line.substr(blank + 1), nullptr, 16);
+    if (line.size() - blank - 1 == 2) code <<= 8;
+    expected[c] = code;
+  }
+  std::size_t differ = 0;
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c < 0xE000) continue;
+    if (IbusBig5Rank(c) != expected[c] && differ++ < 5) {
+      ADD_FAILURE() << std::hex << "U+" << static_cast<std::uint32_t>(c) << ": " << IbusBig5Rank(c)
+                    << " instead of " << expected[c];
+    }
+  }
+  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(IbusBig5Rank(0x20000), 0xFFFFu);
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ const std::vector<Hostile>& Cases() {
            {"the column '\\u001B]0;owned\\u0007' is unknown", "the text '\\u001B[2J' has no code"}),
       Case("NulInAWord",
            [](const fs::path& in, const fs::path& out) {
-             Write(in / "t.txt", IbusText("", std::string("a\t工\x00了\t9\nb\t了\t9\n", 25)));
+             Write(in / "t.txt", IbusText("", std::string("a\t工\x00了\t9\nb\t了\t9\n", 20)));
              return std::vector<std::string>{"import", "--from",
                                              "ibus",   (in / "t.txt").string(),
                                              "-o",     (out / "t.txt").string()};
