@@ -40,8 +40,9 @@ void ImportReport::leaveOut(Loss kind, const Origin& where, const std::string& t
       kind, where, [&] { return text; }, word, code);
 }
 
-void ImportReport::warn(const Origin& where, const std::string& text, std::source_location site) {
-  WarningKind& kind = warnings_[{std::string_view(site.file_name()), site.line()}];
+void ImportReport::warn(const Origin& where, const std::string& text, const char* siteFile,
+                        unsigned siteLine) {
+  WarningKind& kind = warnings_[{std::string_view(siteFile), siteLine}];
   if (kind.count < namedPerKind_) notes_.push_back({where, text});
   if (kind.count == 0) kind.first = text;
   ++kind.count;

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,8 +76,9 @@ class ImportReport {
   // said, a name written otherwise). Each place that warns is a kind of its own: its first
   // namedPerKind warnings are named, the rest only counted (a hostile file may hold a
   // million rules that cannot be said).
-  void warn(const Origin& where, const std::string& text,
-            std::source_location site = std::source_location::current());
+  // (The place is the caller's file and line, as the compiler gives them.)
+  void warn(const Origin& where, const std::string& text, const char* siteFile = __builtin_FILE(),
+            unsigned siteLine = __builtin_LINE());
 
   // The named messages, then one line for each kind of warning with more than were named.
   std::vector<ImportNote> notes() const;
@@ -98,7 +98,7 @@ class ImportReport {
     std::size_t count = 0;
     std::string first;  // the text of the first warning of the kind
   };
-  std::map<std::pair<std::string_view, std::uint_least32_t>, WarningKind> warnings_;
+  std::map<std::pair<std::string_view, unsigned>, WarningKind> warnings_;
 };
 
 }  // namespace mbgen
