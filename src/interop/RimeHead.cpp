@@ -143,7 +143,8 @@ RimeHead ReadRimeHead(std::string_view yaml, const Origin& where, ImportReport& 
     const YAML::Node root = YAML::Load(std::string(yaml));
     return HeadReader(where, report).read(root);
   } catch (const YAML::Exception& e) {
-    const std::string reason = "the head is no YAML that rime reads: " + e.msg;
+    // yaml-cpp quotes the character it stumbled on as it is.
+    const std::string reason = "the head is no YAML that rime reads: " + PrintableLine(e.msg);
     if (e.mark.line < 0) throw Error(reason);
     throw LineError(where.line + static_cast<std::size_t>(e.mark.line), reason);
   }
