@@ -13,6 +13,7 @@
 
 #include "base/Error.h"
 #include "base/InputFile.h"
+#include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/IbusText.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Printable.h"
+#include "base/Utf16.h"
 #include "interop/ForeignText.h"
 
 namespace mbgen {

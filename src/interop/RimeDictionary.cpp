@@ -7,6 +7,7 @@
 #include "base/Error.h"
 #include "base/InputFile.h"
 #include "base/Printable.h"
+#include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/RimeBody.h"
 #include "interop/RimeHead.h"

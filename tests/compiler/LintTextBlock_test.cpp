@@ -5,6 +5,7 @@
 
 #include "base/Utf16.h"
 #include "source/Description.h"
+#include "source/ReadDescription.h"
 #include "support/Fixtures.h"
 
 namespace mbgen {
@@ -74,6 +75,9 @@ TEST(LintTextBlock, SaysWhatBecomesOfEachLineThatIsNotSimplyFiled) {
     EXPECT_EQ(found[i].severity, expected[i].severity) << found[i].message;
     EXPECT_NE(found[i].message.find(expected[i].says), std::string::npos)
         << "line " << found[i].line << ": " << found[i].message;
+    // Only the line feed has a fix: writing the source again with CR LF.
+    EXPECT_EQ(found[i].fix, found[i].line == 21 ? SourceFix::WriteWithCrLf : SourceFix::None)
+        << "line " << found[i].line;
   }
   // Only the first key error stops the compiler.
   EXPECT_EQ(found[12].message.find("stops"), std::string::npos);
