@@ -1,5 +1,6 @@
 #include "compiler/LintTextBlock.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "base/Printable.h"
@@ -54,6 +55,15 @@ class Linter {
            "the line holds a line feed that does not end it: a line ends with CR LF, and "
            "lines that end with LF alone run together",
            SourceFix::WriteWithCrLf);
+    }
+    const std::u16string_view content(units_.data() + line.begin, contentEnd - line.begin);
+    if (const auto control = std::find_if(
+            content.begin(), content.end(),
+            [](char16_t u) { return (u < 0x20 && u != kLF && u != kCR) || u == 0x7F; });
+        control != content.end()) {
+      warn(n, "the line holds the control character " + Quoted(*control) +
+                  ": the table keeps it, and no framework shows it as a character "
+                  "(mbgen import drops such words)");
     }
     if (!line.codeBegun) {
       if (line.spaceSeen) {

@@ -81,16 +81,6 @@ std::string Joined(const std::vector<std::string_view>& syllables, std::string_v
   return code;
 }
 
-// A text of the dictionary as a message shows it: quoted, control characters escaped,
-// a long one cut short.
-std::string Shown(const std::string& text) {
-  return Quoted(Utf16FromUtf8(text));
-}
-
-std::string Again(const std::string& text, const std::string& code) {
-  return "the text " + Shown(text) + " with the code " + Shown(code) + " again";
-}
-
 bool IsContinuationByte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -148,8 +138,8 @@ class Collector {
       try {
         excludes_.emplace_back(pattern);
       } catch (const std::regex_error&) {
-        report_.warn({}, "encoder: the exclude pattern '" + pattern +
-                             "' is no regular expression; it excludes nothing");
+        report_.warn({}, "encoder: the exclude pattern " + QuotedUtf8(pattern) +
+                             " is no regular expression; it excludes nothing");
       }
     }
   }
@@ -183,7 +173,7 @@ class Collector {
     for (const RimeRow* row : toEncode) {
       if (!encode(row->text, row->weight, row->origin)) {
         report_.leaveOut(Loss::NoCode, row->origin,
-                         "the text " + Shown(row->text) +
+                         "the text " + QuotedUtf8(row->text) +
                              " has no code, and rime's encoder makes none from the codes of "
                              "its characters",
                          row->text);
@@ -263,7 +253,10 @@ class Collector {
       }
       if (again) {
         if (fromFile) {
-          report_.leaveOut(Loss::Repeated, origin, Again(text, code), text, code);
+          report_.leaveOut(
+              Loss::Repeated, origin,
+              "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again",
+              text, code);
         }
         return false;
       }
@@ -542,7 +535,10 @@ class Collector {
       if (texts.insert(m.text).second) continue;
       m.dropped = true;
       if (m.row != nullptr) {
-        report_.leaveOut(Loss::Repeated, *m.row, Again(m.text, m.code), m.text, m.code);
+        report_.leaveOut(
+            Loss::Repeated, *m.row,
+            "the text " + QuotedUtf8(m.text) + " with the code " + QuotedUtf8(m.code) + " again",
+            m.text, m.code);
       }
     }
   }
