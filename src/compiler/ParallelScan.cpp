@@ -9,6 +9,7 @@
 
 #include "base/LargeBlock.h"
 #include "base/ParallelFor.h"
+#include "compiler/MixedFormationCodes.h"
 #include "compiler/PieceFormationCodes.h"
 #include "compiler/ScanProgress.h"
 #include "source/LineStarts.h"
@@ -20,6 +21,7 @@ namespace {
 struct PieceMeasure {
   std::vector<std::uint64_t> units;
   std::vector<std::uint32_t> records;
+  std::size_t singleLineUnits = 0;  // of its lines of single characters, as logged
   LineRun run;
 };
 
@@ -30,7 +32,9 @@ class CountingFiler {
     measure_.units.assign(buckets, 0);
     measure_.records.assign(buckets, 0);
   }
-  void formation(std::uint32_t, std::u16string_view) {}
+  void formation(std::uint32_t, std::u16string_view text, std::u16string_view code, bool second) {
+    measure_.singleLineUnits += SingleCharacterLineUnits(code, second, text);
+  }
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
             std::u16string_view word) {
     const std::uint32_t bucket = first * columns_ + second;
@@ -48,18 +52,26 @@ class CountingFiler {
 class PlacingFiler {
  public:
   PlacingFiler(std::vector<char16_t*>& at, const std::vector<char16_t*>& end, std::uint16_t* log,
-               PieceFormationCodes& formation, std::size_t piece, std::uint32_t columns,
-               ConversionHost& host)
+               PieceFormationCodes& formation, char16_t* singleAt, const char16_t* singleEnd,
+               std::size_t piece, std::uint32_t columns, ConversionHost& host)
       : at_(at),
         end_(end),
         log_(log),
         formation_(formation),
+        singleAt_(singleAt),
+        singleEnd_(singleEnd),
         piece_(piece),
         columns_(columns),
         progress_(host) {}
 
-  void formation(std::uint32_t slot, std::u16string_view text) {
+  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
+                 bool second) {
     formation_.set(piece_, slot, text);
+    if (static_cast<std::size_t>(singleEnd_ - singleAt_) <
+        SingleCharacterLineUnits(code, second, text)) {
+      throw std::logic_error("a piece of the text block read differently the second time");
+    }
+    singleAt_ = LogSingleCharacterLine(singleAt_, slot, code, second, text);
   }
 
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
@@ -84,6 +96,8 @@ class PlacingFiler {
   const std::vector<char16_t*>& end_;
   std::uint16_t* log_;
   PieceFormationCodes& formation_;
+  char16_t* singleAt_;
+  const char16_t* singleEnd_;
   std::size_t piece_;
   std::uint32_t columns_;
   ScanProgress progress_;
@@ -253,10 +267,20 @@ class ParallelScanner {
       }
     }
     formation_ = std::make_unique<PieceFormationCodes>(rules_.maxCodes);
+    // Each piece logs its lines of single characters into the room the first reading
+    // measured, in the order of the pieces.
+    std::vector<char16_t>& single = model_.SingleCharacterLines;
+    std::size_t singleUnits = single.size();
+    for (std::size_t k = 0; k <= last; ++k) singleUnits += measures_[k].singleLineUnits;
+    std::vector<std::size_t> singleAt(last + 2, single.size());
+    single.resize(singleUnits);
+    for (std::size_t k = 0; k <= last; ++k)
+      singleAt[k + 1] = singleAt[k] + measures_[k].singleLineUnits;
 
     ParallelFor(threads_, last + 1, [&](std::size_t k) {
       const LineRun& first = measures_[k].run;
-      PlacingFiler filer(at[k], end[k], logAt[k], *formation_, k, columns_, host_);
+      PlacingFiler filer(at[k], end[k], logAt[k], *formation_, single.data() + singleAt[k],
+                         single.data() + singleAt[k + 1], k, columns_, host_);
       auto check = [this] { return host_.terminated() ? RunCheck::Terminated : RunCheck::GoOn; };
       const std::size_t stopAt =
           first.end == LineRun::End::Problem ? first.problem.lineStart : SIZE_MAX;

@@ -34,6 +34,15 @@ std::vector<SourceNote> ScanNotes(const ScanResult& scan, std::uint32_t entryCou
     }
     notes.push_back({scan.unendedLine, text});
   }
+  if (scan.mixedFormationCodes.first) {
+    const std::size_t n = scan.mixedFormationCodes.count;
+    std::string text = MixedFormationCodeText(*scan.mixedFormationCodes.first);
+    if (n > 1) {
+      text += "; the same holds for " + Counted(n - 1, "more character", "more characters") +
+              ", which 'mbgen check --lines " + sourcePath + "' names";
+    }
+    notes.push_back({0, text});
+  }
   if (entryCount == 0) notes.push_back({0, "the table holds no entries"});
   return notes;
 }

@@ -7,6 +7,7 @@
 #include "base/Error.h"
 #include "base/Utf16.h"
 #include "compiler/FinishIndex.h"
+#include "compiler/MixedFormationCodes.h"
 #include "compiler/ParallelScan.h"
 #include "compiler/ScanLines.h"
 #include "compiler/ScanProgress.h"
@@ -22,9 +23,19 @@ class GrowingFiler {
   GrowingFiler(Tmbstruct& model, ConversionHost& host)
       : model_(model), columns_(model.KeyCount + 1u), progress_(host) {}
 
-  void formation(std::uint32_t slot, std::u16string_view text) {
+  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
+                 bool second) {
     char16_t* row = &model_.FormationCode(slot, 0);
-    for (std::size_t i = 0; i < text.size(); ++i) row[i + 1] = text[i];
+    bool differ = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      differ = differ || (row[i + 1] != 0 && row[i + 1] != text[i]);
+      row[i + 1] = text[i];
+    }
+    if (differ) model_.FormationCodesDisagree = true;
+    std::vector<char16_t>& log = model_.SingleCharacterLines;
+    const std::size_t at = log.size();
+    log.resize(at + SingleCharacterLineUnits(code, second, text));
+    LogSingleCharacterLine(log.data() + at, slot, code, second, text);
   }
 
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
@@ -124,6 +135,10 @@ ScanResult ScanTextBlock(std::u16string_view units, TSourceSettings& settings, T
     if (run->position < units.size()) result.unreadLastUnit = units[run->position];
   }
   settings.TextStart = static_cast<std::int32_t>(std::min<std::size_t>(run->position, INT32_MAX));
+  if (result.end != ScanResult::End::Terminated && model.FormationCodesDisagree) {
+    result.mixedFormationCodes = FindMixedFormationCodes(model);
+  }
+  model.SingleCharacterLines = {};
   FinishIndex(model);
   return result;
 }

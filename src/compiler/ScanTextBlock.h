@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ConversionHost.h"
 #include "base/Jobs.h"
 #include "compiler/KeyErrors.h"
+#include "compiler/MixedFormationCodes.h"
 #include "compiler/Tmbstruct.h"
 #include "source/TSourceSettings.h"
 
@@ -29,6 +31,9 @@ struct ScanResult {
   // which is never read, when there is one.
   std::size_t unendedLine = 0;
   std::optional<char16_t> unreadLastUnit;
+  // Characters whose stored word-formation code is none of their codes (only those of
+  // which no line gives a second code; LintTextBlock names them all).
+  MixedFormationCodes mixedFormationCodes;
 };
 
 // Files every entry of the text block, from settings.TextStart on, into the model and

@@ -50,6 +50,13 @@ TEST(ParallelScan, LeavesTheModelOfOneThread) {
       EXPECT_EQ(many.result.cutLines, one.result.cutLines);
       EXPECT_EQ(many.result.unendedLine, one.result.unendedLine);
       EXPECT_EQ(many.result.unreadLastUnit, one.result.unreadLastUnit);
+      EXPECT_EQ(many.result.mixedFormationCodes.count, one.result.mixedFormationCodes.count);
+      ASSERT_EQ(many.result.mixedFormationCodes.first.has_value(),
+                one.result.mixedFormationCodes.first.has_value());
+      if (one.result.mixedFormationCodes.first) {
+        EXPECT_EQ(MixedFormationCodeText(*many.result.mixedFormationCodes.first),
+                  MixedFormationCodeText(*one.result.mixedFormationCodes.first));
+      }
       ASSERT_EQ(many.model.BucketData.size(), one.model.BucketData.size());
       for (std::size_t b = 0; b < one.model.BucketData.size(); ++b) {
         EXPECT_EQ(std::u16string_view(many.model.BucketData[b]),
