@@ -31,11 +31,16 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model) {
   const std::size_t stride = model.MaxCodes + 1u;
   if (stride < 2) return {};
   const std::vector<char16_t>& log = model.SingleCharacterLines;
-  const auto stored = [&](std::uint32_t slot) {
+  // The stored code of each slot, its length found once.
+  std::vector<std::uint8_t> storedLength(layout::kSlotCount + 1, 0);
+  for (std::size_t slot = 1; slot <= layout::kSlotCount; ++slot) {
     const char16_t* row = &model.FormationCodes[slot * stride];
-    std::size_t n = 0;
-    while (n + 1 < stride && row[n + 1] != 0) ++n;
-    return std::u16string_view(row + 1, n);
+    std::uint8_t n = 0;
+    while (n + 1u < stride && row[n + 1] != 0) ++n;
+    storedLength[slot] = n;
+  }
+  const auto stored = [&](std::uint32_t slot) {
+    return std::u16string_view(&model.FormationCodes[slot * stride + 1], storedLength[slot]);
   };
   // Visits each logged line: its slot, its code and its second code (or none), its index.
   const auto forEachLine = [&](auto&& visit) {
@@ -55,22 +60,19 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model) {
     }
   };
   std::vector<std::uint8_t> matched(layout::kSlotCount + 1, 0);
+  std::vector<std::size_t> lastIndex(layout::kSlotCount + 1, SIZE_MAX);
   forEachLine([&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
-                  std::u16string_view second, std::size_t) {
+                  std::u16string_view second, std::size_t index) {
+    lastIndex[slot] = index;
     if (matched[slot]) return;
     const std::u16string_view s = stored(slot);
     if (code == s || (hasSecond && !second.empty() && second == s)) matched[slot] = 1;
   });
-  // The characters left, counted; the one whose last line comes first is named.
-  std::vector<std::size_t> lastIndex(layout::kSlotCount + 1, SIZE_MAX);
-  forEachLine(
-      [&](std::uint32_t slot, std::u16string_view, bool, std::u16string_view, std::size_t index) {
-        if (!matched[slot]) lastIndex[slot] = index;
-      });
+  // The characters left are counted; the one whose last line comes first is named.
   MixedFormationCodes result;
   std::uint32_t named = 0;
   for (std::uint32_t slot = 1; slot < lastIndex.size(); ++slot) {
-    if (lastIndex[slot] == SIZE_MAX || stored(slot).empty()) continue;
+    if (matched[slot] || lastIndex[slot] == SIZE_MAX || stored(slot).empty()) continue;
     ++result.count;
     if (named == 0 || lastIndex[slot] < lastIndex[named]) named = slot;
   }
@@ -85,8 +87,9 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model) {
     m.lastCode = code;
     m.lastLineIndex = index;
   });
-  for (char32_t c = 0; c < 0x10000; ++c) {
-    if (layout::CharSlot(static_cast<char16_t>(c)) == named) m.character = static_cast<char16_t>(c);
+  for (const layout::CharRange& range : layout::kCharRanges) {
+    if (named > range.SlotBase && named <= range.SlotBase + (range.LastChar - range.FirstChar) + 1)
+      m.character = static_cast<char16_t>(range.FirstChar + (named - range.SlotBase - 1));
   }
   result.first = std::move(m);
   return result;

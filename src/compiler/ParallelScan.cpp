@@ -67,6 +67,12 @@ class PlacingFiler {
   void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
                  bool second) {
     formation_.set(piece_, slot, text);
+    logLine(slot, code, second, text);
+  }
+
+  // Out of line, so that the loop over the lines stays as small as it was.
+  [[gnu::noinline]] void logLine(std::uint32_t slot, std::u16string_view code, bool second,
+                                 std::u16string_view text) {
     if (static_cast<std::size_t>(singleEnd_ - singleAt_) <
         SingleCharacterLineUnits(code, second, text)) {
       throw std::logic_error("a piece of the text block read differently the second time");
@@ -309,6 +315,9 @@ class ParallelScanner {
       }
     }
     formation_->applyTo(model_, 1, layout::kSlotCount + 1);
+    // Telling lines that disagree as they are placed would slow every piece down: the
+    // stored codes are checked against their lines in any case.
+    model_.FormationCodesDisagree = true;
   }
 
   std::u16string_view units_;

@@ -25,7 +25,6 @@ class PieceFormationCodes {
   void set(std::size_t piece, std::uint32_t slot, std::u16string_view text) {
     const std::uint32_t stamp = static_cast<std::uint32_t>(piece + 1);
     std::atomic<std::uint32_t>* row = cells_.data() + slot * stride_;
-    bool differ = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
       std::atomic<std::uint32_t>& cell = row[i + 1];
       const std::uint32_t mine = stamp << 16 | text[i];
@@ -33,11 +32,7 @@ class PieceFormationCodes {
       while ((seen >> 16) <= stamp &&
              !cell.compare_exchange_weak(seen, mine, std::memory_order_relaxed)) {
       }
-      // `seen` is now the unit this write replaced or the later one that stays: of two lines
-      // with different units one sees the other's, whatever the timing.
-      differ = differ || (seen != 0 && (seen & 0xFFFF) != text[i]);
     }
-    if (differ) disagree_.store(true, std::memory_order_relaxed);
   }
 
   // Lays the cells that a piece wrote over the model's rows of slots [from, to), once every
@@ -50,13 +45,11 @@ class PieceFormationCodes {
         if (cell != 0) model.FormationCode(slot, i) = static_cast<char16_t>(cell & 0xFFFF);
       }
     }
-    if (disagree_.load(std::memory_order_relaxed)) model.FormationCodesDisagree = true;
   }
 
  private:
   std::size_t stride_;
   std::vector<std::atomic<std::uint32_t>> cells_;  // slots 0..28528 by positions 0..M
-  std::atomic<bool> disagree_{false};
 };
 
 }  // namespace mbgen

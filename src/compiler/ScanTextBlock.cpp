@@ -32,9 +32,18 @@ class GrowingFiler {
       row[i + 1] = text[i];
     }
     if (differ) model_.FormationCodesDisagree = true;
+    logLine(slot, code, second, text);
+  }
+
+  // Out of line, so that the loop over the lines stays as small as it was.
+  [[gnu::noinline]] void logLine(std::uint32_t slot, std::u16string_view code, bool second,
+                                 std::u16string_view text) {
     std::vector<char16_t>& log = model_.SingleCharacterLines;
     const std::size_t at = log.size();
-    log.resize(at + SingleCharacterLineUnits(code, second, text));
+    const std::size_t units = SingleCharacterLineUnits(code, second, text);
+    if (log.capacity() - at < units)
+      log.reserve(std::max<std::size_t>(2 * log.capacity(), 1 << 16));
+    log.resize(at + units);
     LogSingleCharacterLine(log.data() + at, slot, code, second, text);
   }
 

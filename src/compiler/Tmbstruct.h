@@ -38,8 +38,9 @@ class Tmbstruct : public CodeTableHead {
   // code's length and units, then the second code's length (0xFFFF without one) and units,
   // both cut to MaxCodes. Never written to the file.
   std::vector<char16_t> SingleCharacterLines;
-  // Two lines of one character wrote different units at one position: only then can its
-  // stored code be none of its codes.
+  // Set when two lines of one character may have written different units at one position:
+  // only then can its stored code be none of its codes (the scan on several threads sets
+  // it always).
   bool FormationCodesDisagree = false;
   std::uint32_t MaxRowSize = 0;
   std::array<std::uint8_t, layout::kKeyMapSize> KeyMap{};
