@@ -18,6 +18,7 @@
 #include "app/WindowHost.h"
 #include "conversion/RunConversion.h"
 #include "source/Description.h"
+#include "source/ReadDescription.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "compiler/OrderBuckets.h"
 #include "compiler/ScanTextBlock.h"
 #include "conversion/RunConversion.h"
+#include "source/ReadDescription.h"
 #include "writer/AtomicFile.h"
 #include "writer/WriteCodeTable.h"
 

@@ -1,3 +1,4 @@
+// Kept name: CvMBThread, the unit of the conversion worker, TConvertMBThread.
 #pragma once
 
 #include <QEvent>
@@ -12,11 +13,11 @@ class QObject;
 
 namespace mbgen::app {
 
-// The completion notice a worker posts to the window as it frees itself; its value (wParam) is
-// the worker's thread identifier.
+// Kept name: the completion notice a worker posts to the window as it frees itself; its value
+// (wParam) is the worker's thread identifier.
 inline constexpr QEvent::Type WM_CONVERTDONE = static_cast<QEvent::Type>(QEvent::User + 8);
 
-// The worker of one conversion. It is created on the window thread with a copy of every
+// Kept name: the worker of one conversion. It is created on the window thread with a copy of every
 // conversion input, so that nothing the window does afterwards changes the run; Start() hands it
 // a thread of its own, which runs the conversion and then frees the worker. The destructor posts
 // WM_CONVERTDONE to the window. The window never owns a started worker: it keeps the thread
@@ -38,7 +39,8 @@ class TConvertMBThread {
   // thread can be created, and the worker stays with the caller.
   static void Start(std::unique_ptr<TConvertMBThread> worker);
 
-  // Unique for the life of the process, unlike a system thread identifier, which is reused.
+  // Kept name: the worker's thread identifier. Unique for the life of the process, unlike a
+  // system thread identifier, which is reused.
   std::uint64_t ThreadID() const { return threadId_; }
   const std::shared_ptr<WindowHost>& host() const { return host_; }
 

@@ -91,6 +91,10 @@ void TForm1::BuildControls() {
                        16, 65, 17);
   CheckSort = Place(new QCheckBox(QString::fromUtf8("已排序码表"), GroupBox2), "CheckSort", 224, 80,
                     84, 25);
+  // Not of the design: under CheckSort, where the group has room, so that every control of
+  // the design keeps its place.
+  ReportButton = MakeButton(GroupBox2, "ReportButton", "统计报告(&R)", 224, 106, 80, 19);
+  ReportButton->setEnabled(false);
 
   GroupBox4 = MakeGroup(GroupBox1, "GroupBox4", "构词规则", 24, 216, 313, 105);
   Memo1 = Place(new QPlainTextEdit(GroupBox4), "Memo1", 16, 16, 225, 81);
@@ -110,10 +114,10 @@ void TForm1::BuildControls() {
   ExitButton = MakeButton(GroupBox1, "ExitButton", "退出(&E)", 254, 333, 65, 23);
 
   // The focus goes through each container in its own tab order, depth first.
-  QWidget* const order[] = {OpenButton,   ConvertButton, ExitButton, fileEdit,
-                            RadioButton1, RadioButton2,  nameEdit,   codesEdit,
-                            CodeMaxEdit,  QcodeEdit,     CheckSort,  Memo1,
-                            Button1,      Button2,       Button3,    Button4};
+  QWidget* const order[] = {OpenButton,   ConvertButton, ExitButton, fileEdit,    RadioButton1,
+                            RadioButton2, nameEdit,      codesEdit,  CodeMaxEdit, QcodeEdit,
+                            CheckSort,    Memo1,         Button1,    Button2,     Button3,
+                            Button4,      ReportButton};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     QWidget::setTabOrder(order[i - 1], order[i]);
   }
@@ -130,6 +134,7 @@ void TForm1::BuildControls() {
   connect(ConvertButton, &QPushButton::clicked, this, [this] { ConvertButtonClick(); });
   connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
   connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
+  connect(ReportButton, &QPushButton::clicked, this, [this] { ReportButtonClick(); });
 }
 
 }  // namespace mbgen::app

@@ -2,10 +2,14 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,17 +17,27 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 #include <exception>
 
+#include "analysis/AnalysedTable.h"
+#include "analysis/Charsets.h"
+#include "analysis/ReportPage.h"
+#include "analysis/TableStatistics.h"
 #include "app/CvMBThread.h"
 #include "app/DroppedSource.h"
 #include "app/LabelCaption.h"
+#include "app/VerdictText.h"
 #include "app/WindowHost.h"
 #include "app/WorkerEvent.h"
 #include "base/SameFile.h"
 #include "conversion/RunConversion.h"
+#include "source/FailedCheckText.h"
+#include "source/ReadDescription.h"
 
 namespace mbgen::app {
 namespace {
@@ -65,6 +79,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
       QMessageBox::information(this, title, text);
     }
   };
+  openReport = [](const QString& page) { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); };
   FormCreate();
 }
 
@@ -108,6 +123,9 @@ void TForm1::OpenSource(const QString& path) {
   // Only a source that passed every check may be converted; the fields of any other are empty
   // or half filled.
   ConvertButton->setEnabled(description_.convertible());
+  reportInput_ = description_.convertible() ? path : QString();
+  reportIsSource_ = true;
+  ReportButton->setEnabled(description_.convertible());
   ReportDescription(path);
   if (description_.convertible() && RefuseOutput()) ConvertButton->setEnabled(false);
 }
@@ -140,7 +158,7 @@ void TForm1::ShowDescription() {
   if (d.maxElement == MaxElementChoice::Single) RadioButton1->setChecked(true);
   if (d.maxElement == MaxElementChoice::Multiple) RadioButton2->setChecked(true);
   ShowText(fileEdit, PathText(d.outputPath));
-  SetLabelCaption(Label7, QString::number(d.textStart));
+  SetLabelCaption(Label7, QString::number(d.settings.TextStart));
 }
 
 void TForm1::ReportDescription(const QString& path) {
@@ -173,6 +191,7 @@ void TForm1::ConvertButtonClick() {
       auto worker = std::make_unique<TConvertMBThread>(
           InputsFromDescription(description_, CheckSort->isChecked()), this, workerProbes);
       ConvertThread = RecordedWorker{worker->ThreadID(), worker->host()->flag()};
+      runFailed_ = false;
       if (progress_->following()) {
         // A forgotten worker is still winding down; this one waits for its notice.
         heldBack_ = std::move(worker);
@@ -209,6 +228,12 @@ void TForm1::WMConvertDone(std::uint64_t wParam) {
   if (ConvertThread && ConvertThread->threadId == wParam) {
     Converting = false;
     ConvertThread.reset();
+    // A run that was not cancelled and did not fail has written its table.
+    const QString table = PathText(description_.outputPath);
+    if (!runFailed_ && QFile::exists(table)) {
+      reportInput_ = table;
+      reportIsSource_ = false;
+    }
   }
   if (heldBack_ && !progress_->following()) {
     try {
@@ -223,9 +248,46 @@ void TForm1::WMConvertDone(std::uint64_t wParam) {
   }
 }
 
+void TForm1::ReportButtonClick() {
+  if (reportInput_.isEmpty()) return;
+  const std::string input = QFile::encodeName(reportInput_).toStdString();
+  std::string page;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    const AnalysedTable table =
+        LoadAnalysedTable(input, !reportIsSource_ || CheckSort->isChecked());
+    std::vector<Charset> sets;
+    for (const char* name : {"gb2312", "gbk"}) sets.push_back(*BuiltinCharset(name));
+    const TableStatistics figures = ComputeStatistics(table, sets, nullptr);
+    page = ReportPage(
+        {{input, QString::fromStdU16String(table.content.name).toStdString(), &figures}});
+  } catch (const std::exception& e) {
+    QGuiApplication::restoreOverrideCursor();
+    showMessageBox(MessageBoxKind::Error,
+                   reportInput_ + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    return;
+  }
+  QGuiApplication::restoreOverrideCursor();
+  // The page goes to the cache of the user, never beside the input.
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  const QString path =
+      QDir(folder).filePath(QStringLiteral("report-") + QFileInfo(reportInput_).completeBaseName() +
+                            QStringLiteral(".html"));
+  QSaveFile file(path);
+  if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) ||
+      file.write(page.data(), static_cast<qint64>(page.size())) !=
+          static_cast<qint64>(page.size()) ||
+      !file.commit()) {
+    showMessageBox(MessageBoxKind::Error, path + QStringLiteral(": ") + file.errorString());
+    return;
+  }
+  openReport(path);
+}
+
 void TForm1::ShowWorkerMessage(const WorkerMessage& message) {
   const QString text = QString::fromStdU16String(message.text);
   if (message.kind == WorkerMessage::Kind::Failure) {
+    runFailed_ = true;
     showMessageBox(MessageBoxKind::Error, QString::fromUtf8("转换失败：") + text);
   } else {
     showMessageBox(MessageBoxKind::Information, text);

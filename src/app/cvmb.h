@@ -1,3 +1,4 @@
+// Kept name: cvmb, the unit of the main window, TForm1.
 #pragma once
 
 #include <QSize>
@@ -33,10 +34,11 @@ enum class MessageBoxKind {
   Error,        // the error box of a failure
 };
 
-// The main window: pick a source with Browse, see its description, convert it or cancel the
-// conversion. Every handler runs on the window thread. The window starts at most one worker at
-// a time and never waits for one: it keeps the worker's thread identifier and termination flag,
-// and learns from the posted WM_CONVERTDONE that the worker has ended.
+// Kept name: the main window (object name Form1). Pick a source with Browse, see its
+// description, convert it or cancel the conversion. Every handler runs on the window thread. The
+// window starts at most one worker at a time and never waits for one: it keeps the worker's thread
+// identifier and termination flag, and learns from the posted WM_CONVERTDONE that the worker has
+// ended.
 class TForm1 : public QWidget {
  public:
   explicit TForm1(QWidget* parent = nullptr);
@@ -45,48 +47,52 @@ class TForm1 : public QWidget {
   // The outer size of the design, frame included.
   static constexpr QSize kOuterSize{380, 414};
 
-  // The controls, in the order of the design. The window owns them (Form1Controls.cpp
-  // builds them).
-  QGroupBox* GroupBox1;
-  QPushButton* ConvertButton;
-  QPushButton* ExitButton;
-  QPushButton* OpenButton;
-  QLabel* Label1;
-  QLabel* Label2;
-  QLineEdit* fileEdit;
-  QGroupBox* GroupBox2;
-  QLabel* Label3;
-  QLabel* Label4;
-  QGroupBox* GroupBox3;
-  QRadioButton* RadioButton1;
-  QRadioButton* RadioButton2;
-  QLabel* Label5;
-  QLabel* Label6;
-  QLineEdit* nameEdit;
-  QLineEdit* codesEdit;
-  QLineEdit* CodeMaxEdit;
-  QLineEdit* QcodeEdit;
-  QGroupBox* GroupBox4;
-  QPlainTextEdit* Memo1;
-  QPushButton* Button1;
-  QPushButton* Button2;
-  QPushButton* Button3;
-  QFileDialog* OpenDialog1;
-  QLabel* Label7;
-  QLabel* Label8;
-  QLabel* Label9;
-  QLabel* Label10;
-  QPushButton* Button4;
-  QCheckBox* CheckSort;
+  // Kept names: the controls, in the order of the design. The window owns them
+  // (Form1Controls.cpp builds them).
+  QGroupBox* GroupBox1;        // 创建输入法码表: holds everything
+  QPushButton* ConvertButton;  // 转换: Convert
+  QPushButton* ExitButton;     // 退出: Exit
+  QPushButton* OpenButton;     // 浏览: Browse
+  QLabel* Label1;              // the caption 码表源文件 (source file)
+  QLabel* Label2;              // the caption 输入法码表名 (before fileEdit)
+  QLineEdit* fileEdit;         // the output path
+  QGroupBox* GroupBox2;        // 码表文件信息: the description's values
+  QLabel* Label3;              // the caption 输入法名 (name)
+  QLabel* Label4;              // the caption 码元集 (key set)
+  QGroupBox* GroupBox3;        // 信息元: the MaxElement= choice
+  QRadioButton* RadioButton1;  // 单符: MaxElement=1
+  QRadioButton* RadioButton2;  // 多符: MaxElement=2
+  QLabel* Label5;              // the caption 最大码长 (maximum code length)
+  QLabel* Label6;              // the caption 查询键 (wildcard key)
+  QLineEdit* nameEdit;         // Name=
+  QLineEdit* codesEdit;        // UsedCodes=, normalised
+  QLineEdit* CodeMaxEdit;      // MaxCodes=
+  QLineEdit* QcodeEdit;        // WildChar=
+  QGroupBox* GroupBox4;        // 构词规则: the rules
+  QPlainTextEdit* Memo1;       // the rule lines
+  QPushButton* Button1;        // 添加 (add), never enabled
+  QPushButton* Button2;        // 修改 (change), never enabled
+  QPushButton* Button3;        // 删除 (delete), never enabled
+  QFileDialog* OpenDialog1;    // the dialog of Browse
+  QLabel* Label7;              // the unit at which the text block begins
+  QLabel* Label8;              // the progress counter of a conversion
+  QLabel* Label9;              // the phase of a conversion, then its outcome
+  QLabel* Label10;             // the first character of NumRules=
+  QPushButton* Button4;        // 取消: Cancel
+  QCheckBox* CheckSort;        // 已排序码表: the source is sorted
+  // Beside the design's controls: the report of mbgen stats on the source just read, or on
+  // the table a run has written.
+  QPushButton* ReportButton;
 
-  // The handlers.
-  void ExitButtonClick();
-  void OpenButtonClick();
-  void ConvertButtonClick();
-  void FormDestroy();
-  void FormCreate();
-  void Button4Click();
-  void WMConvertDone(std::uint64_t wParam);
+  // Kept names: the handlers, each named for what calls it.
+  void ExitButtonClick();                    // Exit
+  void OpenButtonClick();                    // Browse
+  void ConvertButtonClick();                 // Convert
+  void FormDestroy();                        // the window closes
+  void FormCreate();                         // the window is built
+  void Button4Click();                       // Cancel
+  void WMConvertDone(std::uint64_t wParam);  // a worker's WM_CONVERTDONE arrived
+  void ReportButtonClick();                  // 统计报告: Report
 
   // Browse once the dialog has returned this path: a recorded conversion is cancelled, the
   // window cleared, and the description of the source read and shown.
@@ -103,6 +109,11 @@ class TForm1 : public QWidget {
   // path when the user cancels it) and a message box; tests put their own here.
   std::function<QString()> chooseSourceFile;
   std::function<void(MessageBoxKind, const QString&)> showMessageBox;
+  // Shows the report page written at this path; by default in the desktop's browser.
+  std::function<void(const QString&)> openReport;
+  // What the report measures now: the source just read, or the table of a finished run;
+  // empty when there is nothing to measure.
+  const QString& reportInput() const { return reportInput_; }
   // Handed to every worker the window creates from now on.
   WorkerProbes workerProbes;
 
@@ -130,7 +141,8 @@ class TForm1 : public QWidget {
   void ShowWorkerMessage(const WorkerMessage& message);
   void FitOuterSize();
 
-  // The worker started and not yet forgotten; Converting is set exactly when there is one.
+  // Kept names: the busy state. The worker started and not yet forgotten; Converting is
+  // set exactly when there is one.
   std::optional<RecordedWorker> ConvertThread;
   bool Converting = false;
   // A worker created by Convert while a forgotten one was still winding down; it starts when
@@ -141,6 +153,9 @@ class TForm1 : public QWidget {
   Description description_;
   std::unique_ptr<ProgressView> progress_;
   bool outerSizeFitted_ = false;
+  QString reportInput_;
+  bool reportIsSource_ = false;
+  bool runFailed_ = false;  // the worker of the recorded run showed a failure
 };
 
 }  // namespace mbgen::app

@@ -12,6 +12,7 @@
 #include "cli/JsonOutput.h"
 #include "cli/StandardStreams.h"
 #include "compiler/LintTextBlock.h"
+#include "source/ReadDescription.h"
 
 namespace mbgen::cli {
 namespace {
@@ -39,12 +40,10 @@ CheckedSource ReadSource(const std::string& source) {
   Description& d = read.description;
   try {
     read.units = LoadSourceUnits(PathToRead(source));
-    // Read as "-", the name a command line gives it, so that a note that proposes a
-    // command names it so; the messages call it by its shown name.
     d = ReadDescriptionFromUnits(std::u16string_view(read.units->data(), read.units->size()),
                                  source);
-    d.sourcePath = ShownName(source);
-    d.outputPath.clear();  // standard input has no path to put a table beside
+    d.sourcePath = ShownName(source);  // the messages call it so
+    d.outputPath.clear();              // standard input has no path to put a table beside
   } catch (const Error& e) {
     d.sourcePath = ShownName(source);
     d.verdict = Verdict::IoError;
@@ -88,7 +87,8 @@ int LintLines(const CheckOptions& options, CheckedSource& read) {
   for (const LineDiagnostic& diagnostic : *diagnostics) {
     const bool isError = diagnostic.severity == LineDiagnostic::Severity::Error;
     Report(source + ":" + std::to_string(diagnostic.line),
-           std::string(isError ? "error: " : "warning: ") + diagnostic.message);
+           std::string(isError ? "error: " : "warning: ") +
+               WithFix(diagnostic.message, diagnostic.fix));
   }
   const std::size_t errors = ErrorCount(*diagnostics);
   if (!options.quiet) {
@@ -102,7 +102,7 @@ int LintLines(const CheckOptions& options, CheckedSource& read) {
 // The same facts as one JSON document on standard output, and nothing on standard error.
 int CheckAsJson(const CheckOptions& options, CheckedSource& read) {
   const Description& d = read.description;
-  nlohmann::ordered_json document = CheckDocument(d);
+  nlohmann::ordered_json document = CheckDocument(d, options.source);
   int status = d.convertible() ? kOk : kSourceRejected;
   if (d.convertible() && options.lines) {
     std::string error;
@@ -124,12 +124,12 @@ int RunCheck(const CheckOptions& options) {
   const Description& d = read.description;
   if (d.descriptionRead && !options.quiet) PrintDescription(d);
   if (!d.convertible()) {
-    ReportRejection(d);
+    ReportRejection(d, options.source);
     return kSourceRejected;
   }
   if (!options.quiet) std::printf("%-12s %s\n", "verdict", "convertible");
   std::fflush(stdout);
-  ReportNotes(options.source, d.notes, "warning");
+  ReportNotes(options.source, d.notes, "warning", options.source);
   if (options.lines) return LintLines(options, read);
   return kOk;
 }

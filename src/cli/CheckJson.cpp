@@ -2,6 +2,7 @@
 
 #include "base/Utf16.h"
 #include "cli/Diagnostics.h"
+#include "source/FailedCheckText.h"
 
 namespace mbgen::cli {
 namespace {
@@ -76,7 +77,7 @@ Json DescriptionDocument(const Description& d) {
   Json rules = Json::array();
   for (const std::u16string& line : d.ruleLines) rules.push_back(Utf8FromUtf16(line));
   j["ruleLines"] = std::move(rules);
-  j["textStart"] = d.textStart;
+  j["textStart"] = d.settings.TextStart;
   j["textLineFound"] = d.textLineFound;
   j["sourceUnits"] = d.sourceUnits;
   j["layout"] = d.settings.SmallSource ? "small" : "large";
@@ -102,7 +103,7 @@ const char* VerdictName(Verdict verdict) {
   return "unreadable";
 }
 
-Json CheckDocument(const Description& d) {
+Json CheckDocument(const Description& d, const std::string& argument) {
   Json j;
   j["source"] = d.sourcePath;
   j["description"] = d.descriptionRead ? DescriptionDocument(d) : Json(nullptr);
@@ -115,8 +116,8 @@ Json CheckDocument(const Description& d) {
   // What explains the verdict, or warns of what a convertible source does not do.
   Json notes = Json::array();
   for (const SourceNote& note : d.notes) {
-    notes.push_back(
-        Json{{"line", note.line == 0 ? Json(nullptr) : Json(note.line)}, {"message", note.text}});
+    notes.push_back(Json{{"line", note.line == 0 ? Json(nullptr) : Json(note.line)},
+                         {"message", NoteText(note, argument)}});
   }
   j["notes"] = std::move(notes);
   return j;
@@ -130,7 +131,7 @@ void AddLineDiagnostics(Json& document, const std::vector<LineDiagnostic>& diagn
     errors += error ? 1 : 0;
     list.push_back(Json{{"line", diagnostic.line},
                         {"severity", error ? "error" : "warning"},
-                        {"message", diagnostic.message}});
+                        {"message", WithFix(diagnostic.message, diagnostic.fix)}});
   }
   document["textBlock"] = Json{{"warnings", diagnostics.size() - errors},
                                {"errors", errors},

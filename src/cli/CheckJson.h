@@ -9,8 +9,9 @@
 namespace mbgen::cli {
 
 // What `check --json` prints: the description as the summary shows it (none when the
-// block was not read), the verdict with its message and every failed check.
-nlohmann::ordered_json CheckDocument(const Description& d);
+// block was not read), the verdict with its message, every failed check and the notes,
+// their fixes for the source `argument` as the command line gave it.
+nlohmann::ordered_json CheckDocument(const Description& d, const std::string& argument);
 
 // Adds what `check --lines` reports of the text block: each line diagnostic and the counts.
 void AddLineDiagnostics(nlohmann::ordered_json& document,

@@ -26,5 +26,7 @@ Command RegisterLookup(CLI::App& app);
 Command RegisterImport(CLI::App& app);
 Command RegisterExport(CLI::App& app);
 Command RegisterEncode(CLI::App& app);
+Command RegisterStats(CLI::App& app);
+Command RegisterDiff(CLI::App& app);
 
 }  // namespace mbgen::cli

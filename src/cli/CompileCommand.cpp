@@ -15,6 +15,7 @@
 #include "cli/TerminalHost.h"
 #include "cli/UsageError.h"
 #include "conversion/RunConversion.h"
+#include "source/ReadDescription.h"
 
 namespace mbgen::cli {
 namespace {
@@ -45,10 +46,10 @@ int RunCompile(const CompileOptions& options) {
   if (!options.output.empty() && d.descriptionRead) d.outputPath = options.output;
   if (d.descriptionRead && options.verbose) PrintDescription(d);
   if (!d.convertible()) {
-    ReportRejection(d);
+    ReportRejection(d, options.source);
     return kSourceRejected;
   }
-  ReportNotes(options.source, d.notes, "warning");
+  ReportNotes(options.source, d.notes, "warning", options.source);
   ConversionInputs inputs = InputsFromDescription(std::move(d), options.sorted);
   if (auto refusal = OutputIsAnInput(inputs.outputPath, {inputs.sourcePath})) {
     Report(options.source, "error: " + *refusal);
@@ -81,7 +82,7 @@ int RunCompile(const CompileOptions& options) {
   const std::string summary = inputs.outputPath + ": " +
                               Counted(result.entryCount, "entry", "entries") + ", " +
                               Counted(result.entrySectionSize, "byte", "bytes") + " of entries OK!";
-  ReportNotes(options.source, result.notes, "warning");
+  ReportNotes(options.source, result.notes, "warning", options.source);
   if (result.outcome == ConversionResult::Outcome::KeyError) {
     Report(options.source + ":" + std::to_string(result.keyErrorLine),
            "error: " + Utf8FromUtf16(result.keyErrorMessage) + ": " + result.keyErrorSentence);

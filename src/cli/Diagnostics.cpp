@@ -5,6 +5,7 @@
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
+#include "source/FailedCheckText.h"
 
 namespace mbgen::cli {
 namespace {
@@ -48,35 +49,64 @@ void PrintDescription(const Description& d) {
   Field("rules", "NumRules=" + Utf8FromUtf16(d.ruleCountCaption) + ", " +
                      std::to_string(d.ruleLines.size()) + " rule lines");
   for (const std::u16string& line : d.ruleLines) Field("", line);
-  Field("text start",
-        std::to_string(d.textStart) + (d.textLineFound ? "" : " (no [Text] line before unit 400)"));
+  Field("text start", std::to_string(d.settings.TextStart) +
+                          (d.textLineFound ? "" : " (no [Text] line before unit 400)"));
   Field("source size", std::to_string(d.sourceUnits) + " units, " +
                            (d.settings.SmallSource ? "small" : "large") + " layout");
   Field("output", d.outputPath);
   std::fflush(stdout);
 }
 
+std::string NoteText(const SourceNote& note, const std::string& argument) {
+  switch (note.fix) {
+    case SourceFix::None:
+      break;
+    case SourceFix::WriteAsSource:
+      return note.text + ", 'mbgen import " + argument + " -o SOURCE.txt' writes it as a source";
+    case SourceFix::WriteWithCrLf:
+      return note.text + "; 'mbgen import " + argument + " -o " + argument +
+             "' writes it with CR LF";
+    case SourceFix::ListLines:
+      return note.text + "; 'mbgen check --lines " + argument + "' names them";
+  }
+  return note.text;
+}
+
+std::string WithFix(const std::string& message, SourceFix fix) {
+  switch (fix) {
+    case SourceFix::None:
+      break;
+    case SourceFix::WriteAsSource:
+      return message + " (mbgen import writes one from UTF-8 text)";
+    case SourceFix::WriteWithCrLf:
+      return message + " (mbgen import converts them)";
+    case SourceFix::ListLines:
+      return message + " (mbgen check --lines names them)";
+  }
+  return message;
+}
+
 std::string RejectionMessage(const Description& d) {
   // The value that does not read is named with its key, unless the message names the key.
   if (d.verdict == Verdict::InvalidNumber && d.message.rfind("MaxCodes=", 0) != 0) {
-    return "MaxCodes=: " + d.message;
+    return WithFix("MaxCodes=: " + d.message, d.messageFix);
   }
-  return d.message;
+  return WithFix(d.message, d.messageFix);
 }
 
-void ReportRejection(const Description& d) {
+void ReportRejection(const Description& d, const std::string& argument) {
   Report(d.sourcePath, RejectionMessage(d));
   for (const FailedCheck& check : d.failedChecks) {
     Report(d.sourcePath, "error: " + DescribeFailedCheck(check));
   }
-  ReportNotes(d.sourcePath, d.notes, "note");
+  ReportNotes(d.sourcePath, d.notes, "note", argument);
 }
 
 void ReportNotes(const std::string& source, const std::vector<SourceNote>& notes,
-                 std::string_view kind) {
+                 std::string_view kind, const std::string& argument) {
   for (const SourceNote& note : notes) {
     const std::string where = note.line == 0 ? source : source + ":" + std::to_string(note.line);
-    Report(where, std::string(kind) + ": " + note.text);
+    Report(where, std::string(kind) + ": " + NoteText(note, argument));
   }
 }
 

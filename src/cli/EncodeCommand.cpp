@@ -15,9 +15,8 @@
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
 #include "interop/AppendEntries.h"
-#include "interop/ForeignText.h"
+#include "interop/EncodePhrases.h"
 #include "interop/PhraseCoder.h"
-#include "interop/SourceLimits.h"
 
 namespace mbgen::cli {
 namespace {
@@ -97,53 +96,15 @@ int RunEncode(const EncodeOptions& options) {
   }
 
   const std::string name = ShownName(options.phrases);
-  std::string out;
-  std::vector<NewEntry> entries;
-  std::size_t coded = 0;
-  std::size_t codes = 0;
-  std::size_t skipped = 0;
-  auto skip = [&](std::size_t line, const std::string& why) {
-    Report(name + ":" + std::to_string(line), "warning: " + why + "; skipped");
-    ++skipped;
-  };
-  ForEachLine(WithoutByteOrderMark(bytes), 1, [&](std::string_view line, std::size_t number) {
-    const std::string_view phrase = TrimBlanks(line.substr(0, line.find('\t')));
-    if (phrase.empty()) return true;
-    if (!IsValidUtf8(phrase)) {
-      skip(number, "the line is no UTF-8 text");
-      return true;
-    }
-    const std::u16string units = Utf16FromUtf8(phrase);
-    const auto result = coder.encode(units);
-    if (const auto* why = std::get_if<std::string>(&result)) {
-      skip(number, "the phrase '" + std::string(phrase) + "': " + *why);
-      return true;
-    }
-    const auto& found = std::get<std::vector<std::u16string>>(result);
-    if (options.append) {
-      Loss kind{};
-      const std::string fault = SourceWordFault(units, kind);
-      if (!fault.empty()) {
-        skip(number, fault);
-        return true;
-      }
-    }
-    ++coded;
-    for (const std::u16string& code : found) {
-      if (options.append && code.size() > loaded->content.maxCodes) {
-        skip(number, "the code " + Utf8FromUtf16(code) + " of '" + std::string(phrase) +
-                         "' is longer than MaxCodes");
-        continue;
-      }
-      ++codes;
-      out += phrase;
-      out += '\t';
-      out += Utf8FromUtf16(code);
-      out += '\n';
-      entries.push_back({units, code});
-    }
-    return true;
-  });
+  const EncodedPhrases encoded = EncodePhrases(
+      bytes, coder, options.append ? std::optional(loaded->content.maxCodes) : std::nullopt);
+  for (const SkippedPhrase& skip : encoded.skipped) {
+    Report(name + ":" + std::to_string(skip.line), "warning: " + skip.reason + "; skipped");
+  }
+  const std::size_t coded = encoded.coded;
+  const std::size_t codes = encoded.codes;
+  const std::size_t skipped = encoded.skipped.size();
+  const std::string& out = encoded.text;
 
   std::string summary =
       Counted(coded, "phrase", "phrases") + " coded, " + Counted(codes, "code", "codes");
@@ -154,7 +115,7 @@ int RunEncode(const EncodeOptions& options) {
     existing.reserve(loaded->content.entries.size());
     for (const ContentEntry& e : loaded->content.entries) existing.push_back({e.word, e.code});
     const AppendedSource appended = AppendEntries(
-        std::u16string_view(loaded->units.data(), loaded->units.size()), existing, entries);
+        std::u16string_view(loaded->units.data(), loaded->units.size()), existing, encoded.entries);
     if (appended.lineEndAdded) {
       Report(options.table, "warning: the last line had no line end; it has one now");
     }

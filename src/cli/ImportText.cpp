@@ -1,10 +1,7 @@
 #include "cli/ImportText.h"
 
-#include <utf8.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <utility>
 
 #include "base/Utf16.h"
@@ -35,18 +32,15 @@ std::u16string FromUtf16(std::string_view all, bool bigEndian) {
 
 std::u16string FromUtf8(std::string_view all, std::size_t skip) {
   const std::string_view text = all.substr(skip);
-  const auto invalid = utf8::find_invalid(text.begin(), text.end());
-  if (invalid != text.end()) {
-    const std::size_t offset = skip + static_cast<std::size_t>(invalid - text.begin());
+  const std::size_t invalid = FirstInvalidUtf8(text);
+  if (invalid != std::string_view::npos) {
+    const std::size_t offset = skip + invalid;
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(all[offset]));
     throw ImportError(LineOf(all, offset), offset,
                       "invalid UTF-8 at byte " + std::to_string(offset) + " (" + byte + ")");
   }
-  std::u16string units;
-  units.reserve(text.size());
-  utf8::utf8to16(text.begin(), text.end(), std::back_inserter(units));
-  return units;
+  return Utf16FromUtf8(text);
 }
 
 // The units of a source from the text's own units: a byte-order mark first, and every

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
 
   const std::vector<Command> commands = {
       RegisterCompile(app), RegisterCheck(app),  RegisterVerify(app), RegisterDump(app),
-      RegisterLookup(app),  RegisterImport(app), RegisterExport(app), RegisterEncode(app)};
+      RegisterLookup(app),  RegisterImport(app), RegisterExport(app), RegisterEncode(app),
+      RegisterStats(app),   RegisterDiff(app)};
   const Command* chosen = nullptr;
   if (const std::optional<int> status = ParseCommandLine(app, commands, argc, argv, chosen)) {
     return *status;

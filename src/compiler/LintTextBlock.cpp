@@ -42,8 +42,8 @@ class Linter {
   }
 
  private:
-  void warn(std::size_t line, std::string message) {
-    diagnostics_.push_back({line, LineDiagnostic::Severity::Warning, std::move(message)});
+  void warn(std::size_t line, std::string message, SourceFix fix = SourceFix::None) {
+    diagnostics_.push_back({line, LineDiagnostic::Severity::Warning, std::move(message), fix});
   }
   void error(std::size_t line, std::string message) {
     diagnostics_.push_back({line, LineDiagnostic::Severity::Error, std::move(message)});
@@ -56,7 +56,8 @@ class Linter {
         std::u16string_view::npos) {
       warn(n,
            "the line holds a line feed that does not end it: a line ends with CR LF, and "
-           "lines that end with LF alone run together (mbgen import converts them)");
+           "lines that end with LF alone run together",
+           SourceFix::WriteWithCrLf);
     }
     if (!line.codeBegun) {
       if (line.spaceSeen) {

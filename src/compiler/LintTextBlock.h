@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/SourceNote.h"
 #include "source/TSourceSettings.h"
 
 namespace mbgen {
@@ -14,7 +15,8 @@ struct LineDiagnostic {
   enum class Severity { Warning, Error };
   std::size_t line = 0;  // line of the file, from 1
   Severity severity = Severity::Warning;
-  std::string message;  // UTF-8, lower case
+  std::string message;              // UTF-8, lower case
+  SourceFix fix = SourceFix::None;  // worded after the message by the face that shows it
 };
 
 // Reads the text block from settings.TextStart on as the scanner does and says, line by

@@ -22,6 +22,8 @@ struct MixedFormationCode {
   std::u16string lastCode;            // the code of its last line
   std::size_t lastLine = 0;           // its last line, from 1; 0 when not known
   std::size_t lastLineIndex = 0;      // its last line among the lines of single characters
+
+  friend bool operator==(const MixedFormationCode&, const MixedFormationCode&) = default;
 };
 
 // "the word-formation code of '不' will be 'iii', none of its codes ('gi', 'gii', 'i')..."
@@ -50,6 +52,8 @@ inline char16_t* LogSingleCharacterLine(char16_t* at, std::uint32_t slot, std::u
 struct MixedFormationCodes {
   std::size_t count = 0;
   std::optional<MixedFormationCode> first;
+
+  friend bool operator==(const MixedFormationCodes&, const MixedFormationCodes&) = default;
 };
 
 // After a scan, from model.SingleCharacterLines.

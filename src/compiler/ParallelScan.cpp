@@ -220,11 +220,45 @@ class ParallelScanner {
     return last;
   }
 
-  // Gives every bucket its room and the second reading of every piece its place in it.
+  // Where the second reading of each piece writes.
+  struct Places {
+    // By piece, then by bucket: the stretch of the bucket's room measured for the piece.
+    std::vector<std::vector<char16_t*>> at, end;
+    // By piece: its stretch of the entry log; null for a sorted source.
+    std::vector<std::uint16_t*> logAt;
+    // Piece k logs its lines of single characters from singleAt[k] to singleAt[k + 1].
+    std::vector<char16_t*> singleAt;
+  };
+
+  // The room of every bucket and of the entry log, then the second reading of every
+  // piece into its place in them.
   void placeAll(std::size_t last) {
+    Places places;
+    makeBucketRoom(last, places);
+    makeLogRoom(last, places);
+    makeSingleLineRoom(last, places);
+    readAgain(last, places);
+  }
+
+  // Grows the log of the lines of single characters by what the pieces up to `last`
+  // measured, one stretch a piece, in piece order.
+  void makeSingleLineRoom(std::size_t last, Places& places) {
+    std::vector<char16_t>& single = model_.SingleCharacterLines;
+    const std::size_t before = single.size();
+    std::size_t units = before;
+    for (std::size_t k = 0; k <= last; ++k) units += measures_[k].singleLineUnits;
+    single.resize(units);
+    places.singleAt.assign(last + 2, single.data() + before);
+    for (std::size_t k = 0; k <= last; ++k)
+      places.singleAt[k + 1] = places.singleAt[k] + measures_[k].singleLineUnits;
+  }
+
+  // Grows every bucket by what the pieces up to `last` measured for it and cuts the new
+  // room into one stretch a piece, in piece order.
+  void makeBucketRoom(std::size_t last, Places& places) {
     const std::size_t buckets = model_.BucketData.size();
-    std::vector<std::vector<char16_t*>> at(last + 1, std::vector<char16_t*>(buckets));
-    std::vector<std::vector<char16_t*>> end(last + 1, std::vector<char16_t*>(buckets));
+    places.at.assign(last + 1, std::vector<char16_t*>(buckets));
+    places.end.assign(last + 1, std::vector<char16_t*>(buckets));
     bucketsBefore_.resize(buckets);
     std::vector<std::uint64_t> units(buckets, 0);
     std::uint64_t allUnits = 0;
@@ -254,46 +288,45 @@ class ParallelScanner {
         room = bucket.grow(static_cast<std::size_t>(units[b]));
       }
       for (std::size_t k = 0; k <= last; ++k) {
-        at[k][b] = room;
+        places.at[k][b] = room;
         room += measures_[k].units[b];
-        end[k][b] = room;
+        places.end[k][b] = room;
       }
     }
-    std::vector<std::uint16_t*> logAt(last + 1, nullptr);
-    if (model_.PendingList) {
-      std::vector<std::uint16_t>& log = model_.PendingList->bucketOfEntry;
-      logBefore_ = log.size();
-      std::size_t entries = log.size();
-      for (std::size_t k = 0; k <= last; ++k) entries += measures_[k].run.entries;
-      std::size_t next = log.size();
-      log.resize(entries);
-      for (std::size_t k = 0; k <= last; ++k) {
-        logAt[k] = log.data() + next;
-        next += measures_[k].run.entries;
-      }
-    }
-    formation_ = std::make_unique<PieceFormationCodes>(rules_.maxCodes);
-    // Each piece logs its lines of single characters into the room the first reading
-    // measured, in the order of the pieces.
-    std::vector<char16_t>& single = model_.SingleCharacterLines;
-    std::size_t singleUnits = single.size();
-    for (std::size_t k = 0; k <= last; ++k) singleUnits += measures_[k].singleLineUnits;
-    std::vector<std::size_t> singleAt(last + 2, single.size());
-    single.resize(singleUnits);
-    for (std::size_t k = 0; k <= last; ++k)
-      singleAt[k + 1] = singleAt[k] + measures_[k].singleLineUnits;
+  }
 
+  // Grows the entry log of an unsorted source by the entries of the pieces up to `last`,
+  // one stretch a piece, in piece order.
+  void makeLogRoom(std::size_t last, Places& places) {
+    places.logAt.assign(last + 1, nullptr);
+    if (!model_.PendingList) return;
+    std::vector<std::uint16_t>& log = model_.PendingList->bucketOfEntry;
+    logBefore_ = log.size();
+    std::size_t entries = log.size();
+    for (std::size_t k = 0; k <= last; ++k) entries += measures_[k].run.entries;
+    std::size_t next = log.size();
+    log.resize(entries);
+    for (std::size_t k = 0; k <= last; ++k) {
+      places.logAt[k] = log.data() + next;
+      next += measures_[k].run.entries;
+    }
+  }
+
+  // The second reading, every piece at once, each up to the line its first reading
+  // stopped at: it must fill its places exactly.
+  void readAgain(std::size_t last, Places& places) {
+    formation_ = std::make_unique<PieceFormationCodes>(rules_.maxCodes);
     ParallelFor(threads_, last + 1, [&](std::size_t k) {
       const LineRun& first = measures_[k].run;
-      PlacingFiler filer(at[k], end[k], logAt[k], *formation_, single.data() + singleAt[k],
-                         single.data() + singleAt[k + 1], k, columns_, host_);
+      PlacingFiler filer(places.at[k], places.end[k], places.logAt[k], *formation_,
+                         places.singleAt[k], places.singleAt[k + 1], k, columns_, host_);
       auto check = [this] { return host_.terminated() ? RunCheck::Terminated : RunCheck::GoOn; };
       const std::size_t stopAt =
           first.end == LineRun::End::Problem ? first.problem.lineStart : SIZE_MAX;
       const LineRun second =
           ScanLines(PieceOf(units_, bounds_, k), bounds_[k], stopAt, rules_, 0, check, filer);
       if (second.end == LineRun::End::Terminated) return;
-      if (second.entries != first.entries || at[k] != end[k]) {
+      if (second.entries != first.entries || places.at[k] != places.end[k]) {
         throw std::logic_error("a piece of the text block read differently the second time");
       }
     });

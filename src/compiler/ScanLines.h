@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ struct LineProblem {
   std::size_t lineStart = 0;  // the unit at which it begins
   std::u16string message;     // a key error: word, code and its text, as shown
   std::string reason;         // a key error: why, in words; too long, no room: the error
+
+  friend bool operator==(const LineProblem&, const LineProblem&) = default;
 };
 
 // How a run of lines ended and what it filed.
@@ -54,7 +57,12 @@ struct LineRun {
   std::size_t cutLines = 0;      // filed with a word or code cut at 15 units
   bool lastEnded = true;         // the last line read ended with CR LF
   LineProblem problem;
+
+  friend bool operator==(const LineRun&, const LineRun&) = default;
 };
+
+// The run in words, for a test that finds two runs differ.
+void PrintTo(const LineRun& run, std::ostream* out);
 
 // What a run is asked before each line (and, for lines LineReader reads, before every
 // unit): go on, or stop and why.

@@ -12,8 +12,7 @@ std::string Lines(std::size_t n) {
 
 }  // namespace
 
-std::vector<SourceNote> ScanNotes(const ScanResult& scan, std::uint32_t entryCount,
-                                  const std::string& sourcePath) {
+std::vector<SourceNote> ScanNotes(const ScanResult& scan, std::uint32_t entryCount) {
   std::vector<SourceNote> notes;
   if (scan.droppedLines != 0 || scan.cutLines != 0) {
     std::string text;
@@ -24,7 +23,7 @@ std::vector<SourceNote> ScanNotes(const ScanResult& scan, std::uint32_t entryCou
       if (!text.empty()) text += " and ";
       text += Lines(scan.cutLines) + " filed with a word or code cut at 15 units";
     }
-    notes.push_back({0, text + "; 'mbgen check --lines " + sourcePath + "' names them"});
+    notes.push_back({0, text, SourceFix::ListLines});
   }
   if (scan.unendedLine != 0) {
     std::string text = "the last line does not end with CR LF";
@@ -38,10 +37,9 @@ std::vector<SourceNote> ScanNotes(const ScanResult& scan, std::uint32_t entryCou
     const std::size_t n = scan.mixedFormationCodes.count;
     std::string text = MixedFormationCodeText(*scan.mixedFormationCodes.first);
     if (n > 1) {
-      text += "; the same holds for " + Counted(n - 1, "more character", "more characters") +
-              ", which 'mbgen check --lines " + sourcePath + "' names";
+      text += "; the same holds for " + Counted(n - 1, "more character", "more characters");
     }
-    notes.push_back({0, text});
+    notes.push_back({0, text, n > 1 ? SourceFix::ListLines : SourceFix::None});
   }
   if (entryCount == 0) notes.push_back({0, "the table holds no entries"});
   return notes;

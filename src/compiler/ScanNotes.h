@@ -10,10 +10,9 @@
 namespace mbgen {
 
 // What a compile says beside its result, because the table holds less than the source
-// seems to: lines dropped or cut (each named by 'mbgen check --lines'), a last line
-// without CR LF, characters whose stored word-formation code is none of their codes (the
-// first named), a table without entries.
-std::vector<SourceNote> ScanNotes(const ScanResult& scan, std::uint32_t entryCount,
-                                  const std::string& sourcePath);
+// seems to: lines dropped or cut (with the fix of listing them), a last line without
+// CR LF, characters whose stored word-formation code is none of their codes (the first
+// named), a table without entries.
+std::vector<SourceNote> ScanNotes(const ScanResult& scan, std::uint32_t entryCount);
 
 }  // namespace mbgen

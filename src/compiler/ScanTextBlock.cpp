@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <ostream>
 #include <string>
 
 #include "base/Error.h"
+#include "base/Printable.h"
 #include "base/Utf16.h"
 #include "compiler/FinishIndex.h"
 #include "compiler/MixedFormationCodes.h"
@@ -94,8 +96,8 @@ LineRun ScanOnOneThread(std::u16string_view units, std::size_t start, const Entr
 
 }  // namespace
 
-ScanResult ScanTextBlock(std::u16string_view units, TSourceSettings& settings, Tmbstruct& model,
-                         ConversionHost& host, const Jobs& jobs) {
+ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& settings,
+                         Tmbstruct& model, ConversionHost& host, const Jobs& jobs) {
   if (settings.TextStart < 0) throw Error("the start of the text block is not valid");
   const std::size_t start = static_cast<std::size_t>(settings.TextStart);
   const std::size_t firstLine = LineNumberAt(units, start);
@@ -143,13 +145,32 @@ ScanResult ScanTextBlock(std::u16string_view units, TSourceSettings& settings, T
     result.unendedLine = firstLine + run->lines - 1;
     if (run->position < units.size()) result.unreadLastUnit = units[run->position];
   }
-  settings.TextStart = static_cast<std::int32_t>(std::min<std::size_t>(run->position, INT32_MAX));
+  result.stoppedAt = run->position;
   if (result.end != ScanResult::End::Terminated && model.FormationCodesDisagree) {
     result.mixedFormationCodes = FindMixedFormationCodes(model);
   }
   model.SingleCharacterLines = {};
   FinishIndex(model);
   return result;
+}
+
+void PrintTo(const ScanResult& r, std::ostream* out) {
+  static const char* const ends[] = {"EndOfData", "Terminated", "KeyError"};
+  *out << "{end " << ends[static_cast<int>(r.end)] << ", key error at line " << r.keyErrorLine
+       << " '" << Printable(r.keyErrorMessage, 80) << "' (" << r.keyErrorSentence << "), "
+       << r.droppedLines << " dropped, " << r.cutLines << " cut, unended line " << r.unendedLine
+       << ", unread last unit ";
+  if (r.unreadLastUnit) {
+    *out << Quoted(*r.unreadLastUnit);
+  } else {
+    *out << "none";
+  }
+  *out << ", stopped at unit " << r.stoppedAt << ", " << r.mixedFormationCodes.count
+       << " mixed word-formation codes";
+  if (r.mixedFormationCodes.first) {
+    *out << " (" << MixedFormationCodeText(*r.mixedFormationCodes.first) << ")";
+  }
+  *out << "}";
 }
 
 }  // namespace mbgen

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,19 +32,27 @@ struct ScanResult {
   // which is never read, when there is one.
   std::size_t unendedLine = 0;
   std::optional<char16_t> unreadLastUnit;
-  // Characters whose stored word-formation code is none of their codes (only those of
-  // which no line gives a second code; LintTextBlock names them all).
+  // Characters whose stored word-formation code is none of their codes (LintTextBlock
+  // names them all).
   MixedFormationCodes mixedFormationCodes;
+  // The unit at which reading stopped: the end of the data, the line of the key error, or
+  // where a termination request was seen.
+  std::size_t stoppedAt = 0;
+
+  friend bool operator==(const ScanResult&, const ScanResult&) = default;
 };
 
-// Files every entry of the text block, from settings.TextStart on, into the model and
-// leaves the index complete; advances TextStart to where it stopped. A key error is
+// The result in words, for a test that finds two results differ.
+void PrintTo(const ScanResult& result, std::ostream* out);
+
+// Kept name: the entry scanner. Files every entry of the text block, from settings.TextStart on,
+// into the model and leaves the index complete; the result says where it stopped. A key error is
 // shown through the host (its message, then on a line of its own the line number and why)
 // and ends the scan with the entries before it kept. Throws Error
 // when an entry does not fit the file (a code or word over 65535 units, 4 GiB of entries).
 // With more than one thread the text is read in pieces at once; the model, the result
 // and any error are those of one thread.
-ScanResult ScanTextBlock(std::u16string_view units, TSourceSettings& settings, Tmbstruct& model,
-                         ConversionHost& host, const Jobs& jobs = {});
+ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& settings,
+                         Tmbstruct& model, ConversionHost& host, const Jobs& jobs = {});
 
 }  // namespace mbgen

@@ -19,7 +19,7 @@ struct PendingEntries {
   std::vector<std::uint16_t> bucketOfEntry;
 };
 
-// The in-memory image of one code-table file: the header and the fixed fields of the
+// Kept name: the in-memory image of one code-table file: the header and the fixed fields of the
 // description (CodeTableHead, shared with the reader), then the rest. Tables keep a row 0
 // (and column 0, position 0) that never reaches the file, so indexes read as in the
 // file's layout.
@@ -44,7 +44,7 @@ class Tmbstruct : public CodeTableHead {
   bool FormationCodesDisagree = false;
   std::uint32_t MaxRowSize = 0;
   std::array<std::uint8_t, layout::kKeyMapSize> KeyMap{};
-  std::vector<std::uint32_t> RowOffsets;      // rows 0..K by columns 0..K+1
+  std::vector<std::uint32_t> RowOffsets;      // kept name; rows 0..K by columns 0..K+1
   std::vector<std::uint32_t> BucketCounts;    // rows 0..K by columns 0..K
   std::shared_ptr<void> BucketRoom;           // one block that buckets may share out
   std::vector<UnitBuffer> BucketData;         // rows 0..K by columns 0..K

@@ -1,12 +1,15 @@
 #include "conversion/RunConversion.h"
 
+#include <ostream>
+
 #include "base/Error.h"
 #include "base/PhaseTexts.h"
+#include "base/Printable.h"
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "base/UsableCores.h"
+#include "compiler/EntryNumbers.h"
 #include "compiler/InitModel.h"
-#include "compiler/OrderBuckets.h"
 #include "compiler/ScanNotes.h"
 #include "compiler/ScanTextBlock.h"
 #include "writer/AtomicFile.h"
@@ -34,7 +37,7 @@ void ResetProgress(ConversionHost& host) {
   host.setPhase(phase::kCompiling);
 }
 
-ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
+ConversionResult RunConversion(const ConversionInputs& inputs, ConversionHost& host) {
   ConversionResult result;
   if (host.terminated()) return result;
   // The faces refuse this before a run; here it is the last guard of the source.
@@ -55,10 +58,7 @@ ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
                          host, jobs);
   }
   if (host.terminated()) return result;
-  // Below kOrderOnlyNumberLimit entries the writer needs no entry numbers: let their log go.
-  if (model.PendingList && model.EntryCount < kOrderOnlyNumberLimit) {
-    std::vector<std::uint16_t>().swap(model.PendingList->bucketOfEntry);
-  }
+  ReleaseUnneededEntryLog(model);
 
   AtomicFile output(inputs.outputPath);
   if (!WriteCodeTable(model, output, host, jobs)) return result;
@@ -70,8 +70,18 @@ ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host) {
   result.keyErrorMessage = std::move(scan.keyErrorMessage);
   result.keyErrorLine = scan.keyErrorLine;
   result.keyErrorSentence = std::move(scan.keyErrorSentence);
-  result.notes = ScanNotes(scan, model.EntryCount, inputs.sourcePath);
+  result.notes = ScanNotes(scan, model.EntryCount);
   return result;
+}
+
+void PrintTo(const ConversionResult& r, std::ostream* out) {
+  static const char* const outcomes[] = {"Complete", "KeyError", "Cancelled"};
+  *out << "{" << outcomes[static_cast<int>(r.outcome)] << ", " << r.entryCount
+       << " entries, entry section " << r.entrySectionSize << " bytes, key error at line "
+       << r.keyErrorLine << " '" << Printable(r.keyErrorMessage, 80) << "' (" << r.keyErrorSentence
+       << "), notes:";
+  for (const SourceNote& note : r.notes) *out << " [line " << note.line << ": " << note.text << "]";
+  *out << "}";
 }
 
 }  // namespace mbgen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,12 @@ struct ConversionResult {
   // What the table lacks that the source seems to hold (lines dropped or cut, a last line
   // without CR LF, no entries at all), for a warning beside the result.
   std::vector<SourceNote> notes;
+
+  friend bool operator==(const ConversionResult&, const ConversionResult&) = default;
 };
+
+// The result in words, for a test that finds two results differ.
+void PrintTo(const ConversionResult& result, std::ostream* out);
 
 // Sets the counter to 0 and the phase to "编译码表...", as a run is being prepared.
 void ResetProgress(ConversionHost& host);
@@ -55,6 +61,6 @@ void ResetProgress(ConversionHost& host);
 // Throws Error when it fails (the source cannot be read, the output cannot be written or
 // is the source itself, an entry does not fit); nothing is left at the output path but what was
 // there.
-ConversionResult RunConversion(ConversionInputs inputs, ConversionHost& host);
+ConversionResult RunConversion(const ConversionInputs& inputs, ConversionHost& host);
 
 }  // namespace mbgen

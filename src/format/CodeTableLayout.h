@@ -51,6 +51,7 @@ enum Section : std::uint32_t {
   kEntrySection = 7,
 };
 
+// Kept name: where one section of the file lies, as the header lists it.
 struct SectionDescriptor {
   std::uint32_t Id = 0;
   std::uint32_t Offset = 0;
@@ -78,7 +79,8 @@ inline constexpr std::array<CharRange, 8> kCharRanges{{
     {28496, 0xFE30, 0xFE4F},
 }};
 
-// Section 3 as it stands in every file: SlotCount, RangeCount, then the eight ranges.
+// Kept name: section 3 as it stands in every file: SlotCount, RangeCount, then the eight
+// ranges.
 inline constexpr std::array<std::uint32_t, kRangeValues> CharRangeTable = [] {
   std::array<std::uint32_t, kRangeValues> table{};
   table[0] = kSlotCount;
@@ -91,7 +93,8 @@ inline constexpr std::array<std::uint32_t, kRangeValues> CharRangeTable = [] {
   return table;
 }();
 
-// The formation-code slot (1..28528) of a unit, or 0 when it lies outside the ranges.
+// Kept name: the formation-code slot (1..28528) of a unit, or 0 when it lies outside the
+// ranges.
 constexpr std::uint32_t CharSlot(char16_t unit) {
   for (const CharRange& range : kCharRanges) {
     if (unit >= range.FirstChar && unit <= range.LastChar) {

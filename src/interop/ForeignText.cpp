@@ -1,16 +1,10 @@
 #include "interop/ForeignText.h"
 
-#include <utf8.h>
-
 namespace mbgen {
 
 std::string_view WithoutByteOrderMark(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   return text;
-}
-
-bool IsValidUtf8(std::string_view text) {
-  return utf8::find_invalid(text.begin(), text.end()) == text.end();
 }
 
 std::string_view TrimBlanks(std::string_view text) {

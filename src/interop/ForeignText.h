@@ -8,8 +8,6 @@ namespace mbgen {
 // The text after a UTF-8 byte-order mark, if there is one.
 std::string_view WithoutByteOrderMark(std::string_view text);
 
-bool IsValidUtf8(std::string_view text);
-
 // The text without blanks and tabs at either end.
 std::string_view TrimBlanks(std::string_view text);
 

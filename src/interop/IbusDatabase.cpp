@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/Error.h"
+#include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/IbusText.h"
 

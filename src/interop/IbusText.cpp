@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/Error.h"
+#include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/IbusRules.h"
 

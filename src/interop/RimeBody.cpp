@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/Utf16.h"
 #include "interop/ForeignText.h"
 
 namespace mbgen {

@@ -6,6 +6,7 @@
 
 #include "base/Error.h"
 #include "base/SourceUnits.h"
+#include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/RimeBody.h"
 #include "interop/RimeHead.h"

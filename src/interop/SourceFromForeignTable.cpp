@@ -17,6 +17,7 @@
 #include "source/DescriptionBlock.h"
 #include "source/EntryLines.h"
 #include "source/KeySet.h"
+#include "source/ReadDescription.h"
 
 namespace mbgen {
 namespace {

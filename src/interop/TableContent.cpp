@@ -9,6 +9,8 @@
 #include "format/RuleLineFromRecord.h"
 #include "source/Description.h"
 #include "source/EntryLines.h"
+#include "source/FailedCheckText.h"
+#include "source/ReadDescription.h"
 #include "table/LookupCode.h"
 
 namespace mbgen {
@@ -27,7 +29,7 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
   content.maxCodes = s.MaxCodes;
   content.wildcard = d.wildcardText.empty() ? 0 : d.wildcardText[0];
   content.ruleLines = d.ruleLines;
-  ReadEntryLines(units, static_cast<std::size_t>(d.textStart), [&](const EntryLine& line) {
+  ReadEntryLines(units, static_cast<std::size_t>(d.settings.TextStart), [&](const EntryLine& line) {
     if (line.wordLength == 0 || !line.codeBegun || line.codeLength == 0) return true;
     if (line.wordLength > layout::kMaxStoredUnits || line.codeLength > layout::kMaxStoredUnits) {
       throw LineError(line.number, "the entry is longer than a table can hold");
@@ -46,10 +48,11 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
   return content;
 }
 
-TableContent ContentFromCodeTable(const CodeTableReader& table) {
+TableContent ContentFromCodeTable(const CodeTableReader& table, bool withStems) {
   if (!table.head()) throw Error("the file holds no header");
   const CodeTableHead& h = *table.head();
   TableContent content;
+  content.entries.reserve(h.EntryCount);
   content.name = h.name();
   for (std::uint32_t i = 1; i <= h.KeyCount; ++i) content.keys += static_cast<char16_t>(h.Keys[i]);
   content.maxCodes = h.MaxCodes;
@@ -63,7 +66,7 @@ TableContent ContentFromCodeTable(const CodeTableReader& table) {
   }
   table.forEachEntry([&](const CodeTableEntry& e) {
     content.entries.push_back({std::u16string(e.word), std::u16string(e.code), 0});
-    if (e.word.size() == 1 && !content.stems.contains(e.word[0])) {
+    if (withStems && e.word.size() == 1 && !content.stems.contains(e.word[0])) {
       if (const auto stored = StoredFormationCode(table, e.word[0]); stored && !stored->empty()) {
         content.stems.emplace(e.word[0], *stored);
       }

@@ -36,7 +36,8 @@ struct TableContent {
 TableContent ContentFromSource(std::u16string_view units, const std::string& path);
 
 // The content of a table that verifies: its entries in file order; the stem of each
-// single character that has an entry is its stored formation code.
-TableContent ContentFromCodeTable(const CodeTableReader& table);
+// single character that has an entry is its stored formation code (none without
+// `withStems`: a measure of the entries does not need them).
+TableContent ContentFromCodeTable(const CodeTableReader& table, bool withStems = true);
 
 }  // namespace mbgen

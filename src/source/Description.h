@@ -50,27 +50,33 @@ struct FailedCheck {
 // The "MaxElement=" choice: "1" ticks 单符, "2" ticks 多符.
 enum class MaxElementChoice { None, Single, Multiple };
 
-// Everything a description read produces: the texts the window shows, the settings,
-// which checks failed and the verdict.
-struct Description {
-  std::string sourcePath;
+// The values of a description block as the description loop leaves them: the texts the
+// window shows.
+struct DescriptionValues {
   std::u16string name;              // "Name="
   std::u16string maxCodesText;      // "MaxCodes=" as written
-  std::u16string keySetText;        // "UsedCodes=", normalised when at most 48 long
+  std::u16string keySetText;        // "UsedCodes="; the key-set check normalises it
   std::u16string wildcardText;      // "WildChar="
   std::u16string ruleCountCaption;  // first character of "NumRules="
   std::vector<std::u16string> ruleLines;
   MaxElementChoice maxElement = MaxElementChoice::None;
-  std::string outputPath;  // empty until the block has been read
-  std::int32_t textStart = 0;
-  bool textLineFound = false;    // a "[Text]" line ended the description block
+  bool textLineFound = false;  // a "[Text]" line ended the description block
+};
+
+// Everything a description read produces: the values of the block (keySetText normalised
+// when at most 48 long), the settings, which checks failed and the verdict. The text block
+// begins at settings.TextStart.
+struct Description : DescriptionValues {
+  std::string sourcePath;
+  std::string outputPath;        // empty until the block has been read
   std::size_t sourceUnits = 0;   // length of the source in units
   bool descriptionRead = false;  // the block was read (the byte-order mark passed)
 
   TSourceSettings settings;
   std::vector<FailedCheck> failedChecks;
   Verdict verdict = Verdict::IoError;
-  std::string message;  // UTF-8; empty when convertible
+  std::string message;                     // UTF-8; empty when convertible
+  SourceFix messageFix = SourceFix::None;  // worded after the message by the face
   // What explains the verdict, after its message and the failed checks; for a convertible
   // source, what a user would not expect (no "[Text]" line before unit 400, say).
   std::vector<SourceNote> notes;
@@ -80,23 +86,5 @@ struct Description {
 
 inline constexpr const char* kFormatErrorText = "格式错误";
 inline constexpr const char* kSomeErrorText = "MB has someError";
-
-// Reads and checks the description of the source at path. The settings start from
-// `earlier`: what a failed check does not reach keeps that value.
-Description ReadDescription(const std::string& path, const TSourceSettings& earlier = {});
-
-// The same on the units of a source already in memory.
-Description ReadDescriptionFromUnits(const std::u16string_view units, const std::string& path,
-                                     const TSourceSettings& earlier = {});
-
-// A failed check in words.
-std::string DescribeFailedCheck(const FailedCheck& check);
-
-// A note in words, with its line in front when it has one: "line 3: ...".
-std::string DescribeNote(const SourceNote& note);
-
-// The text of the window's message box for a source that is not convertible: the message
-// of the verdict as it stands, then each failed check and each note on a line of its own.
-std::string VerdictText(const Description& d);
 
 }  // namespace mbgen

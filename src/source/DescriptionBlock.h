@@ -29,18 +29,10 @@ struct RuleLineFromValue {
   DescriptionLine line;
 };
 
-// The values of a description block as the description loop leaves them, and what the
-// loop saw on the way that explains a surprising outcome.
-struct DescriptionBlock {
-  std::u16string name;
-  std::u16string maxCodesText;
-  std::u16string keySetText;
-  std::u16string wildcardText;
-  std::u16string ruleCountCaption;
-  std::vector<std::u16string> ruleLines;
-  MaxElementChoice maxElement = MaxElementChoice::None;
-  std::size_t textStart = 1;  // the unit after the "[Text]" line, or where the loop stopped
-  bool textLineFound = false;
+// The values of a description block as the description loop leaves them, where the text
+// block begins, and what the loop saw on the way that explains a surprising outcome.
+struct DescriptionBlock : DescriptionValues {
+  std::size_t textStart = 1;      // the unit after the "[Text]" line, or where the loop stopped
   bool reachedEndOfData = false;  // the loop stopped because fewer than two units remained
 
   std::array<bool, kDescriptionKeyCount> keySeen{};  // a line was read with this key

@@ -21,17 +21,13 @@ bool Needed(DescriptionKey key) {
          key == DescriptionKey::WildChar || key == DescriptionKey::NumRules;
 }
 
-std::string ImportFix(const std::string& path) {
-  return "'mbgen import " + path + " -o " + path + "'";
-}
-
 }  // namespace
 
 std::string MissingKeyText(DescriptionKey key) {
   return KeyText(key) + " is missing (keys are case-sensitive)";
 }
 
-std::vector<SourceNote> ExplainFormatError(char16_t firstUnit, const std::string& path) {
+std::vector<SourceNote> ExplainFormatError(char16_t firstUnit) {
   std::string found;
   if (firstUnit == 0xBBEF) found = ": it begins with EF BB, the mark of UTF-8 text";
   if (firstUnit == 0xFFFE) found = ": it begins with FE FF, the mark of UTF-16BE text";
@@ -40,8 +36,7 @@ std::vector<SourceNote> ExplainFormatError(char16_t firstUnit, const std::string
        "the file does not begin with the bytes FF FE, so it is not UTF-16LE text with a "
        "byte-order mark" +
            found},
-      {0, "for UTF-8 or UTF-16BE text, 'mbgen import " + path +
-              " -o SOURCE.txt' writes it as a source"},
+      {0, "for UTF-8 or UTF-16BE text", SourceFix::WriteAsSource},
   };
 }
 
@@ -53,8 +48,8 @@ std::vector<SourceNote> ExplainDescription(const DescriptionBlock& block, const 
     notes.push_back({block.lineFeedLine,
                      "the description holds a line feed (LF) that ends no line: lines end with "
                      "CR LF, so what follows it runs on in the same line, as in a source saved "
-                     "with LF line ends; " +
-                         ImportFix(d.sourcePath) + " writes it with CR LF"});
+                     "with LF line ends",
+                     SourceFix::WriteWithCrLf});
     return notes;
   }
   for (std::size_t k = 0; k < kDescriptionKeyCount; ++k) {
@@ -78,7 +73,7 @@ std::vector<SourceNote> ExplainDescription(const DescriptionBlock& block, const 
                                            Utf8FromUtf16(rule.startsAs) + "', so it sets no " +
                                            KeyText(rule.key) + " value"});
   }
-  if (!block.textLineFound) {
+  if (!d.textLineFound) {
     const std::size_t start = block.textStart;
     if (units.size() < start + 2) {
       notes.push_back({0,

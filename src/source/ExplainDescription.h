@@ -11,7 +11,7 @@
 namespace mbgen {
 
 // Why a source whose unit 0 is not the byte-order mark was refused, and the fix.
-std::vector<SourceNote> ExplainFormatError(char16_t firstUnit, const std::string& path);
+std::vector<SourceNote> ExplainFormatError(char16_t firstUnit);
 
 // What the description loop saw that explains the verdict of d, or that a user would not
 // expect of a convertible source: line feeds that end no line, keys missing or written in

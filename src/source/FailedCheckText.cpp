@@ -1,7 +1,8 @@
+#include "source/FailedCheckText.h"
+
 #include <string>
 
 #include "base/Utf16.h"
-#include "source/Description.h"
 
 namespace mbgen {
 namespace {
@@ -56,18 +57,6 @@ std::string DescribeFailedCheck(const FailedCheck& check) {
       return "the wildcard key (WildChar=) is empty; a code-table file needs one";
   }
   return "unknown check";
-}
-
-std::string DescribeNote(const SourceNote& note) {
-  if (note.line == 0) return note.text;
-  return "line " + std::to_string(note.line) + ": " + note.text;
-}
-
-std::string VerdictText(const Description& d) {
-  std::string text = d.message;
-  for (const FailedCheck& check : d.failedChecks) text += "\n" + DescribeFailedCheck(check);
-  for (const SourceNote& note : d.notes) text += "\n" + DescribeNote(note);
-  return text;
 }
 
 }  // namespace mbgen

@@ -1,3 +1,5 @@
+#include "source/ReadDescription.h"
+
 #include <limits>
 #include <optional>
 
@@ -6,7 +8,6 @@
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
 #include "format/CodeTableLayout.h"
-#include "source/Description.h"
 #include "source/DescriptionBlock.h"
 #include "source/ExplainDescription.h"
 #include "source/KeySet.h"
@@ -79,15 +80,15 @@ Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits
     d.verdict = Verdict::IoError;
     d.message =
         "cannot read: the file holds no complete 16-bit unit; a source is UTF-16LE text that "
-        "begins with the bytes FF FE (mbgen import writes one from UTF-8 text)";
+        "begins with the bytes FF FE";
+    d.messageFix = SourceFix::WriteAsSource;
     return d;
   }
   d.settings.TextStart = 1;
-  d.textStart = 1;
   if (units[0] != kByteOrderMark) {
     d.verdict = Verdict::FormatError;
     d.message = kFormatErrorText;
-    d.notes = ExplainFormatError(units[0], path);
+    d.notes = ExplainFormatError(units[0]);
     return d;
   }
   d.settings.SmallSource = totalUnits < kSmallSourceUnits;
@@ -96,17 +97,11 @@ Description ReadFromHead(const std::u16string_view units, std::size_t totalUnits
   needsMore = block.reachedEndOfData && units.size() < totalUnits;
   if (needsMore) return d;
   d.descriptionRead = true;
-  d.name = std::move(block.name);
-  d.maxCodesText = std::move(block.maxCodesText);
-  d.keySetText = std::move(block.keySetText);
-  d.wildcardText = std::move(block.wildcardText);
-  d.ruleCountCaption = std::move(block.ruleCountCaption);
-  d.ruleLines = std::move(block.ruleLines);
-  d.maxElement = block.maxElement;
-  d.textLineFound = block.textLineFound;
+  // The values move: a value may run through the whole file. What is read of the block
+  // below (the explanations too) is its own part, never the values.
+  static_cast<DescriptionValues&>(d) = std::move(static_cast<DescriptionValues&>(block));
   // Positions fit: a loaded source holds at most 2^31 - 1 units.
-  d.textStart = static_cast<std::int32_t>(block.textStart);
-  d.settings.TextStart = d.textStart;
+  d.settings.TextStart = static_cast<std::int32_t>(block.textStart);
   d.outputPath = OutputPathFor(path);
 
   for (const FailedCheck& f : CheckKeySet(d.keySetText, d.settings)) d.failedChecks.push_back(f);

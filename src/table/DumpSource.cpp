@@ -9,6 +9,7 @@
 #include "source/Description.h"
 #include "source/DescriptionBlock.h"
 #include "source/EntryLines.h"
+#include "source/ReadDescription.h"
 #include "table/LookupCode.h"
 
 namespace mbgen {
@@ -133,7 +134,7 @@ class Dumper {
           " layout; the file has the " + (head_.smallLayout() ? "small" : "large") +
           " one, and the two files differ there");
     }
-    return static_cast<std::size_t>(d.textStart);
+    return static_cast<std::size_t>(d.settings.TextStart);
   }
 
   // The scanner must read every line back into the entry it came from. The text block

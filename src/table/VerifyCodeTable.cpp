@@ -48,18 +48,29 @@ class Verifier {
 
   CodeTableVerification run() {
     check();
-    std::stable_sort(
-        result_.problems.begin(), result_.problems.end(),
-        [](const CodeTableProblem& a, const CodeTableProblem& b) { return a.offset < b.offset; });
+    keepFirstListed();
     return std::move(result_);
   }
 
  private:
+  // The checks do not run in the order of the file (EntryCount, in the header, is known
+  // only once every row is walked), so the list keeps the problems nearest the start of
+  // the file, not the first found. It holds at most twice the listed number meanwhile.
   void add(u64 offset, std::string message) {
-    if (result_.problems.size() < CodeTableVerification::kMaxListed) {
-      result_.problems.push_back({offset, std::move(message)});
-    } else {
-      ++result_.unlisted;
+    result_.problems.push_back({offset, std::move(message)});
+    if (result_.problems.size() == 2 * CodeTableVerification::kMaxListed) keepFirstListed();
+  }
+
+  // Sorts the problems by offset (those at one byte in the order they were found) and
+  // counts those after the first kMaxListed as unlisted.
+  void keepFirstListed() {
+    std::vector<CodeTableProblem>& problems = result_.problems;
+    std::stable_sort(
+        problems.begin(), problems.end(),
+        [](const CodeTableProblem& a, const CodeTableProblem& b) { return a.offset < b.offset; });
+    if (problems.size() > CodeTableVerification::kMaxListed) {
+      result_.unlisted += problems.size() - CodeTableVerification::kMaxListed;
+      problems.resize(CodeTableVerification::kMaxListed);
     }
   }
 

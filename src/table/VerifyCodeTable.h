@@ -15,8 +15,9 @@ struct CodeTableProblem {
 };
 
 struct CodeTableVerification {
-  std::vector<CodeTableProblem> problems;  // in the order of the file, at most kMaxListed
-  std::size_t unlisted = 0;                // problems found beyond those
+  // In the order of the file: the kMaxListed problems nearest its start.
+  std::vector<CodeTableProblem> problems;
+  std::size_t unlisted = 0;  // problems found beyond those
   bool sound() const { return problems.empty(); }
 
   static constexpr std::size_t kMaxListed = 100;

@@ -8,13 +8,12 @@
 
 namespace mbgen {
 
-// Writes the model in the file's layout in four phases (header, formation codes, index,
-// entries), each announced through the host. Returns true for a complete file: the sink
-// has then been committed and the final status (entry count, entry-section size and
-// " OK!") shown. On a termination request the phases run on without writing, nothing is
-// committed and false is returned. Throws Error when a write fails. The buckets of an
-// unsorted source are ordered on up to jobs.threads threads; the bytes are the same for
-// any number.
+// Kept name: the writer. Writes the model in the file's layout in four phases (header, formation
+// codes, index, entries), each announced through the host. Returns true for a complete file: the
+// sink has then been committed and the final status (entry count, entry-section size and " OK!")
+// shown. On a termination request the phases run on without writing, nothing is committed and false
+// is returned. Throws Error when a write fails. The buckets of an unsorted source are ordered on up
+// to jobs.threads threads; the bytes are the same for any number.
 bool WriteCodeTable(const Tmbstruct& model, ByteSink& sink, ConversionHost& host,
                     const Jobs& jobs = {});
 

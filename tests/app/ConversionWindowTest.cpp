@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <atomic>
 
@@ -43,6 +44,7 @@ class ConversionWindowTest : public QObject {
 
   void convertRunsToCompletion_data();
   void convertRunsToCompletion();
+  void reportMeasuresTheSourceThenItsTable();
   void everyPhaseShowsWithItsExactCounter();
   void keyErrorIsShownWhileTheWorkerWaits();
   void failureShowsOneMessage_data();
@@ -137,6 +139,53 @@ void ConversionWindowTest::convertRunsToCompletion() {
   // Another conversion needs another Browse.
   window_->browse(source);
   QVERIFY(form().ConvertButton->isEnabled());
+}
+
+// The report button measures the source just read and, once a run has written it, the
+// table; the page goes to the user's cache, never beside the source.
+void ConversionWindowTest::reportMeasuresTheSourceThenItsTable() {
+  QStandardPaths::setTestModeEnabled(true);
+  QStringList pages;
+  form().openReport = [&pages](const QString& page) { pages << page; };
+  QVERIFY(!form().ReportButton->isEnabled());
+
+  // 王 shares aaa with 一, the first of the 30: both are duplicates of GB 2312, 王 is not
+  // first.
+  QStringList entries = Entries(30);
+  entries << QStringLiteral("王aaa");
+  const QString source = writeSource(QStringLiteral("table.txt"), GoodSource(entries));
+  window_->browse(source);
+  QVERIFY(form().ReportButton->isEnabled());
+  QCOMPARE(form().reportInput(), source);
+  auto figure = [](const QByteArray& page, const char* key) {
+    const QByteArray cell = QByteArray("data-key=\"") + key + "\" data-input=\"0\">";
+    const qsizetype at = page.indexOf(cell);
+    if (at < 0) return QByteArray("none");
+    const qsizetype from = at + cell.size();
+    return page.mid(from, page.indexOf('<', from) - from);
+  };
+  form().ReportButton->click();
+  QCOMPARE(pages.size(), 1);
+  QVERIFY(!pages[0].startsWith(dir_->path()));
+  QByteArray page = ReadFile(pages[0]);
+  QVERIFY(page.contains(QFile::encodeName(source)));
+  QCOMPARE(figure(page, "entries"), QByteArray("31"));
+  QCOMPARE(figure(page, "characters"), QByteArray("31"));
+  QCOMPARE(figure(page, "charsets.gb2312.duplicates"), QByteArray("2"));
+  QCOMPARE(figure(page, "charsets.gb2312.notFirst"), QByteArray("1"));
+
+  form().ConvertButton->click();
+  QVERIFY(settle());
+  const QString table = dir_->filePath(QStringLiteral("table.mb"));
+  QCOMPARE(form().reportInput(), table);
+  form().ReportButton->click();
+  QCOMPARE(pages.size(), 2);
+  page = ReadFile(pages[1]);
+  QVERIFY(page.contains(QFile::encodeName(table)));
+  QCOMPARE(figure(page, "entries"), QByteArray("31"));
+  QCOMPARE(figure(page, "charsets.gb2312.notFirst"), QByteArray("1"));
+  QVERIFY(window_->shown.empty());
+  QCOMPARE(folder(), (QStringList{QStringLiteral("table.mb"), QStringLiteral("table.txt")}));
 }
 
 void ConversionWindowTest::everyPhaseShowsWithItsExactCounter() {

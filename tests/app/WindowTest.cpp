@@ -14,6 +14,8 @@
 
 #include "WindowTestSupport.h"
 #include "app/CvMBThread.h"
+#include "app/VerdictText.h"
+#include "source/ReadDescription.h"
 
 using namespace mbgen::app;
 using namespace mbgen::app::test;
@@ -59,6 +61,7 @@ class WindowTest : public QObject {
   void startsAsDesigned();
   void controlsSitWhereDesigned_data();
   void controlsSitWhereDesigned();
+  void reportButtonFitsItsGroup();
   void focusFollowsTabOrder();
   void openDialogTakesExistingTextFiles();
   void chineseTextRenders();
@@ -70,6 +73,9 @@ class WindowTest : public QObject {
   void browseOfBadSourceDisablesConvert();
   void browseWithDialogCancelledChangesNothing();
   void cancelWhileIdleChangesNothing();
+  void verdictTextPutsTheMessageFirstAndTheReasonsAfterIt();
+  void fixesNameTheCommandForATerminal_data();
+  void fixesNameTheCommandForATerminal();
 
  private:
   TForm1& form() { return *window_->form; }
@@ -94,7 +100,7 @@ void WindowTest::startsAsDesigned() {
     QVERIFY2(edit->text().isEmpty() && edit->isReadOnly(), qPrintable(edit->objectName()));
   }
   QVERIFY(f.Memo1->toPlainText().isEmpty() && f.Memo1->isReadOnly());
-  for (QPushButton* off : {f.ConvertButton, f.Button1, f.Button2, f.Button3}) {
+  for (QPushButton* off : {f.ConvertButton, f.Button1, f.Button2, f.Button3, f.ReportButton}) {
     QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
   }
   for (QPushButton* on : {f.OpenButton, f.Button4, f.ExitButton}) {
@@ -149,6 +155,8 @@ void WindowTest::controlsSitWhereDesigned_data() {
   row("ConvertButton", "QPushButton", "GroupBox1", "转换(&V)", 115, 333, 62, 23);
   row("Button4", "QPushButton", "GroupBox1", "取消(&C)", 188, 333, 57, 23);
   row("ExitButton", "QPushButton", "GroupBox1", "退出(&E)", 254, 333, 65, 23);
+  // Not of the design: in the room under CheckSort (reportButtonFitsItsGroup).
+  row("ReportButton", "QPushButton", "GroupBox2", "统计报告(&R)", 224, 106, 80, 19);
 }
 
 void WindowTest::controlsSitWhereDesigned() {
@@ -167,6 +175,19 @@ void WindowTest::controlsSitWhereDesigned() {
   if (auto* group = qobject_cast<QGroupBox*>(control)) text = group->title();
   if (auto* edit = qobject_cast<QLineEdit*>(control)) text = edit->text();
   QCOMPARE(text, caption);
+}
+
+// The one control that is not of the design lies inside its group and covers no other.
+void WindowTest::reportButtonFitsItsGroup() {
+  TForm1& f = form();
+  f.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f));
+  const QRect button = f.ReportButton->geometry();
+  QVERIFY(f.GroupBox2->contentsRect().contains(button));
+  for (QWidget* other : f.GroupBox2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (other == f.ReportButton) continue;
+    QVERIFY2(!other->geometry().intersects(button), qPrintable(other->objectName()));
+  }
 }
 
 void WindowTest::focusFollowsTabOrder() {
@@ -322,8 +343,31 @@ void WindowTest::browseOfBadSourceDisablesConvert_data() {
              "reads 'maxcodes=4'")
       << true;
   QTest::newRow("no complete unit")
-      << QByteArray("\xFF", 1) << error << QStringLiteral("no complete 16-bit unit") << QString()
-      << false;
+      << QByteArray("\xFF", 1) << error << QStringLiteral("no complete 16-bit unit")
+      << QStringLiteral(" (in a terminal, mbgen import writes one from UTF-8 text)") << false;
+  // The window cannot write a source: the fix is the command to type in a terminal.
+  const QString bad = dir_.filePath(QStringLiteral("bad.txt"));
+  QTest::newRow("UTF-8 text") << QByteArray("\xEF\xBB\xBFName=x\r\n") << info
+                              << QString::fromUtf8("格式错误")
+                              << QStringLiteral(
+                                     "\nfor UTF-8 or UTF-16BE text, type 'mbgen import ") +
+                                     bad +
+                                     QString::fromUtf8(
+                                         " -o SOURCE.txt' in a terminal to write it as a source, "
+                                         "then open SOURCE.txt with 浏览")
+                              << false;
+  QByteArray lineFeeds = SourceBytes(GoodDescription());
+  lineFeeds.replace(QByteArray("\r\0\n\0", 4), QByteArray("\n\0", 2));
+  QTest::newRow("line feeds alone")
+      << lineFeeds << error << QStringLiteral("is not a valid integer value")
+      << QStringLiteral(
+             "\nline 1: the description holds a line feed (LF) that ends no line: lines "
+             "end with CR LF, so what follows it runs on in the same line, as in a "
+             "source saved with LF line ends; type 'mbgen import ") +
+             bad + QStringLiteral(" -o ") + bad +
+             QString::fromUtf8(
+                 "' in a terminal to write it with CR LF, then open it again with 浏览")
+      << true;
   QTest::newRow("missing file") << QByteArray() << error << QStringLiteral("cannot open")
                                 << QString() << false;
 }
@@ -391,4 +435,46 @@ void WindowTest::cancelWhileIdleChangesNothing() {
 }
 
 QTEST_MAIN(WindowTest)
+// The box's text: the message as it stands, then each failed check and note on a line.
+void WindowTest::verdictTextPutsTheMessageFirstAndTheReasonsAfterIt() {
+  std::u16string source(1, u'\xFEFF');
+  for (std::u16string_view line : {u"Name=cangjie5", u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z",
+                                   u"NumRules=0", u"[Text]", u"一a"}) {
+    source += std::u16string(line) + u"\r\n";
+  }
+  QCOMPARE(
+      QString::fromStdString(VerdictText(mbgen::ReadDescriptionFromUnits(source, "t.txt"))),
+      QStringLiteral("MB has someError\n"
+                     "NumRules= is missing or its first character is not the number of rule lines\n"
+                     "line 1: Name=cangjie5 was read as a rule line because its value begins with "
+                     "'ca', so it sets no Name= value"));
+}
+
+// Each fix in the window's words: the command to type in a terminal, and what to do here.
+void WindowTest::fixesNameTheCommandForATerminal_data() {
+  QTest::addColumn<int>("fix");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("none") << static_cast<int>(mbgen::SourceFix::None) << QStringLiteral("line 3: x");
+  QTest::newRow("write as a source")
+      << static_cast<int>(mbgen::SourceFix::WriteAsSource)
+      << QString::fromUtf8(
+             "line 3: x, type 'mbgen import t.txt -o SOURCE.txt' in a terminal to write it as a "
+             "source, then open SOURCE.txt with 浏览");
+  QTest::newRow("write with CR LF")
+      << static_cast<int>(mbgen::SourceFix::WriteWithCrLf)
+      << QString::fromUtf8(
+             "line 3: x; type 'mbgen import t.txt -o t.txt' in a terminal to write it with CR LF, "
+             "then open it again with 浏览");
+  QTest::newRow("list the lines")
+      << static_cast<int>(mbgen::SourceFix::ListLines)
+      << QStringLiteral("line 3: x; type 'mbgen check --lines t.txt' in a terminal to list them");
+}
+
+void WindowTest::fixesNameTheCommandForATerminal() {
+  QFETCH(int, fix);
+  QFETCH(QString, text);
+  const mbgen::SourceNote note{3, "x", static_cast<mbgen::SourceFix>(fix)};
+  QCOMPARE(QString::fromStdString(mbgen::WindowNoteText(note, "t.txt")), text);
+}
+
 #include "WindowTest.moc"

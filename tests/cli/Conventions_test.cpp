@@ -252,6 +252,18 @@ TEST_F(Conventions, CheckJsonHasTheFactsOfTheText) {
   EXPECT_EQ(j["verdict"], "unreadable");
   EXPECT_EQ(j["message"], "cannot open: No such file or directory");
 
+  // The fixes in the command line's words, as standard error gives them.
+  const std::string utf8 = Write("u.txt", "\xEF\xBB\xBFName=x\r\n");
+  j = Parsed(Mbgen({"check", "--json", utf8}));
+  ASSERT_EQ(j["notes"].size(), 2u);
+  EXPECT_EQ(j["notes"][1]["message"], "for UTF-8 or UTF-16BE text, 'mbgen import " + utf8 +
+                                          " -o SOURCE.txt' writes it as a "
+                                          "source");
+  j = Parsed(Mbgen({"check", "--json", Write("e.txt", "\xFF")}));
+  EXPECT_EQ(j["message"],
+            "cannot read: the file holds no complete 16-bit unit; a source is UTF-16LE text that "
+            "begins with the bytes FF FE (mbgen import writes one from UTF-8 text)");
+
   const std::string lines = Write(
       "l.txt", test::BytesOf(test::SourceText({u"MaxCodes=4", u"UsedCodes=abc", u"WildChar=z",
                                                u"NumRules=0", u"[Text]", u"一a", u"中x", u"一a"})));

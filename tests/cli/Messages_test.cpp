@@ -142,6 +142,22 @@ const std::vector<MessageCase>& Cases() {
        {"compile"},
        0,
        "mbgen: @: warning: the table holds no entries\n"},
+      // Not a source: the notes end with the command that makes one.
+      {"Utf8Text",
+       "\xEF\xBB\xBF" + Utf8FromUtf16(u"Name=例\r\n"),
+       {"check", "compile"},
+       1,
+       "mbgen: @: 格式错误\n"
+       "mbgen: @: note: the file does not begin with the bytes FF FE, so it is not UTF-16LE text "
+       "with a byte-order mark: it begins with EF BB, the mark of UTF-8 text\n"
+       "mbgen: @: note: for UTF-8 or UTF-16BE text, 'mbgen import @ -o SOURCE.txt' writes it as "
+       "a source\n"},
+      {"NoCompleteUnit",
+       "\xFF",
+       {"check", "compile"},
+       1,
+       "mbgen: @: cannot read: the file holds no complete 16-bit unit; a source is UTF-16LE text "
+       "that begins with the bytes FF FE (mbgen import writes one from UTF-8 text)\n"},
       // A source that is right gets nothing on standard error.
       {"Right", With(u"", u""), {"check", "compile"}, 0, ""},
   };

@@ -153,6 +153,19 @@ TEST_F(Tools, CheckLinesReportsInCompilerStyle) {
   EXPECT_NE(r.out.find("text block   0 warnings, 0 errors"), std::string::npos) << r.out;
   // Without --lines the text block is not read.
   EXPECT_EQ(Mbgen({"check", "-q", source}).status, 0);
+
+  // A line feed inside a line: the warning names the command that writes CR LF.
+  const std::string lineFeed = Source("f.txt", {u"Name=例", u"MaxCodes=4", u"UsedCodes=abc",
+                                                u"WildChar=z", u"NumRules=0", u"[Text]", u"一a\n"});
+  r = Mbgen({"check", "-q", "--lines", lineFeed});
+  EXPECT_EQ(r.err, "mbgen: " + lineFeed +
+                       ":7: warning: the line holds a line feed that does not end it: a line ends "
+                       "with CR LF, and lines that end with LF alone run together (mbgen import "
+                       "converts them)\n"
+                       "mbgen: " +
+                       lineFeed +
+                       ":7: warning: the second unit of the code 'a\\u000A', '\\u000A', is not a "
+                       "key: the entry is filed without a second key\n");
 }
 
 TEST_F(Tools, ImportMakesASourceOfUtf8AndRefusesInvalidText) {

@@ -8,6 +8,7 @@
 #include "compiler/ScanNotes.h"
 #include "compiler/ScanTextBlock.h"
 #include "source/Description.h"
+#include "source/ReadDescription.h"
 #include "support/Fixtures.h"
 #include "support/ThreadFixtures.h"
 
@@ -78,6 +79,9 @@ TEST(LintTextBlock, SaysWhatBecomesOfEachLineThatIsNotSimplyFiled) {
     EXPECT_EQ(found[i].severity, expected[i].severity) << found[i].message;
     EXPECT_NE(found[i].message.find(expected[i].says), std::string::npos)
         << "line " << found[i].line << ": " << found[i].message;
+    // Only the line feed has a fix: writing the source again with CR LF.
+    EXPECT_EQ(found[i].fix, found[i].line == 21 ? SourceFix::WriteWithCrLf : SourceFix::None)
+        << "line " << found[i].line;
   }
   // Only the first key error stops the compiler.
   EXPECT_EQ(found[12].message.find("stops"), std::string::npos);
@@ -153,16 +157,19 @@ TEST(LintTextBlock, NamesACharacterWhoseStoredCodeIsNoneOfItsCodes) {
           ScanTextBlock(source, settings, model, host, test::ThreadsForEveryUnit(threads));
       EXPECT_EQ(scan.mixedFormationCodes.count, said.size());
       std::string notes;
-      for (const SourceNote& note : ScanNotes(scan, model.EntryCount, "t.txt")) notes += note.text;
+      bool listed = false;
+      for (const SourceNote& note : ScanNotes(scan, model.EntryCount)) {
+        notes += note.text;
+        listed = listed || note.fix == SourceFix::ListLines;
+      }
       if (said.empty()) {
         EXPECT_EQ(notes.find("word-formation code"), std::string::npos) << notes;
       } else {
-        // The first, as the lint says it, and the count of the others.
+        // The first, as the lint says it, and the count of the others, which the lint lists.
         EXPECT_NE(notes.find(said[0].substr(said[0].find(": ") + 2)), std::string::npos) << notes;
+        EXPECT_EQ(listed, said.size() > 1);
         if (said.size() > 1) {
-          EXPECT_NE(notes.find("the same holds for 1 more character, which 'mbgen check --lines "
-                               "t.txt' names"),
-                    std::string::npos)
+          EXPECT_NE(notes.find("; the same holds for 1 more character"), std::string::npos)
               << notes;
         }
       }

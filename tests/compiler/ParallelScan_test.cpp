@@ -1,34 +1,22 @@
-// The scan on several threads leaves the model of the scan on one, down to what the file
-// does not show: the entry numbers of every bucket, where the reading stopped, the steps.
+// The scan on several threads leaves the model and the result of the scan on one, down to
+// what the file does not show: the entry numbers of every bucket, where the reading
+// stopped, the steps.
 // Built to run under the thread sanitizer.
+#include "compiler/ParallelScan.h"
+
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
 
 #include "compiler/EntryNumbers.h"
 #include "compiler/InitModel.h"
-#include "compiler/ScanTextBlock.h"
+#include "source/ReadDescription.h"
+#include "support/Scan.h"
 #include "support/ThreadFixtures.h"
 
 namespace mbgen {
 namespace {
-
-struct Scan {
-  Tmbstruct model;
-  TSourceSettings settings;
-  ScanResult result;
-  std::int64_t steps = 0;
-};
-
-Scan ScanOn(std::u16string_view source, const Jobs& jobs) {
-  const Description d = ReadDescriptionFromUnits(source, "t.txt");
-  EXPECT_TRUE(d.convertible()) << d.message;
-  Scan s;
-  s.settings = d.settings;
-  InitModel(s.model, s.settings, d.name, d.wildcardText, false);
-  test::RecordingHost host;
-  s.result = ScanTextBlock(source, s.settings, s.model, host, jobs);
-  s.steps = host.count();
-  return s;
-}
 
 TEST(ParallelScan, LeavesTheModelOfOneThread) {
   std::vector<test::SourceFixture> fixtures = test::ThreadSourceFixtures();
@@ -36,27 +24,14 @@ TEST(ParallelScan, LeavesTheModelOfOneThread) {
   fixtures.push_back({"random, large enough for one block", test::RandomSource(31, 400000)});
   for (const test::SourceFixture& fixture : fixtures) {
     SCOPED_TRACE(fixture.name);
-    const Scan one = ScanOn(fixture.source, test::ThreadsForEveryUnit(1));
+    const test::Scanned one = test::ScanSource(fixture.source, false, test::ThreadsForEveryUnit(1));
     for (std::size_t threads : test::kThreadCounts) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
-      const Scan many = ScanOn(fixture.source, test::ThreadsForEveryUnit(threads));
+      const test::Scanned many =
+          test::ScanSource(fixture.source, false, test::ThreadsForEveryUnit(threads));
+      EXPECT_EQ(many.scan, one.scan);
+      EXPECT_EQ(many.host->count(), one.host->count());
       EXPECT_EQ(many.model.EntryCount, one.model.EntryCount);
-      EXPECT_EQ(many.steps, one.steps);
-      EXPECT_EQ(many.settings.TextStart, one.settings.TextStart);
-      EXPECT_EQ(many.result.end, one.result.end);
-      EXPECT_EQ(many.result.keyErrorLine, one.result.keyErrorLine);
-      EXPECT_EQ(many.result.keyErrorSentence, one.result.keyErrorSentence);
-      EXPECT_EQ(many.result.droppedLines, one.result.droppedLines);
-      EXPECT_EQ(many.result.cutLines, one.result.cutLines);
-      EXPECT_EQ(many.result.unendedLine, one.result.unendedLine);
-      EXPECT_EQ(many.result.unreadLastUnit, one.result.unreadLastUnit);
-      EXPECT_EQ(many.result.mixedFormationCodes.count, one.result.mixedFormationCodes.count);
-      ASSERT_EQ(many.result.mixedFormationCodes.first.has_value(),
-                one.result.mixedFormationCodes.first.has_value());
-      if (one.result.mixedFormationCodes.first) {
-        EXPECT_EQ(MixedFormationCodeText(*many.result.mixedFormationCodes.first),
-                  MixedFormationCodeText(*one.result.mixedFormationCodes.first));
-      }
       ASSERT_EQ(many.model.BucketData.size(), one.model.BucketData.size());
       for (std::size_t b = 0; b < one.model.BucketData.size(); ++b) {
         EXPECT_EQ(std::u16string_view(many.model.BucketData[b]),
@@ -68,6 +43,39 @@ TEST(ParallelScan, LeavesTheModelOfOneThread) {
       EXPECT_EQ(many.model.MaxRowSize, one.model.MaxRowSize);
       EXPECT_TRUE(many.model.FormationCodes == one.model.FormationCodes);
       EXPECT_EQ(EntryNumbersByBucket(many.model), EntryNumbersByBucket(one.model));
+    }
+  }
+}
+
+// Reads every line and files nothing: the run of one thread as the loop ends it.
+struct IgnoringFiler {
+  void formation(std::uint32_t, std::u16string_view, std::u16string_view, bool) {}
+  void file(std::uint32_t, std::uint32_t, std::u16string_view, std::u16string_view) {}
+};
+
+TEST(ParallelScan, EndsTheRunAsOneThreadWould) {
+  for (const test::SourceFixture& fixture : test::ThreadSourceFixtures()) {
+    SCOPED_TRACE(fixture.name);
+    const std::u16string_view units = fixture.source;
+    const Description d = ReadDescriptionFromUnits(units, "t.txt");
+    ASSERT_TRUE(d.convertible()) << d.message;
+    const std::size_t start = static_cast<std::size_t>(d.settings.TextStart);
+    Tmbstruct model;
+    InitModel(model, d.settings, d.name, d.wildcardText, false);
+    const EntryRules rules{
+        &d.settings.KeyIndexMap, model.KeyCount, model.MaxCodes,
+        layout::MaxEntrySectionSize(model.Sections[layout::kEntrySection].Offset)};
+    IgnoringFiler ignore;
+    auto goOn = [] { return RunCheck::GoOn; };
+    const LineRun one = ScanLines(units, start, SIZE_MAX, rules, 0, goOn, ignore);
+    for (std::size_t threads : test::kThreadCounts) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      Tmbstruct fresh;
+      InitModel(fresh, d.settings, d.name, d.wildcardText, false);
+      test::RecordingHost host;
+      const std::optional<LineRun> many = ScanInParallel(units, start, rules, fresh, host, threads);
+      if (!many) continue;  // no line end to cut at
+      EXPECT_EQ(*many, one);
     }
   }
 }

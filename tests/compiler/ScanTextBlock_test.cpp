@@ -5,6 +5,9 @@
 #include "base/Error.h"
 #include "compiler/EntryNumbers.h"
 #include "compiler/LintTextBlock.h"
+#include "compiler/OrderBuckets.h"
+#include "compiler/ScanNotes.h"
+#include "source/ReadDescription.h"
 #include "support/Scan.h"
 
 namespace mbgen {
@@ -86,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                  u"a\r\r\n二b", u"一"},
         LineCase{"LF-only line ends run the lines together", u"一ab\n二cd\n\r\n", kA, kB,
                  u"ab\n二cd\n", u"一"}),
-    [](const auto& p) { return "case" + std::to_string(p.index); });
+    [](const auto& p) { return test::CaseName(p.param.what); });
 
 TEST(ScanTextBlock, SingleCharactersKeepTheirFormationCodes) {
   struct Case {
@@ -158,6 +161,24 @@ TEST(ScanTextBlock, KeepsEntryNumbersForAnUnsortedSource) {
   EXPECT_EQ(numbers[s.model.BucketIndex(kZ, kG)], (std::vector<std::uint32_t>{3}));
 }
 
+TEST(ScanTextBlock, TheEntryLogGoesOnlyWhenTheOrderNeedsNoNumbers) {
+  auto s = ScanEntries(u"一a\r\n二a\r\n中国zg\r\n", false);
+  ReleaseUnneededEntryLog(s.model);
+  ASSERT_TRUE(s.model.PendingList.has_value());
+  EXPECT_TRUE(s.model.PendingList->bucketOfEntry.empty());
+  EXPECT_EQ(s.model.PendingList->bucketOfEntry.capacity(), 0u);
+
+  // From kOrderOnlyNumberLimit entries on, ordering a bucket may need the numbers.
+  s = ScanEntries(u"一a\r\n二a\r\n", false);
+  s.model.EntryCount = kOrderOnlyNumberLimit;
+  ReleaseUnneededEntryLog(s.model);
+  EXPECT_EQ(s.model.PendingList->bucketOfEntry.size(), 2u);
+
+  s = ScanEntries(u"一a\r\n", true);  // sorted: there is no log
+  ReleaseUnneededEntryLog(s.model);
+  EXPECT_FALSE(s.model.PendingList.has_value());
+}
+
 TEST(ScanTextBlock, ATerminationRequestStopsBeforeTheNextLine) {
   test::Scanned s;
   const std::u16string source = test::SourceWithEntries(u"abc", 2, u"一a\r\n二b\r\n");
@@ -185,10 +206,9 @@ TEST(ScanTextBlock, RefusesCodesAndWordsLongerThan65535Units) {
   EXPECT_THROW(ScanEntries(word + u"a\r\n", true, u"ab"), Error);
 }
 
-TEST(ScanTextBlock, AdvancesTextStartToWhereItStopped) {
+TEST(ScanTextBlock, SaysWhereItStopped) {
   const std::u16string source = test::SourceWithEntries(u"abc", 2, u"一a\r\n");
-  const auto s = test::ScanSource(source);
-  EXPECT_EQ(static_cast<std::size_t>(s.settings.TextStart), source.size());
+  EXPECT_EQ(test::ScanSource(source).scan.stoppedAt, source.size());
 }
 
 // The counts of a compile's summary line are those of the lines that check --lines names:
@@ -222,6 +242,16 @@ TEST(ScanTextBlock, CountsTheLinesTheLintNamesAsDroppedOrCut) {
 
   // A scan that ends at a key error or a stop says nothing of the last line.
   EXPECT_EQ(ScanEntries(u"一a\r\n中Zg\r\n一b").scan.unendedLine, 0u);
+
+  // The notes beside the result: the counts, with listing the lines as the fix; the line
+  // without CR LF.
+  EXPECT_EQ(ScanNotes(s.scan, s.model.EntryCount),
+            (std::vector<SourceNote>{
+                {0,
+                 "3 lines dropped (no word, no code, or a space before the code) and 1 line filed "
+                 "with a word or code cut at 15 units",
+                 SourceFix::ListLines},
+                {13, "the last line does not end with CR LF: its last unit, 'g', is never read"}}));
 }
 
 }  // namespace

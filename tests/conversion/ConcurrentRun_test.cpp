@@ -8,6 +8,7 @@
 
 #include "base/PhaseTexts.h"
 #include "conversion/RunConversion.h"
+#include "source/ReadDescription.h"
 #include "support/Fixtures.h"
 
 namespace mbgen {

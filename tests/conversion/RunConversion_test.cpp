@@ -6,6 +6,7 @@
 
 #include "base/Error.h"
 #include "base/PhaseTexts.h"
+#include "source/ReadDescription.h"
 #include "support/Fixtures.h"
 #include "support/WorkedExample.h"
 

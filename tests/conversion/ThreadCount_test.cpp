@@ -6,6 +6,7 @@
 
 #include "base/Error.h"
 #include "conversion/RunConversion.h"
+#include "source/ReadDescription.h"
 #include "support/ThreadFixtures.h"
 
 namespace mbgen {
@@ -43,22 +44,10 @@ RunSeen Convert(const test::TempDir& dir, const std::u16string& source, bool sor
 void ExpectSameRun(const RunSeen& one, const RunSeen& many) {
   EXPECT_TRUE(one.bytes == many.bytes) << "the files differ";
   EXPECT_EQ(one.error, many.error);
-  EXPECT_EQ(one.result.outcome, many.result.outcome);
-  EXPECT_EQ(one.result.entryCount, many.result.entryCount);
-  EXPECT_EQ(one.result.entrySectionSize, many.result.entrySectionSize);
-  EXPECT_EQ(one.result.keyErrorMessage, many.result.keyErrorMessage);
-  EXPECT_EQ(one.result.keyErrorLine, many.result.keyErrorLine);
-  EXPECT_EQ(one.result.keyErrorSentence, many.result.keyErrorSentence);
-  EXPECT_EQ(one.result.notes, many.result.notes);  // lines dropped or cut, an unended line
+  EXPECT_EQ(one.result, many.result);
   // The same phases, messages and counters, in the same order: a message shows the count
   // of the entries before its line, each phase starts from the count the last one left.
-  ASSERT_EQ(one.events.size(), many.events.size());
-  for (std::size_t i = 0; i < one.events.size(); ++i) {
-    EXPECT_EQ(one.events[i].kind, many.events[i].kind) << i;
-    EXPECT_EQ(one.events[i].value, many.events[i].value) << i;
-    EXPECT_EQ(one.events[i].text, many.events[i].text) << i;
-    EXPECT_EQ(one.events[i].previous, many.events[i].previous) << i;
-  }
+  EXPECT_EQ(one.events, many.events);
 }
 
 TEST(ThreadCount, TheFileIsTheSameForAnyNumberOfThreads) {

@@ -23,6 +23,7 @@
 #include "format/CodeTableLayout.h"
 #include "source/Description.h"
 #include "source/EntryLines.h"
+#include "source/ReadDescription.h"
 #include "support/wsRecord.h"
 #include "table/CodeTableReader.h"
 #include "table/LookupCode.h"
@@ -153,7 +154,6 @@ struct Compiled {
   bool initFailed = false;
   std::optional<std::string> scanError;  // what() of the Error that ended the scan
   ScanResult scan;
-  std::int32_t textEnd = 0;  // TextStart after the scan
   std::uint32_t entryCount = 0;
   std::vector<std::u16string> messages;
   bool written = false;
@@ -164,7 +164,7 @@ struct Compiled {
 Compiled Compile(std::u16string_view source, const Description& d, bool sorted, const Jobs& jobs) {
   Compiled c;
   QuietHost host;
-  TSourceSettings settings = d.settings;
+  const TSourceSettings& settings = d.settings;
   Tmbstruct model;
   try {
     InitModel(model, settings, d.name, d.wildcardText, sorted);
@@ -178,7 +178,6 @@ Compiled Compile(std::u16string_view source, const Description& d, bool sorted, 
     c.scanError = e.what();
     return c;
   }
-  c.textEnd = settings.TextStart;
   c.entryCount = model.EntryCount;
   c.messages = host.messages;
   MemorySink sink;
@@ -203,10 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Compiled three = Compile(source, d, sorted, Jobs{3, 1});
   FUZZ_CHECK(three.initFailed == one.initFailed);
   FUZZ_CHECK(three.scanError == one.scanError);
-  FUZZ_CHECK(three.scan.end == one.scan.end);
-  FUZZ_CHECK(three.scan.keyErrorLine == one.scan.keyErrorLine);
-  FUZZ_CHECK(three.scan.keyErrorMessage == one.scan.keyErrorMessage);
-  FUZZ_CHECK(three.textEnd == one.textEnd);
+  FUZZ_CHECK(three.scan == one.scan);
   FUZZ_CHECK(three.messages == one.messages);
   FUZZ_CHECK(three.written == one.written && three.committed == one.committed);
   FUZZ_CHECK(three.bytes == one.bytes);

@@ -6,6 +6,8 @@
 #include "FuzzCheck.h"
 #include "base/SourceUnits.h"
 #include "source/Description.h"
+#include "source/FailedCheckText.h"
+#include "source/ReadDescription.h"
 
 namespace {
 
@@ -21,7 +23,6 @@ void CheckSettings(const Description& d, std::size_t units) {
   FUZZ_CHECK(s.RuleCount <= mbgen::layout::kMaxRuleCount);
   FUZZ_CHECK(s.RuleCount == d.ruleLines.size());
   FUZZ_CHECK(s.TextStart >= 1 && static_cast<std::size_t>(s.TextStart) <= units);
-  FUZZ_CHECK(s.TextStart == d.textStart);
   // The keys in ascending order, each one found again through the map.
   for (std::size_t r = 1; r <= s.KeyCount; ++r) {
     FUZZ_CHECK(s.KeyChars[r] < 128);
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
   }
   if (d.descriptionRead) {
-    FUZZ_CHECK(static_cast<std::size_t>(d.textStart) <= units.size());
+    FUZZ_CHECK(d.settings.TextStart >= 1 &&
+               static_cast<std::size_t>(d.settings.TextStart) <= units.size());
     FUZZ_CHECK(d.outputPath == "fuzz.mb");
   }
   for (const mbgen::FailedCheck& f : d.failedChecks) {

@@ -12,6 +12,7 @@
 #include "interop/SourceFromForeignTable.h"
 #include "interop/TableContent.h"
 #include "source/Description.h"
+#include "source/ReadDescription.h"
 
 // Whether an entry can stand in a source, said here apart from the importer: a word of 1
 // to 15 units without a unit from ' to {, a blank or a line end; a code of 1 to 12 of the

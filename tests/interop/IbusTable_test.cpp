@@ -11,6 +11,7 @@
 #include "interop/IbusCandidateOrder.h"
 #include "interop/IbusDatabase.h"
 #include "interop/IbusText.h"
+#include "interop/InteropSupport.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 
@@ -23,13 +24,6 @@ std::vector<std::string> Texts(const ForeignTable& table) {
     texts.push_back(e.word + " " + e.code + " " + std::to_string(static_cast<long>(e.weight)));
   }
   return texts;
-}
-
-bool Named(const ImportReport& report, const std::string& words) {
-  for (const ImportNote& note : report.notes()) {
-    if (note.text.find(words) != std::string::npos) return true;
-  }
-  return false;
 }
 
 constexpr const char* kText =
@@ -64,8 +58,8 @@ TEST(IbusText, ReadsTheDefinitionTheTableAndTheGouci) {
   EXPECT_EQ(table.name, "WuBi");
   EXPECT_EQ(table.declaredKeys, "ab=cd");
   EXPECT_EQ(table.ruleLines, (std::vector<std::string>{"ce2=p11+p12+p21+p22"}));
-  EXPECT_TRUE(Named(report, "ca3:p11+p1-1"));
-  EXPECT_TRUE(Named(report, "no ATTRIBUTE = value"));
+  EXPECT_TRUE(test::Named(report, "ca3:p11+p1-1"));
+  EXPECT_TRUE(test::Named(report, "no ATTRIBUTE = value"));
   // In ibus-table's order: the higher frequency first.
   EXPECT_EQ(Texts(table),
             (std::vector<std::string>{"乙 ab 20", "甲 ab 10", "甲乙 abcd 5", " ab 1"}));
@@ -84,8 +78,8 @@ TEST(IbusText, SectionsMissingOrUnended) {
       ParseIbusText("BEGIN_TABLE\r\nab\t甲\t1\r\nEND_TABlE\r\nba\t乙\t2\r\n", "t", report);
   EXPECT_EQ(table.name, "");
   EXPECT_EQ(Texts(table), (std::vector<std::string>{"乙 ba 2", "甲 ab 1"}));
-  EXPECT_TRUE(Named(report, "has no END_TABLE"));
-  EXPECT_TRUE(Named(report, "no BEGIN_DEFINITION"));
+  EXPECT_TRUE(test::Named(report, "has no END_TABLE"));
+  EXPECT_TRUE(test::Named(report, "no BEGIN_DEFINITION"));
 }
 
 TEST(IbusText, NameZhCnStandsInForAMissingName) {
@@ -247,7 +241,7 @@ TEST_F(IbusDatabase, TheUserDatabaseOrdersFirstWhereTheTableReadsIt) {
       EXPECT_EQ(words, (std::vector<std::string>{"甲", "甲", "丙", "乙"}));
     } else {
       EXPECT_EQ(words, (std::vector<std::string>{"乙", "甲"}));
-      EXPECT_TRUE(Named(report, "does not read its user database"));
+      EXPECT_TRUE(test::Named(report, "does not read its user database"));
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include "base/Utf16.h"
 #include "interop/ForeignTable.h"
+#include "interop/ImportReport.h"
 #include "source/EntryLines.h"
 
 namespace mbgen::test {
@@ -33,6 +34,14 @@ inline std::vector<std::string> EntryTexts(std::u16string_view units, std::size_
     return true;
   });
   return lines;
+}
+
+// Whether a note of the report holds these words.
+inline bool Named(const ImportReport& report, const std::string& words) {
+  for (const ImportNote& note : report.notes()) {
+    if (note.text.find(words) != std::string::npos) return true;
+  }
+  return false;
 }
 
 }  // namespace mbgen::test

@@ -4,16 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "base/Error.h"
+#include "interop/InteropSupport.h"
 
 namespace mbgen {
 namespace {
-
-bool Named(const ImportReport& report, const std::string& words) {
-  for (const ImportNote& note : report.notes()) {
-    if (note.text.find(words) != std::string::npos) return true;
-  }
-  return false;
-}
 
 TEST(LibimeText, ReadsKeysRulesAndDataInFileOrder) {
   ImportReport report;
@@ -51,10 +45,10 @@ TEST(LibimeText, ReadsKeysRulesAndDataInFileOrder) {
   ASSERT_EQ(table.stems.size(), 1u);
   EXPECT_EQ(table.stems[0].character, "甲");
   EXPECT_EQ(table.stems[0].code, "abcd");
-  EXPECT_TRUE(Named(report, "'Colour' is unknown"));
-  EXPECT_TRUE(Named(report, "e3=p11"));
-  EXPECT_TRUE(Named(report, "x2=p11"));
-  EXPECT_TRUE(Named(report, "not in KeyCode"));
+  EXPECT_TRUE(test::Named(report, "'Colour' is unknown"));
+  EXPECT_TRUE(test::Named(report, "e3=p11"));
+  EXPECT_TRUE(test::Named(report, "x2=p11"));
+  EXPECT_TRUE(test::Named(report, "not in KeyCode"));
   EXPECT_EQ(report.count(Loss::SpecialEntry), 2u);
   EXPECT_EQ(report.count(Loss::BadLine), 1u);
 }

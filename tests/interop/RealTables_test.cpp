@@ -15,6 +15,7 @@
 #include "interop/SourceFromForeignTable.h"
 #include "interop/TableContent.h"
 #include "source/Description.h"
+#include "source/ReadDescription.h"
 
 namespace mbgen {
 namespace {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/Error.h"
+#include "interop/InteropSupport.h"
 #include "interop/RimeBody.h"
 
 namespace mbgen {
@@ -33,13 +34,6 @@ std::vector<std::string> Texts(const ForeignTable& table) {
   std::vector<std::string> texts;
   for (const ForeignEntry& e : table.entries) texts.push_back(e.word + " " + e.code);
   return texts;
-}
-
-bool Named(const ImportReport& report, const std::string& words) {
-  for (const ImportNote& note : report.notes()) {
-    if (note.text.find(words) != std::string::npos) return true;
-  }
-  return false;
 }
 
 TEST(RimeDictionary, ReadsTheHeadTheBodyAndTheTablesItImports) {
@@ -87,8 +81,8 @@ TEST(RimeDictionary, ReadsTheHeadTheBodyAndTheTablesItImports) {
   EXPECT_EQ(table.entries[2].weight, 7);
   ASSERT_EQ(table.stems.size(), 1u);
   EXPECT_EQ(table.stems[0].code, "ab");
-  EXPECT_TRUE(Named(report, "the column 'colour' is unknown"));
-  EXPECT_TRUE(Named(report, "AaAzBaBz"));
+  EXPECT_TRUE(test::Named(report, "the column 'colour' is unknown"));
+  EXPECT_TRUE(test::Named(report, "AaAzBaBz"));
   EXPECT_EQ(report.count(Loss::NoCode), 1u);
   EXPECT_EQ(report.count(Loss::NoWord), 1u);
 }

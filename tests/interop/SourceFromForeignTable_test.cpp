@@ -7,6 +7,7 @@
 #include "base/Error.h"
 #include "interop/InteropSupport.h"
 #include "source/Description.h"
+#include "source/ReadDescription.h"
 
 namespace mbgen {
 namespace {
@@ -24,15 +25,8 @@ Written Write(const ForeignTable& table, ImportReport& report, const SourceOptio
   Written w;
   w.source = SourceFromForeignTable(table, options, report);
   w.description = ReadDescriptionFromUnits(w.source.units, "t.txt");
-  w.lines = EntryTexts(w.source.units, static_cast<std::size_t>(w.description.textStart));
+  w.lines = EntryTexts(w.source.units, static_cast<std::size_t>(w.description.settings.TextStart));
   return w;
-}
-
-bool Named(const ImportReport& report, const std::string& words) {
-  for (const ImportNote& note : report.notes()) {
-    if (note.text.find(words) != std::string::npos) return true;
-  }
-  return false;
 }
 
 TEST(SourceFromForeignTable, LeavesOutWhatASourceCannotCarryAndCountsIt) {
@@ -59,9 +53,9 @@ TEST(SourceFromForeignTable, LeavesOutWhatASourceCannotCarryAndCountsIt) {
   EXPECT_EQ(report.count(Loss::NoWord), 1u);
   EXPECT_EQ(report.count(Loss::Repeated), 1u);
   // Only the first two of a kind are named, each with its line.
-  EXPECT_TRUE(Named(report, "'卡拉OK' holds 'O'"));
-  EXPECT_TRUE(Named(report, "'T恤' holds 'T'"));
-  EXPECT_FALSE(Named(report, "the word 'a b'"));
+  EXPECT_TRUE(test::Named(report, "'卡拉OK' holds 'O'"));
+  EXPECT_TRUE(test::Named(report, "'T恤' holds 'T'"));
+  EXPECT_FALSE(test::Named(report, "the word 'a b'"));
   EXPECT_EQ(report.notes()[0].origin.line, 2u);
   EXPECT_EQ(report.summary(1),
             "1 entry written; left out: 1 record without a word, 1 record without a code, 3 "
@@ -104,7 +98,7 @@ TEST(SourceFromForeignTable, TheWildcardIsAKeyNoCodeUses) {
   EXPECT_TRUE(report.notes().empty());
   // z is used: the first key character no code uses, with a note.
   EXPECT_EQ(Write(Foreign({{"甲", "'z", 0, {}}}), report).description.wildcardText, u",");
-  EXPECT_TRUE(Named(report, "wildcard key is ','"));
+  EXPECT_TRUE(test::Named(report, "wildcard key is ','"));
   // - would begin an argument as an option does: taken only when no other key is free.
   EXPECT_EQ(Write(Foreign({{"甲", "',z", 0, {}}}), report).description.wildcardText, u".");
   ForeignTable allButDash;
@@ -155,7 +149,7 @@ TEST(SourceFromForeignTable, ANameOver128UnitsIsCut) {
   const std::string longName(130 * 3, 'x');
   const Written w = Write(Foreign({{"甲", "ab", 0, {}}}, longName), report);
   EXPECT_EQ(w.description.name, std::u16string(128, u'x'));
-  EXPECT_TRUE(Named(report, "longer than 128"));
+  EXPECT_TRUE(test::Named(report, "longer than 128"));
 }
 
 TEST(SourceFromForeignTable, KeepsTheCandidateOrderOfTheFramework) {
@@ -202,7 +196,7 @@ TEST(SourceFromForeignTable, KeysTheTableDeclaresButASourceHasNotAreNamed) {
   table.declaredKeys = "ab\"<>?{|}";
   ImportReport report;
   EXPECT_EQ(Write(table, report).lines, (std::vector<std::string>{"甲 ab"}));
-  EXPECT_TRUE(Named(report, "'\"<>?{|}'"));
+  EXPECT_TRUE(test::Named(report, "'\"<>?{|}'"));
 }
 
 TEST(SourceFromForeignTable, NoEntryToKeepStopsTheImport) {

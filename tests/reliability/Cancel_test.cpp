@@ -18,6 +18,7 @@
 #include "compiler/InitModel.h"
 #include "compiler/ScanTextBlock.h"
 #include "conversion/RunConversion.h"
+#include "source/ReadDescription.h"
 #include "support/Fixtures.h"
 #include "support/Scan.h"
 #include "writer/ByteSink.h"

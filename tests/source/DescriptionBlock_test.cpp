@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                                u"",
                                {},
                                true}),
-    [](const auto& p) { return "case" + std::to_string(p.index); });
+    [](const auto& p) { return test::CaseName(p.param.what); });
 
 // Pads a source with a comment line so that the next line begins at `unit`.
 std::u16string LineAt(std::size_t unit) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "source/Description.h"
+#include "source/FailedCheckText.h"
+#include "source/ReadDescription.h"
 #include "support/Fixtures.h"
 
 namespace mbgen {
@@ -58,8 +60,8 @@ const std::vector<NoteCase>& Cases() {
        Verdict::Convertible,
        {{1,
          "the description holds a line feed (LF) that ends no line: lines end with CR LF, so "
-         "what follows it runs on in the same line, as in a source saved with LF line ends; "
-         "'mbgen import t.txt -o t.txt' writes it with CR LF"}}},
+         "what follows it runs on in the same line, as in a source saved with LF line ends",
+         SourceFix::WriteWithCrLf}}},
       {"no [Text] line and nothing after the description",
        SourceText({u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0"}),
        Verdict::Convertible,
@@ -72,9 +74,7 @@ const std::vector<NoteCase>& Cases() {
        {{0,
          "the file does not begin with the bytes FF FE, so it is not UTF-16LE text with a "
          "byte-order mark: it begins with FE FF, the mark of UTF-16BE text"},
-        {0,
-         "for UTF-8 or UTF-16BE text, 'mbgen import t.txt -o SOURCE.txt' writes it as a "
-         "source"}}},
+        {0, "for UTF-8 or UTF-16BE text", SourceFix::WriteAsSource}}},
   };
   return cases;
 }
@@ -97,14 +97,16 @@ TEST_P(Notes, ExplainTheVerdictOrWarn) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, Notes, ::testing::ValuesIn(Cases()));
 
-// The window's box: the message as it stands, then each failed check and note on a line.
-TEST(VerdictText, PutsTheMessageFirstAndTheReasonsAfterIt) {
-  const Description d = ReadDescriptionFromUnits(With(u"Name=例", u"Name=cangjie5"), "t.txt");
-  EXPECT_EQ(VerdictText(d),
-            "MB has someError\n"
-            "NumRules= is missing or its first character is not the number of rule lines\n"
-            "line 1: Name=cangjie5 was read as a rule line because its value begins with 'ca', "
-            "so it sets no Name= value");
+// A source too short to hold one unit: the message says what a source is, and the fix is
+// to write one.
+TEST(ReadDescription, AFileWithoutOneUnitIsUnreadableWithTheFixOfWritingASource) {
+  const Description d = ReadDescriptionFromUnits(u"", "t.txt");
+  EXPECT_EQ(d.verdict, Verdict::IoError);
+  EXPECT_EQ(d.message,
+            "cannot read: the file holds no complete 16-bit unit; a source is UTF-16LE text that "
+            "begins with the bytes FF FE");
+  EXPECT_EQ(d.messageFix, SourceFix::WriteAsSource);
+  EXPECT_EQ(ReadDescriptionFromUnits(With(u"", u""), "t.txt").messageFix, SourceFix::None);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
+#include "source/ReadDescription.h"
+
 #include <gtest/gtest.h>
 
 #include "source/Description.h"
+#include "source/FailedCheckText.h"
 #include "support/Fixtures.h"
 #include "support/WorkedExample.h"
 
@@ -47,7 +50,9 @@ TEST(ReadDescription, AGoodSourceIsConvertible) {
   EXPECT_EQ(d.settings.MaxCodes, 4);
   EXPECT_EQ(d.settings.RuleCount, 2);
   EXPECT_TRUE(d.settings.SmallSource);
-  EXPECT_EQ(d.settings.TextStart, d.textStart);
+  // The text block begins at the unit after the "[Text]" line.
+  const std::u16string text = Join(GoodLines());
+  EXPECT_EQ(static_cast<std::size_t>(d.settings.TextStart), text.find(u"[Text]\r\n") + 8);
   EXPECT_EQ(d.settings.RuleTable[0][0], 0x00040200u);
   EXPECT_EQ(d.settings.RuleTable[1][0], 0x00040401u);
 }
@@ -96,8 +101,8 @@ TEST(ReadDescription, ALineBegunEarlyIsReadToItsEndHoweverFarItRuns) {
   const Description fromDisk = ReadDescription((dir / "t.txt").string());
   const Description inMemory = ReadDescriptionFromUnits(text, (dir / "t.txt").string());
   EXPECT_EQ(fromDisk.name.size(), 70000u);
-  EXPECT_EQ(fromDisk.textStart, inMemory.textStart);
-  EXPECT_EQ(fromDisk.textStart, 1 + 5 + 70000 + 2);
+  EXPECT_EQ(fromDisk.settings.TextStart, inMemory.settings.TextStart);
+  EXPECT_EQ(fromDisk.settings.TextStart, 1 + 5 + 70000 + 2);
   EXPECT_EQ(fromDisk.sourceUnits, text.size());
   EXPECT_EQ(fromDisk.verdict, inMemory.verdict);
 }
@@ -201,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {CheckFailure::RuleTooManyElements}},
         RejectCase{"an element letter q", u"ce2=", u"ce2=q11", {CheckFailure::RuleElementLetter}},
         RejectCase{"an element digit 9", u"ce2=", u"ce2=p19", {CheckFailure::RuleElementDigit}}),
-    [](const auto& p) { return "case" + std::to_string(p.index); });
+    [](const auto& p) { return test::CaseName(p.param.what); });
 
 TEST(ReadDescription, KeySetOfExactly48IsAccepted) {
   const std::u16string keys = u"',-./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz";

@@ -9,14 +9,34 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/ConversionHost.h"
 #include "base/Utf16.h"
 
 namespace mbgen::test {
+
+// The name of a case of a parameterised test, from the words that say what it checks,
+// so that a failing case is named for what it checks: "a word is cut at 15 units" gives
+// "AWordIsCutAt15Units".
+inline std::string CaseName(std::string_view what) {
+  std::string name;
+  bool wordStarts = true;
+  for (const char c : what) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (letter || (c >= '0' && c <= '9')) {
+      name += wordStarts && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      wordStarts = false;
+    } else {
+      wordStarts = true;
+    }
+  }
+  return name;
+}
 
 // A source in memory: the byte-order mark, then each line followed by CR LF.
 template <typename Lines>
@@ -97,6 +117,13 @@ class RecordingHost : public ConversionHost {
     std::int64_t value = 0;  // the counter (for Count: the new value)
     std::u16string text;
     std::int64_t previous = 0;  // for Count: the value it replaced
+
+    friend bool operator==(const Event&, const Event&) = default;
+    friend void PrintTo(const Event& e, std::ostream* out) {
+      static const char* const kinds[] = {"count", "phase", "message"};
+      *out << kinds[e.kind] << " at " << e.value << " (was " << e.previous << ") '"
+           << Utf8FromUtf16(e.text) << "'";
+    }
   };
 
   void setPhase(std::u16string_view text, std::int64_t = 0) override {

@@ -8,6 +8,7 @@
 #include "compiler/InitModel.h"
 #include "compiler/ScanTextBlock.h"
 #include "source/Description.h"
+#include "source/ReadDescription.h"
 #include "support/Fixtures.h"
 
 namespace mbgen::test {
@@ -28,7 +29,7 @@ inline std::u16string SourceWithEntries(std::u16string_view keys, int maxCodes,
   return source + std::u16string(text);
 }
 
-// The description, model and scan of a source, as a conversion would make them.
+// The description, model and scan of a source, as a conversion on `jobs` would make them.
 struct Scanned {
   Description description;
   Tmbstruct model;
@@ -37,14 +38,14 @@ struct Scanned {
   TSourceSettings settings;
 };
 
-inline Scanned ScanSource(std::u16string_view source, bool sorted = false) {
+inline Scanned ScanSource(std::u16string_view source, bool sorted = false, const Jobs& jobs = {}) {
   Scanned s;
   s.description = ReadDescriptionFromUnits(source, "t.txt");
   if (!s.description.convertible())
     throw std::runtime_error("fixture rejected: " + s.description.message);
   s.settings = s.description.settings;
   InitModel(s.model, s.settings, s.description.name, s.description.wildcardText, sorted);
-  s.scan = ScanTextBlock(source, s.settings, s.model, *s.host);
+  s.scan = ScanTextBlock(source, s.settings, s.model, *s.host, jobs);
   return s;
 }
 

@@ -10,6 +10,7 @@
 #include "compiler/InitModel.h"
 #include "compiler/ScanTextBlock.h"
 #include "source/Description.h"
+#include "source/ReadDescription.h"
 #include "support/Fixtures.h"
 #include "support/WorkedExample.h"
 #include "writer/ByteSink.h"

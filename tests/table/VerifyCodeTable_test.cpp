@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "base/Error.h"
@@ -206,6 +207,26 @@ TEST(VerifyCodeTable, ListsAtMostAHundredProblemsAndCountsTheRest) {
   const CodeTableVerification check = VerifyCodeTable(CodeTableReader::FromBytes(bytes));
   EXPECT_EQ(check.problems.size(), CodeTableVerification::kMaxListed);
   EXPECT_GT(check.unlisted, 1000u);
+
+  // A wrong EntryCount as well: it is found after every record, yet stands in the header,
+  // so it leads the list.
+  const std::uint32_t entryCount = table.head()->EntryCount;
+  Put32(bytes, layout::kEntryCountOffset, entryCount + 1);
+  const CodeTableVerification both = VerifyCodeTable(CodeTableReader::FromBytes(bytes));
+  ASSERT_EQ(both.problems.size(), CodeTableVerification::kMaxListed);
+  EXPECT_EQ(both.unlisted, check.unlisted + 1);
+  EXPECT_EQ(both.problems[0].offset, layout::kEntryCountOffset);
+  EXPECT_EQ(both.problems[0].message, "EntryCount is " + std::to_string(entryCount + 1) +
+                                          "; the rows of the entry section hold " +
+                                          std::to_string(entryCount) + " records");
+  EXPECT_TRUE(std::is_sorted(
+      both.problems.begin(), both.problems.end(),
+      [](const CodeTableProblem& a, const CodeTableProblem& b) { return a.offset < b.offset; }));
+  // The rest are the problems nearest the start of the file, as the list without it had.
+  for (std::size_t p = 1; p < both.problems.size(); ++p) {
+    EXPECT_EQ(both.problems[p].offset, check.problems[p - 1].offset) << p;
+    EXPECT_EQ(both.problems[p].message, check.problems[p - 1].message) << p;
+  }
 }
 
 TEST(VerifyCodeTable, NeverReadsPastTheEndOfACutFile) {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mbgen {
+
+// A set of characters that a table is measured against, its characters ascending.
+struct Charset {
+  std::string name;
+  std::vector<char32_t> characters;
+};
+
+// Whether a character counts as a hanzi: U+3400..U+4DBF, U+4E00..U+9FFF, U+F900..U+FAFF,
+// U+20000..U+3134F, or U+3007.
+bool IsHanzi(char32_t c);
+
+// The names of the sets built in: gb2312, gbk, big5, cjk, cjk-a.
+const std::vector<std::string>& BuiltinCharsetNames();
+
+// A set built in, by name; none for another name. The sets of an encoding are what the C
+// library's iconv decodes its two-byte codes to: gb2312 the hanzi of rows 16 to 87,
+// gbk the hanzi of every two-byte code, big5 the hanzi of levels 1 and 2 (lead bytes A4
+// to C6 and C9 to F9, up to F9D5). Throws Error when iconv lacks the encoding.
+std::optional<Charset> BuiltinCharset(const std::string& name);
+
+// A set of one's own: every character of a UTF-8 text except blanks and line ends, once
+// each, named after the file without its folder and extension. Throws Error when the file
+// cannot be read or is no UTF-8.
+Charset CharsetFromText(std::string_view text, const std::string& path);
+Charset CharsetFromFile(const std::string& path);
+
+}  // namespace mbgen

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "analysis/AnalysedTable.h"
+
+namespace mbgen {
+
+// The numbers of distinct codes, from 0 in order of first appearance: an open-addressing
+// table of one probe sequence per code, since a table's hundreds of thousands of codes
+// make a map of nodes the slowest part of a measure.
+class CodeNumbers {
+ public:
+  explicit CodeNumbers(std::size_t expected);
+  // The number of `code`, given the next one when it is new; `added` says which.
+  std::uint32_t add(std::u16string_view code, bool& added);
+  // The number of `code`, or kNone.
+  std::uint32_t find(std::u16string_view code) const;
+  std::u16string_view code(std::uint32_t number) const { return codes_[number]; }
+  std::size_t size() const { return codes_.size(); }
+
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+ private:
+  // A code of at most eight units below 128 is its own key, one byte a unit (no code
+  // unit is 0); any other is its hash with the top bit set and is compared as text.
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t number = 0;  // the code's number + 1; 0 for an empty slot
+  };
+  static std::uint64_t KeyOf(std::u16string_view code, bool& packed);
+  static std::size_t SlotOf(std::uint64_t key, std::size_t mask);
+  void grow();
+  std::vector<Slot> slots_;
+  std::vector<std::u16string_view> codes_;
+};
+
+// The entries of a table grouped by their code. Entries of one code stand in file order
+// in every kind of input and in the table's order too: a compile keeps equal codes in
+// file order.
+struct CodePositions {
+  CodeNumbers codeIds{0};
+  std::vector<std::uint32_t> codeOf;     // each entry's code number
+  std::vector<std::uint32_t> position;   // each entry's place among the entries of its code, from 1
+  std::vector<std::uint32_t> entriesAt;  // each code's number of entries
+};
+
+// The views point into the table's entries, which must outlive the result.
+CodePositions ComputeCodePositions(const AnalysedTable& table);
+
+// The characters of a word as code points; a lone surrogate stands for itself.
+std::u32string CharactersOf(std::u16string_view word);
+
+// The one character of a word of one character (one unit, or a surrogate pair); 0 for a
+// word of more.
+char32_t SingleCharacter(std::u16string_view word);
+
+}  // namespace mbgen

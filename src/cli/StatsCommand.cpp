@@ -1,0 +1,256 @@
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "analysis/Charsets.h"
+#include "analysis/FigureRows.h"
+#include "analysis/Frequencies.h"
+#include "analysis/ReportPage.h"
+#include "analysis/TableStatistics.h"
+#include "base/Error.h"
+#include "base/Printable.h"
+#include "base/SameFile.h"
+#include "base/Utf16.h"
+#include "cli/Commands.h"
+#include "cli/Diagnostics.h"
+#include "cli/ExitStatus.h"
+#include "cli/JsonOutput.h"
+#include "cli/MeasuredInputs.h"
+#include "cli/StatsJson.h"
+#include "cli/UsageError.h"
+#include "cli/WriteWholeFile.h"
+
+namespace mbgen::cli {
+namespace {
+
+struct StatsOptions {
+  std::vector<std::string> inputs;
+  std::vector<std::string> charsets;  // names built in or files
+  std::string freq;
+  std::string corpus;
+  std::string html;
+  bool json = false;
+  bool list = false;
+  bool sorted = false;
+  bool quiet = false;
+};
+
+// The columns of a terminal that a UTF-8 text takes: two for a character from U+1100 on
+// (the wide ones of the tables' scripts), one for the others.
+std::size_t Columns(std::string_view text) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if ((b & 0xC0) == 0x80) continue;
+    columns += b >= 0xE1 ? 2 : 1;
+  }
+  return columns;
+}
+
+std::string Padded(const std::string& text, std::size_t width, bool right) {
+  const std::size_t used = Columns(text);
+  const std::string fill(width > used ? width - used : 0, ' ');
+  return right ? fill + text : text + fill;
+}
+
+// Characters of a list or a text as a line shows them: control characters escaped.
+std::string ShownCharacters(const std::vector<char32_t>& characters) {
+  return Printable(Utf16FromUtf8(Utf8OfCharacters(characters)), SIZE_MAX / 2);
+}
+
+std::string ShownName(const std::string& path) {
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  return Printable(Utf16FromUtf8(name), 40);
+}
+
+void PrintFigures(const std::vector<AnalysedTable>& tables,
+                  const std::vector<TableStatistics>& figures) {
+  const std::vector<FigureRow> rows = FigureRows(figures);
+  std::size_t labelWidth = 0;
+  for (const FigureRow& row : rows)
+    labelWidth = std::max(labelWidth, Columns(row.label) + (row.heading ? 0 : 2));
+  std::vector<std::size_t> widths;
+  for (std::size_t k = 0; k < tables.size(); ++k) {
+    std::size_t w = Columns(ShownName(tables[k].path));
+    for (const FigureRow& row : rows) w = std::max(w, Columns(row.values[k]));
+    widths.push_back(w);
+  }
+  std::string out = Padded("", labelWidth, false);
+  for (std::size_t k = 0; k < tables.size(); ++k)
+    out += "  " + Padded(ShownName(tables[k].path), widths[k], true);
+  out += "\n";
+  for (const FigureRow& row : rows) {
+    if (row.heading) {
+      out += row.label + "\n";
+      continue;
+    }
+    out += Padded("  " + row.label, labelWidth, false);
+    for (std::size_t k = 0; k < tables.size(); ++k)
+      out += "  " + Padded(row.values[k], widths[k], true);
+    out += "\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void PrintLists(const std::vector<AnalysedTable>& tables,
+                const std::vector<TableStatistics>& figures) {
+  std::string out;
+  for (std::size_t k = 0; k < tables.size(); ++k) {
+    for (const CharsetFigures& set : figures[k].charsets) {
+      out += ShownName(tables[k].path) + ": " + set.name + " missing (" +
+             std::to_string(set.missing) + "): " + ShownCharacters(set.missingCharacters) + "\n";
+    }
+    if (figures[k].withFrequencies) {
+      out += ShownName(tables[k].path) + ": frequency list lacking (" +
+             std::to_string(figures[k].lackingCharacters.size()) +
+             "): " + ShownCharacters(figures[k].lackingCharacters) + "\n";
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+int RunStats(const StatsOptions& options) {
+  if (!options.freq.empty() && !options.corpus.empty()) {
+    return UsageError("stats", "give --freq or --corpus, not both");
+  }
+  if (!options.html.empty()) {
+    std::vector<std::string> read = options.inputs;
+    read.insert(read.end(), options.charsets.begin(), options.charsets.end());
+    for (const std::string* file : {&options.freq, &options.corpus}) {
+      if (!file->empty()) read.push_back(*file);
+    }
+    if (auto refusal = OutputIsAnInput(options.html, read)) {
+      Report(options.html, "error: " + *refusal);
+      return kOutputIsInput;
+    }
+  }
+  std::vector<Charset> sets;
+  const std::vector<std::string> names =
+      options.charsets.empty() ? std::vector<std::string>{"gb2312", "gbk"} : options.charsets;
+  for (const std::string& name : names) {
+    try {
+      if (std::optional<Charset> builtIn = BuiltinCharset(name)) {
+        sets.push_back(std::move(*builtIn));
+      } else {
+        sets.push_back(CharsetFromFile(name));
+      }
+    } catch (const LineError& e) {
+      ReportInputError(name, e);
+      return kSourceRejected;
+    } catch (const Error& e) {
+      ReportInputError(name, e);
+      return kUnreadable;
+    }
+  }
+  std::optional<Frequencies> frequencies;
+  if (!options.freq.empty() || !options.corpus.empty()) {
+    const std::string& path = options.freq.empty() ? options.corpus : options.freq;
+    std::string bytes;
+    try {
+      bytes = ReadRegularFile(path);
+    } catch (const Error& e) {
+      Report(path, std::string("error: ") + e.what());
+      return kUnreadable;
+    }
+    try {
+      frequencies =
+          options.freq.empty() ? FrequenciesFromCorpus(bytes) : FrequenciesFromList(bytes);
+    } catch (const Error& e) {
+      ReportInputError(path, e);
+      return kSourceRejected;
+    }
+  }
+
+  std::vector<AnalysedTable> tables;
+  std::vector<TableStatistics> figures;
+  int status = kOk;
+  for (const std::string& input : options.inputs) {
+    std::optional<AnalysedTable> table = ReadMeasuredInput(
+        input, options.sorted, options.quiet || options.json, kUnreadable, kSourceRejected, status);
+    if (!table) return status;
+    figures.push_back(ComputeStatistics(*table, sets, frequencies ? &*frequencies : nullptr));
+    tables.push_back(std::move(*table));
+  }
+
+  if (!options.html.empty()) {
+    std::vector<ReportInput> inputs;
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+      inputs.push_back({tables[k].path, Utf8FromUtf16(tables[k].content.name), &figures[k]});
+    }
+    if (!WriteWholeFile(options.html, ReportPage(inputs), "stats --html")) return kUnreadable;
+  }
+  if (options.json) {
+    return PrintJson(StatsDocument(tables, figures, options.list)) ? kOk : kUnreadable;
+  }
+  if (!options.html.empty() && options.quiet) return kOk;
+  PrintFigures(tables, figures);
+  if (options.list) PrintLists(tables, figures);
+  return std::fflush(stdout) == 0 ? kOk : kUnreadable;
+}
+
+}  // namespace
+
+Command RegisterStats(CLI::App& app) {
+  auto options = std::make_shared<StatsOptions>();
+  CLI::App* command = app.add_subcommand(
+      "stats", "Measure tables as their designers compare them: duplicates, selection, keys.");
+  command
+      ->add_option("INPUT", options->inputs,
+                   "a source, a code-table file, or a rime, ibus-table or libime table; "
+                   "several are shown side by side")
+      ->required();
+  command->add_option("--charset", options->charsets,
+                      "a set to measure against: gb2312, gbk, big5, cjk, cjk-a, or a UTF-8 file "
+                      "of characters (named after the file); may be repeated (default: gb2312 "
+                      "and gbk)");
+  command->add_option("--freq", options->freq,
+                      "a frequency list, UTF-8 lines WORD<TAB>COUNT, for the weighted figures");
+  command->add_option("--corpus", options->corpus,
+                      "a UTF-8 text whose characters are counted, for the weighted figures");
+  command->add_flag("--list", options->list,
+                    "name the missing characters of each set and the characters of the "
+                    "frequency list the table lacks");
+  command->add_flag("--json", options->json, "print one JSON document on standard output");
+  command->add_option("--html", options->html,
+                      "write a report page (one HTML file, nothing fetched) to this path");
+  command->add_flag("--sorted", options->sorted,
+                    "the sources are marked sorted: a table keeps their order as it stands");
+  command->add_flag("-q,--quiet", options->quiet,
+                    "print nothing but problems (with --html, no table)");
+  command->footer(
+      "Definitions (each figure can be checked by hand):\n"
+      "  entries: the entries of the table. characters: distinct words of one character\n"
+      "  (punctuation too). phrases: entries whose word has more than one character. codes:\n"
+      "  distinct codes. code length N: the entries whose code has N keys.\n"
+      "  A character's codes are those of its one-character entries (a phrase-building\n"
+      "  second code is none of them). Its position at a code: its place from 1 among the\n"
+      "  entries of exactly that code, in the table's order (for a source not marked sorted,\n"
+      "  the order its table will have). Its full code: its longest (of equals, the first in\n"
+      "  the table's order). Its best code: its shortest code where it stands first (of\n"
+      "  equals, the first in the table's order), else its full code.\n"
+      "  Per set: size; covered: characters of the set with a code; missing: the others;\n"
+      "  duplicates: covered characters whose full code is the full code of another covered\n"
+      "  character of the set; groups: the number of such codes; not first: covered characters\n"
+      "  whose position at their full code is above 1; not first at best: the same at the\n"
+      "  best code.\n"
+      "  With --freq or --corpus, weighted by the counts of the covered characters: selection\n"
+      "  rate: the share of typed characters whose position at their best code is above 1;\n"
+      "  keys per character: the best code's length, plus 1 where its position is above 1;\n"
+      "  the share of each key among the keys of the best codes (--json); hand alternation:\n"
+      "  the share of consecutive key pairs of a best code typed by different hands (left:\n"
+      "  `12345qwertasdfgzxcvb, of either case; right: the rest); same key: the share of\n"
+      "  those pairs that repeat one key. Rates and shares are fractions.\n"
+      "  phrase duplicates: phrases whose code is the code of another phrase; phrase groups:\n"
+      "  the number of such codes; phrase selection rate (a --freq list with words): the share\n"
+      "  of typed phrases whose position at their best code is above 1.\n"
+      "  Sets built in (through iconv): gb2312 the hanzi of rows 16-87 (6,763); gbk the hanzi\n"
+      "  of its two-byte codes (20,924); big5 levels 1 and 2 (13,053); cjk U+4E00-U+9FFF;\n"
+      "  cjk-a U+3400-U+4DBF. A hanzi lies in U+3400-U+4DBF, U+4E00-U+9FFF, U+F900-U+FAFF,\n"
+      "  U+20000-U+3134F, or is U+3007.\n"
+      "Exit status: 0 measured; 1 an input or the frequency list is rejected; 3 a file cannot\n"
+      "be read or the page cannot be written; 64 usage.");
+  return {command, [options] { return RunStats(*options); }};
+}
+
+}  // namespace mbgen::cli

@@ -1,0 +1,113 @@
+// Coding a list of phrases, line by line, as encode does.
+#include "interop/EncodePhrases.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "support/Fixtures.h"
+
+namespace mbgen {
+
+void PrintTo(const SkippedPhrase& skip, std::ostream* out) {
+  *out << "line " << skip.line << ": " << skip.reason;
+}
+
+namespace {
+
+// wubi's two-character rule and the longer ones; 一 has two longest codes.
+TableContent Content() {
+  TableContent content;
+  content.maxCodes = 4;
+  content.ruleLines = {u"ce2=p11+p12+p21+p22", u"ce3=p11+p21+p31+p32", u"ca4=p11+p21+p31+n11"};
+  content.entries = {{u"工", u"aaaa"}, {u"了", u"bnh"}, {u"一", u"ggll"}, {u"一", u"ghkk"}};
+  return content;
+}
+
+struct ListCase {
+  const char* what;
+  std::string list;
+  std::optional<std::size_t> sourceMaxCodes;
+  std::string text;  // phrase<TAB>code lines
+  std::size_t coded, codes;
+  std::vector<SkippedPhrase> skipped;
+};
+
+class PhraseLists : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(PhraseLists, AreCodedLineByLine) {
+  const ListCase& c = GetParam();
+  const PhraseCoder coder(Content());
+  const EncodedPhrases got = EncodePhrases(c.list, coder, c.sourceMaxCodes);
+  EXPECT_EQ(got.text, c.text);
+  EXPECT_EQ(got.coded, c.coded);
+  EXPECT_EQ(got.codes, c.codes);
+  EXPECT_EQ(got.skipped, c.skipped);
+  // The entries are the lines of the text.
+  std::string lines;
+  for (const NewEntry& e : got.entries) {
+    lines += Utf8FromUtf16(e.word) + "\t" + Utf8FromUtf16(e.code) + "\n";
+  }
+  EXPECT_EQ(lines, got.text);
+}
+
+const std::string k16 = "工工工工工工工工工工工工工工工工";  // sixteen characters
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhraseLists,
+    ::testing::Values(
+        ListCase{"a weight after a tab is not used, blanks and blank lines are passed over",
+                 "工了\t5\n\n  一了 \r\n",
+                 std::nullopt,
+                 "工了\taabn\n一了\tggbn\n一了\tghbn\n",
+                 2,
+                 3,
+                 {}},
+        ListCase{"a byte-order mark is passed over, a last line without LF counts",
+                 "\xEF\xBB\xBF了工\n工了",
+                 std::nullopt,
+                 "了工\tbnaa\n工了\taabn\n",
+                 2,
+                 2,
+                 {}},
+        ListCase{"a line of no UTF-8 text is skipped and the next one coded",
+                 "\xFF\xFE\n工了\n",
+                 std::nullopt,
+                 "工了\taabn\n",
+                 1,
+                 1,
+                 {{1, "the line is no UTF-8 text"}}},
+        ListCase{"a character without a code skips its phrase",
+                 "工x\n了工\n",
+                 std::nullopt,
+                 "了工\tbnaa\n",
+                 1,
+                 1,
+                 {{1, "the phrase '工x': the character 'x' has no code"}}},
+        ListCase{"a phrase no source word can hold is coded for a list",
+                 k16 + "\n",
+                 std::nullopt,
+                 k16 + "\taaaa\n",
+                 1,
+                 1,
+                 {}},
+        ListCase{"but skipped for a source",
+                 k16 + "\n",
+                 std::optional<std::size_t>(4),
+                 "",
+                 0,
+                 0,
+                 {{1, "the word '" + k16 + "' has 16 units; a source word keeps 15"}}},
+        ListCase{"a code longer than the source's MaxCodes is skipped, the phrase still coded",
+                 "一了\n工了\n",
+                 std::optional<std::size_t>(3),
+                 "",
+                 2,
+                 0,
+                 {{1, "the code ggbn of '一了' is longer than MaxCodes"},
+                  {1, "the code ghbn of '一了' is longer than MaxCodes"},
+                  {2, "the code aabn of '工了' is longer than MaxCodes"}}}),
+    [](const auto& p) { return test::CaseName(p.param.what); });
+
+}  // namespace
+}  // namespace mbgen
