@@ -193,6 +193,7 @@ const char* kStyle =
 
 std::string ReportPage(const std::vector<ReportInput>& inputs) {
   std::vector<TableStatistics> figures;
+  figures.reserve(inputs.size());
   for (const ReportInput& input : inputs) figures.push_back(*input.figures);
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"

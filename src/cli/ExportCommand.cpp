@@ -1,9 +1,12 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "base/Counted.h"
+#include "base/Printable.h"
 #include "base/SameFile.h"
+#include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/ContentFile.h"
 #include "cli/Diagnostics.h"
@@ -43,7 +46,8 @@ Command RegisterExport(CLI::App& app) {
   command->add_flag("-q,--quiet", options.quiet, "print nothing but problems");
   command->footer(
       "rime: a NAME.dict.yaml with sort: original, the columns text, code (and stem, the\n"
-      "phrase-building codes), the encoder rules of the rule lines.\n"
+      "phrase-building codes), the encoder rules of the rule lines. Its name: is NAME, as\n"
+      "rime finds it (-o must end in .dict.yaml); to standard output, the table's name.\n"
       "ibus: the source text that ibus-table-createdb compiles (ibus-table-createdb -n\n"
       "NAME.db -s OUT); frequencies fall in the table's order, so each code lists its words\n"
       "as the table does.\n"
@@ -60,6 +64,7 @@ Command RegisterExport(CLI::App& app) {
 namespace {
 
 int RunExport(const ExportCommandOptions& options) {
+  const bool toStandardOutput = options.output.empty() || IsStandardStream(options.output);
   if (!options.output.empty() && !IsStandardStream(options.output)) {
     if (auto refusal = OutputIsAnInput(options.output, {options.input})) {
       Report(options.input, "error: " + *refusal);
@@ -73,7 +78,28 @@ int RunExport(const ExportCommandOptions& options) {
   const ExportOptions exportOptions{options.input};
   ExportedText exported;
   if (options.to == "rime") {
-    exported = ExportRime(loaded->content, exportOptions, report);
+    // rime finds a dictionary by its name as NAME.dict.yaml: the name is the file's.
+    std::string name;
+    std::string fault;
+    if (toStandardOutput) {
+      name = Utf8FromUtf16(loaded->content.name);
+      if (std::string why = RimeNameFault(name); !why.empty()) {
+        fault = "the table's name " + Quoted(loaded->content.name) +
+                " cannot name a rime dictionary (" + why + "): give -o DIR/NAME.dict.yaml";
+      }
+    } else {
+      const auto named = RimeNameOfFile(std::filesystem::path(options.output).filename().string());
+      if (named.index() == 0) {
+        name = std::get<0>(named);
+      } else {
+        fault = std::get<1>(named);
+      }
+    }
+    if (!fault.empty()) {
+      Report(options.input, "error: " + fault + "; nothing was written");
+      return kUsage;
+    }
+    exported = ExportRime(loaded->content, exportOptions, report, name);
   } else if (options.to == "ibus") {
     exported = ExportIbus(loaded->content, exportOptions, report);
   } else {

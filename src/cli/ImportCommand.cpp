@@ -27,6 +27,9 @@ struct ImportOptions {
   std::string name;
   std::string dropped;
   std::string userDatabase;
+  std::string vocabulary;
+  bool noVocabulary = false;
+  bool joinSyllables = false;
 };
 
 int RunImport(const ImportOptions& options) {
@@ -91,6 +94,16 @@ Command RegisterImport(CLI::App& app) {
                       "the name of the source (Name=) instead of the table's own; a fcitx5 table "
                       "has none, and is named after its file");
   command
+      ->add_option("--vocabulary", options->vocabulary,
+                   "rime: the preset vocabulary of a dictionary that uses one, instead of "
+                   "essay.txt beside it")
+      ->type_name("FILE");
+  command->add_flag("--no-vocabulary", options->noVocabulary,
+                    "rime: use the preset vocabulary's weights, but add none of its phrases");
+  command->add_flag("--join-syllables", options->joinSyllables,
+                    "rime: join the syllables of a code (shi4 jie4 becomes shi4jie4), which a "
+                    "source cannot separate");
+  command
       ->add_option("--dropped", options->dropped,
                    "with --from: list every record left out here, one a line: where it stands, "
                    "word, code and why, tab-separated; - writes it to standard output")
@@ -116,6 +129,10 @@ Command RegisterImport(CLI::App& app) {
       "INPUT:LINE: warning: ...; --dropped FILE lists them all. A file that is plainly no\n"
       "text (a binary table, a database, compressed data) stops the import with the\n"
       "command that makes its text. An output that is one of the files read is refused.\n"
+      "A rime dictionary that uses the preset vocabulary (use_preset_vocabulary: true) takes\n"
+      "its weights from essay.txt beside it (or --vocabulary FILE): a weight N% is N per\n"
+      "cent of the word's weight there, a missing weight is that weight; and it gets the\n"
+      "vocabulary's phrases whose characters it codes, as rime adds them.\n"
       "Exit status: 0 written; 1 invalid input; 3 a file cannot be read or written; 64 usage\n"
       "(an unknown encoding, standard output a terminal).");
   return {command, [options] {
@@ -133,7 +150,8 @@ Command RegisterImport(CLI::App& app) {
             }
             return RunImportForeign({options->from, options->input, options->output, options->quiet,
                                      options->wildcard, options->name, options->dropped,
-                                     options->userDatabase});
+                                     options->userDatabase, options->vocabulary,
+                                     options->noVocabulary, options->joinSyllables});
           }};
 }
 

@@ -14,6 +14,11 @@ struct ForeignImportOptions {
   std::string name;          // --name NAME, instead of the table's own
   std::string dropped;       // --dropped FILE: every record left out; "-" standard output
   std::string userDatabase;  // --user-database FILE: ibus-table's user database
+  // rime: the preset vocabulary's file instead of essay.txt beside the dictionary; no
+  // phrases of it; codes "shi jie" joined into "shijie".
+  std::string vocabulary;
+  bool noVocabulary = false;
+  bool joinSyllables = false;
 };
 
 int RunImportForeign(const ForeignImportOptions& options);

@@ -44,7 +44,13 @@ ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string&
       throw Error(BinaryInputMessage(*binary));
     }
   }
-  if (options.from == "rime") return ReadRimeDictionary(options.input, bytes, report, &inputs);
+  if (options.from == "rime") {
+    RimeVocabularyChoice choice;
+    choice.file = options.vocabulary;
+    choice.phrases = !options.noVocabulary;
+    choice.joinSyllables = options.joinSyllables;
+    return ReadRimeDictionary(options.input, bytes, report, &inputs, choice);
+  }
   inputs.push_back(options.input);
   if (options.from == "ibus") {
     std::vector<IbusUserRow> user;
@@ -52,7 +58,7 @@ ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string&
       user = ReadIbusUserDatabase(options.userDatabase, report);
       inputs.push_back(options.userDatabase);
     }
-    if (database) return ReadIbusDatabase(options.input, report, user);
+    if (database) return ReadIbusDatabase(options.input, bytes, report, user);
     return ParseIbusText(bytes, options.input, report, user);
   }
   return ParseLibimeText(bytes, options.input, report);
@@ -123,6 +129,12 @@ int RunImportForeign(const ForeignImportOptions& options) {
   if (toStandardOutput && RefuseTerminalOutput(options.input, "the source (UTF-16 text)")) {
     return kUsage;
   }
+  if (options.from != "rime" &&
+      (!options.vocabulary.empty() || options.noVocabulary || options.joinSyllables)) {
+    return UsageError("import",
+                      "--vocabulary, --no-vocabulary and --join-syllables are for "
+                      "--from rime");
+  }
   SourceOptions sourceOptions;
   if (!options.wildcard.empty()) {
     if (options.wildcard.size() != 1 || static_cast<unsigned char>(options.wildcard[0]) <= 0x20 ||
@@ -154,17 +166,22 @@ int RunImportForeign(const ForeignImportOptions& options) {
   if (!options.dropped.empty()) report.keepEveryLoss();
   std::vector<std::string> inputs;
   ImportedSource source;
+  std::size_t joinable = 0;
   try {
     const ForeignTable table = ReadForeign(options, bytes, report, inputs);
     source = SourceFromForeignTable(table, sourceOptions, report);
+    joinable = table.joinable;
   } catch (const Error& e) {
     PrintNotes(report, options.input);
     ReportFileError(options.input, e);
     return kInvalidInput;
   }
   PrintNotes(report, options.input);
-  const std::string summary =
-      options.input + ": " + options.from + ", " + report.summary(source.entries);
+  std::string summary = options.input + ": " + options.from + ", " + report.summary(source.entries);
+  if (joinable > 0) {
+    summary += "; --join-syllables would keep " + std::to_string(joinable) +
+               (joinable == 1 ? " more entry" : " more entries");
+  }
   if (toStandardOutput) {
     if (!options.dropped.empty()) {
       if (auto refusal = OutputIsAnInput(options.dropped, inputs)) {

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "analysis/Charsets.h"
@@ -132,6 +133,12 @@ int RunStats(const StatsOptions& options) {
     try {
       if (std::optional<Charset> builtIn = BuiltinCharset(name)) {
         sets.push_back(std::move(*builtIn));
+      } else if (!std::filesystem::exists(name) && name.find('/') == std::string::npos &&
+                 name.find('.') == std::string::npos) {
+        // A bare word that names no file was meant as a set of ours.
+        return UsageError("stats", "--charset " + name +
+                                       ": no such set (gb2312, gbk, big5, cjk, cjk-a) and no "
+                                       "such file");
       } else {
         sets.push_back(CharsetFromFile(name));
       }

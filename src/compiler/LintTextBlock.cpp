@@ -59,6 +59,15 @@ class Linter {
            "lines that end with LF alone run together",
            SourceFix::WriteWithCrLf);
     }
+    const std::u16string_view content(units_.data() + line.begin, contentEnd - line.begin);
+    if (const auto control = std::find_if(
+            content.begin(), content.end(),
+            [](char16_t u) { return (u < 0x20 && u != kLF && u != kCR) || u == 0x7F; });
+        control != content.end()) {
+      warn(n, "the line holds the control character " + Quoted(*control) +
+                  ": the table keeps it, and no framework shows it as a character "
+                  "(mbgen import drops such words)");
+    }
     if (!line.codeBegun) {
       if (line.spaceSeen) {
         warn(n, "the line is dropped: a space stands before the code");

@@ -49,11 +49,18 @@ struct ForeignTable {
   bool orderByWeight = false;  // within one code, higher weight first; else file order
   std::vector<ForeignEntry> entries;
   std::vector<ForeignStem> stems;
-  ImplicitStem implicitStem = ImplicitStem::None;
+  // For characters with several codes and no stem of their own: the code the framework's
+  // encoder takes when it forms a phrase of them. The source writes it as the second
+  // code of such a character where the table's stem is missing or cannot be kept.
+  std::vector<ForeignStem> encoderStems;
+  ImplicitStem implicitStem = ImplicitStem::None;  // for the characters encoderStems misses
   std::vector<std::string> ruleLines;
   std::vector<Origin> ruleOrigins;  // beside ruleLines
   std::string declaredKeys;         // the key set the file declares, UTF-8; may be empty
   Origin declaredKeysOrigin;
+  // Entries whose syllables are separated by blanks ("shi jie") that would fit a source
+  // with the blanks taken out (import --join-syllables).
+  std::size_t joinable = 0;
 };
 
 }  // namespace mbgen

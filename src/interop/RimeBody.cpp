@@ -1,10 +1,8 @@
 #include "interop/RimeBody.h"
 
-#include <charconv>
-#include <cmath>
-#include <optional>
 #include <vector>
 
+#include "base/Printable.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 
@@ -18,24 +16,14 @@ std::string_view Field(const std::vector<std::string_view>& fields, int index) {
 
 }  // namespace
 
-std::optional<double> RimeWeight(std::string_view text) {
-  text = TrimBlanks(text);
-  if (!text.empty() && text.back() == '%') text.remove_suffix(1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;  // "nan" and "inf" read as numbers but order nothing
-  }
-  return value;
-}
-
 void ReadRimeBody(std::string_view body, const RimeColumns& columns, const Origin& where,
-                  ForeignTable& table, ImportReport& report) {
+                  std::vector<RimeRow>& rows, ImportReport& report) {
   bool comments = true;
   std::vector<std::string_view> fields;
   ForEachLine(body, where.line, [&](std::string_view line, std::size_t number) {
     const Origin at{where.file, number};
+    const std::size_t last = line.find_last_not_of(" \t\r\v\f");
+    line = last == std::string_view::npos ? std::string_view{} : line.substr(0, last + 1);
     if (line.empty()) return true;
     if (line.front() == '#' && comments) {
       if (line == "# no comment") comments = false;
@@ -53,26 +41,13 @@ void ReadRimeBody(std::string_view body, const RimeColumns& columns, const Origi
       begin = tab + 1;
     }
     const std::string_view text = Field(fields, columns.text);
-    const std::string_view code = Field(fields, columns.code);
     if (text.empty()) {
       report.leaveOut(Loss::NoWord, at, "the line has no text");
       return true;
     }
-    if (code.empty()) {
-      report.leaveOut(Loss::NoCode, at,
-                      "the text '" + std::string(text) +
-                          "' has no code (rime makes one from its rules; mbgen encode can too)",
-                      text);
-      return true;
-    }
-    ForeignEntry entry{std::string(text), std::string(code), 0, at};
-    if (const std::string_view weight = Field(fields, columns.weight); !weight.empty()) {
-      entry.weight = RimeWeight(weight).value_or(0);
-    }
-    table.entries.push_back(std::move(entry));
-    if (const std::string_view stem = Field(fields, columns.stem); !stem.empty()) {
-      table.stems.push_back({std::string(text), std::string(stem), at});
-    }
+    rows.push_back({std::string(text), std::string(Field(fields, columns.code)),
+                    std::string(Field(fields, columns.weight)),
+                    std::string(Field(fields, columns.stem)), at});
     return true;
   });
 }

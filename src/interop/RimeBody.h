@@ -1,7 +1,8 @@
 #pragma once
 
-#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "interop/ForeignTable.h"
 #include "interop/ImportReport.h"
@@ -9,15 +10,22 @@
 
 namespace mbgen {
 
-// Reads the body of a rime dictionary (the lines after "..."), whose first line is
-// `where.line`, into entries and stems: fields separated by tabs in the order of the
-// columns; lines beginning with # are comments until a line "# no comment". A line that
-// is no entry (no text, invalid UTF-8) is reported and left out.
-void ReadRimeBody(std::string_view body, const RimeColumns& columns, const Origin& where,
-                  ForeignTable& table, ImportReport& report);
+// One line of a rime dictionary's body, its fields as written (empty when the line has
+// none); a line without a code is a phrase rime codes itself.
+struct RimeRow {
+  std::string text;
+  std::string code;
+  std::string weight;
+  std::string stem;
+  Origin origin;
+};
 
-// A rime weight: a number, or a number followed by % (a share of the character's
-// weight). None when the field is no number.
-std::optional<double> RimeWeight(std::string_view text);
+// Reads the body of a rime dictionary (the lines after "..."), whose first line is
+// `where.line`, into rows: fields separated by tabs in the order of the columns, blanks
+// and tabs at a line's end not counted; lines beginning with # are comments until a line
+// "# no comment". A line that is no entry (no text, invalid UTF-8) is reported and left
+// out.
+void ReadRimeBody(std::string_view body, const RimeColumns& columns, const Origin& where,
+                  std::vector<RimeRow>& rows, ImportReport& report);
 
 }  // namespace mbgen

@@ -5,11 +5,15 @@
 #include <set>
 
 #include "base/Error.h"
+#include "base/InputFile.h"
+#include "base/Printable.h"
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/RimeBody.h"
+#include "interop/RimeCollector.h"
 #include "interop/RimeHead.h"
+#include "interop/RimeVocabulary.h"
 
 namespace mbgen {
 namespace {
@@ -48,53 +52,87 @@ Split SplitDictionary(std::string_view text) {
 
 class DictionaryReader {
  public:
-  DictionaryReader(const RimeTableLoader& load, ImportReport& report)
-      : load_(load), report_(report) {}
+  DictionaryReader(const RimeTableLoader& load, ImportReport& report,
+                   const RimeReadOptions& options)
+      : load_(load), report_(report), options_(options) {}
 
   ForeignTable read(std::string_view bytes, const std::string& path) {
     ForeignTable table;
     std::string self = std::filesystem::path(path).filename().string();
     if (self.ends_with(".dict.yaml")) self.resize(self.size() - 10);
     imported_.insert(self);
-    const RimeHead head = readOne(bytes, path, table, 0);
+    std::vector<RimeRow> rows;
+    const RimeHead head = readOne(bytes, path, rows, 0);
     table.name = head.name;
-    table.orderByWeight = head.sortByWeight;
     table.ruleLines = head.ruleLines;
+    RimeVocabulary vocabulary;
+    RimeCollectOptions collect;
+    collect.vocabularyPhrases = options_.vocabularyPhrases;
+    collect.joinSyllables = options_.joinSyllables;
+    if (head.usePresetVocabulary && options_.loadVocabulary) {
+      try {
+        const RimeFile file = options_.loadVocabulary(head.vocabulary);
+        vocabulary = RimeVocabulary::Parse(file.bytes);
+        collect.vocabulary = &vocabulary;
+        collect.vocabularyPath = file.path;
+        if (vocabulary.skippedLines() > 0) {
+          report_.warn({file.path}, "the vocabulary: " + std::to_string(vocabulary.skippedLines()) +
+                                        " lines that are no UTF-8 text are skipped");
+        }
+      } catch (const Error& e) {
+        report_.warn({path}, std::string("the dictionary uses rime's preset vocabulary, which "
+                                         "is not read: ") +
+                                 e.what() +
+                                 "; weights given as a share and missing weights are 0, and "
+                                 "its phrases are not added (--vocabulary FILE names it)");
+      }
+    }
+    CollectRimeEntries(head, rows, collect, table, report_);
     return table;
   }
 
  private:
-  RimeHead readOne(std::string_view bytes, const std::string& path, ForeignTable& table,
+  RimeHead readOne(std::string_view bytes, const std::string& path, std::vector<RimeRow>& rows,
                    std::size_t depth) {
+    if (depth == 0) return readFile(bytes, path, rows, depth);
+    // A fault of an imported table is told with that table's name and line.
+    try {
+      return readFile(bytes, path, rows, depth);
+    } catch (const FileError&) {
+      throw;
+    } catch (const LineError& e) {
+      throw FileError(path, e.line(), e.reason());
+    } catch (const Error& e) {
+      throw FileError(path, 0, e.what());
+    }
+  }
+
+  RimeHead readFile(std::string_view bytes, const std::string& path, std::vector<RimeRow>& rows,
+                    std::size_t depth) {
     const std::string_view text = WithoutByteOrderMark(bytes);
     const Split split = SplitDictionary(text);
-    if (!IsValidUtf8(split.head)) throw Error("the head of " + path + " is no UTF-8 text");
-    RimeHead head;
-    try {
-      head = ReadRimeHead(split.head, {path, 1}, report_);
-    } catch (const LineError& e) {
-      if (depth == 0) throw;
-      throw Error(path + ":" + std::to_string(e.line()) + ": " + e.reason());
-    }
-    ReadRimeBody(split.body, head.columns, {path, split.bodyLine}, table, report_);
+    if (!IsValidUtf8(split.head)) throw Error("the head is no UTF-8 text");
+    const RimeHead head = ReadRimeHead(split.head, {path, 1}, report_);
+    ReadRimeBody(split.body, head.columns, {path, split.bodyLine}, rows, report_);
     for (const std::string& name : head.importTables) {
       if (!IsPlainTableName(name)) {
-        throw Error(path + ": import_tables names '" + name +
-                    "', which is no dictionary of the same folder");
+        throw Error("import_tables names " + QuotedUtf8(name) +
+                    ", which is no dictionary of the same folder");
       }
       if (!imported_.insert(name).second) continue;  // each table once
       if (depth + 1 >= kMaxImportDepth) {
-        throw Error(path + ": import_tables go more than " + std::to_string(kMaxImportDepth) +
+        throw Error("import_tables go more than " + std::to_string(kMaxImportDepth) +
                     " tables deep");
       }
       const RimeFile file = load_(name);
-      readOne(file.bytes, file.path, table, depth + 1);
+      readOne(file.bytes, file.path, rows, depth + 1);
     }
     return head;
   }
 
   const RimeTableLoader& load_;
   ImportReport& report_;
+  const RimeReadOptions& options_;
   std::set<std::string> imported_;
 };
 
@@ -106,29 +144,63 @@ bool IsPlainTableName(std::string_view name) {
 }
 
 ForeignTable ParseRimeDictionary(std::string_view bytes, const std::string& path,
-                                 const RimeTableLoader& load, ImportReport& report) {
-  return DictionaryReader(load, report).read(bytes, path);
+                                 const RimeTableLoader& load, ImportReport& report,
+                                 const RimeReadOptions& options) {
+  return DictionaryReader(load, report, options).read(bytes, path);
 }
 
 ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
-                                ImportReport& report, std::vector<std::string>* read) {
+                                ImportReport& report, std::vector<std::string>* read,
+                                const RimeVocabularyChoice& choice) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   auto remember = [read](const std::string& file) {
     if (read != nullptr) read->push_back(file);
   };
   const RimeTableLoader load = [&](const std::string& name) {
     RimeFile file;
-    file.path = (folder / (name + ".dict.yaml")).string();
+    const std::string fileName = name + ".dict.yaml";
+    file.path = (folder / fileName).string();
     try {
-      file.bytes = ReadFileBytes(file.path);
+      file.bytes = InputFile::OpenInFolder(folder.string(), fileName).readAll();
     } catch (const Error& e) {
-      throw Error("the table '" + name + "' of import_tables: " + file.path + ": " + e.what());
+      throw Error("the table " + QuotedUtf8(name) + " of import_tables: " + QuotedUtf8(file.path) +
+                  " " + e.what());
     }
     remember(file.path);
     return file;
   };
   remember(path);
-  return ParseRimeDictionary(bytes, path, load, report);
+  RimeReadOptions options;
+  options.vocabularyPhrases = choice.phrases;
+  options.joinSyllables = choice.joinSyllables;
+  if (!choice.file.empty()) {
+    // A vocabulary the user names must be there: it is read before anything else.
+    RimeFile named{choice.file, {}};
+    try {
+      named.bytes = ReadFileBytes(choice.file);
+    } catch (const Error& e) {
+      throw Error("the vocabulary " + choice.file + ": " + e.what());
+    }
+    remember(named.path);
+    options.loadVocabulary = [named = std::move(named)](const std::string&) { return named; };
+  } else {
+    options.loadVocabulary = [&](const std::string& name) {
+      if (!IsPlainTableName(name)) {
+        throw Error("the vocabulary " + QuotedUtf8(name) +
+                    " is no file of the dictionary's folder");
+      }
+      RimeFile file;
+      file.path = (folder / (name + ".txt")).string();
+      try {
+        file.bytes = InputFile::OpenInFolder(folder.string(), name + ".txt").readAll();
+      } catch (const Error& e) {
+        throw Error(QuotedUtf8(file.path) + " " + e.what());
+      }
+      remember(file.path);
+      return file;
+    };
+  }
+  return ParseRimeDictionary(bytes, path, load, report, options);
 }
 
 }  // namespace mbgen

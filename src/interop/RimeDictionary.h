@@ -18,18 +18,41 @@ struct RimeFile {
 };
 using RimeTableLoader = std::function<RimeFile(const std::string& tableName)>;
 
+// How the preset vocabulary is found and used.
+struct RimeReadOptions {
+  // The vocabulary NAME.txt of a dictionary that uses one (NAME is essay by default);
+  // throws Error when there is none. Unset: the dictionary is read without it.
+  std::function<RimeFile(const std::string& name)> loadVocabulary;
+  bool vocabularyPhrases = true;  // false: its weights are used, its phrases not added
+  bool joinSyllables = false;     // codes "shi jie" become "shijie"
+};
+
 // A rime dictionary NAME.dict.yaml: the YAML head up to the line "...", then the entries.
-// The head gives the name, the order, the columns and the encoder rules; the tables of
-// import_tables are read through `load`, after the dictionary's own entries and in the
-// order named (each with its own columns; their own imports too, each table once).
-// Throws Error when the head is unreadable or a table to import is missing.
+// The head gives the name, the order, the columns, the encoder and the use of the preset
+// vocabulary; the tables of import_tables are read through `load`, after the
+// dictionary's own entries and in the order named (each with its own columns; their own
+// imports too, each table once). The entries are those rime's dictionary compiler makes,
+// in rime's order (see CollectRimeEntries). A vocabulary that cannot be loaded is
+// reported and the dictionary read without it. Throws Error when the head is unreadable
+// or a table to import is missing.
 ForeignTable ParseRimeDictionary(std::string_view bytes, const std::string& path,
-                                 const RimeTableLoader& load, ImportReport& report);
+                                 const RimeTableLoader& load, ImportReport& report,
+                                 const RimeReadOptions& options = {});
+
+// Where the vocabulary is taken from, and what of it is used.
+struct RimeVocabularyChoice {
+  std::string file;  // empty: NAME.txt in the dictionary's folder
+  bool phrases = true;
+  bool joinSyllables = false;
+};
 
 // The same for the file at `path` whose bytes are given; the tables to import are
-// NAME.dict.yaml in its folder. `read` gets the path of every file read, `path` first.
+// NAME.dict.yaml in its folder, the vocabulary NAME.txt there too unless `choice` names
+// a file (which then must be readable). `read` gets the path of every file read, `path`
+// first.
 ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
-                                ImportReport& report, std::vector<std::string>* read = nullptr);
+                                ImportReport& report, std::vector<std::string>* read = nullptr,
+                                const RimeVocabularyChoice& choice = {});
 
 // Whether a name of import_tables names a file of the same folder: not empty, no slash,
 // not beginning with a dot.

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "base/Utf16.h"
+#include "interop/ForeignText.h"
 #include "interop/FormationRule.h"
 #include "interop/RimeFormula.h"
 
@@ -59,14 +60,52 @@ void EmitRules(YAML::Emitter& out, const TableContent& content, const ExportOpti
   out << YAML::EndSeq << YAML::EndMap;
 }
 
+constexpr std::string_view kDictionarySuffix = ".dict.yaml";
+// The longest file name most file systems take, in bytes.
+constexpr std::size_t kLongestFileName = 255;
+
 }  // namespace
 
+std::string RimeNameFault(std::string_view name) {
+  if (name.empty()) return "the name is empty";
+  if (name == "." || name == ".." || name.front() == '.') {
+    return "the name begins with a dot, which makes a hidden file or a folder";
+  }
+  for (char c : name) {
+    if (c == '/') return "the name holds a slash, which would name another folder";
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      return "the name holds a control character";
+    }
+  }
+  if (!IsValidUtf8(name)) return "the name is no UTF-8 text";
+  if (name.size() + kDictionarySuffix.size() > kLongestFileName) {
+    return "NAME.dict.yaml would be longer than 255 bytes";
+  }
+  return {};
+}
+
+std::variant<std::string, std::string> RimeNameOfFile(std::string_view fileName) {
+  using Result = std::variant<std::string, std::string>;
+  if (!fileName.ends_with(kDictionarySuffix)) {
+    return Result(std::in_place_index<1>,
+                  "rime finds a dictionary NAME only as the file NAME.dict.yaml, and '" +
+                      std::string(fileName) + "' does not end in .dict.yaml");
+  }
+  const std::string_view name = fileName.substr(0, fileName.size() - kDictionarySuffix.size());
+  if (std::string fault = RimeNameFault(name); !fault.empty()) {
+    return Result(std::in_place_index<1>, "the file name '" + std::string(fileName) +
+                                              "' gives no dictionary name: " + fault);
+  }
+  return Result(std::in_place_index<0>, std::string(name));
+}
+
 ExportedText ExportRime(const TableContent& content, const ExportOptions& options,
-                        ImportReport& report) {
+                        ImportReport& report, const std::string& name) {
   const bool withStems = !content.stems.empty();
   YAML::Emitter out;
   out << YAML::BeginMap;
-  out << YAML::Key << "name" << YAML::Value << YAML::DoubleQuoted << Utf8FromUtf16(content.name);
+  out << YAML::Key << "name" << YAML::Value << YAML::DoubleQuoted
+      << (name.empty() ? Utf8FromUtf16(content.name) : name);
   out << YAML::Key << "version" << YAML::Value << YAML::DoubleQuoted << "1";
   out << YAML::Key << "sort" << YAML::Value << "original";
   out << YAML::Key << "columns" << YAML::Value << YAML::BeginSeq << "text"

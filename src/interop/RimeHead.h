@@ -18,6 +18,14 @@ struct RimeColumns {
   int stem = -1;
 };
 
+// One rule of rime's encoder as the head states it: phrases of minLength to maxLength
+// characters get the code the formula picks ("AaAzBaBbBz").
+struct RimeEncoderRule {
+  int minLength = 0;
+  int maxLength = 0;
+  std::string formula;
+};
+
 // The YAML head of a rime dictionary, as far as a code table needs it.
 struct RimeHead {
   std::string name;
@@ -25,6 +33,19 @@ struct RimeHead {
   RimeColumns columns;
   std::vector<std::string> importTables;
   std::vector<std::string> ruleLines;  // the encoder rules that a rule line can say
+
+  // The preset vocabulary: weights of entries that give none or a share ("5%"), and the
+  // phrases rime adds. Used with use_preset_vocabulary: true, or when `vocabulary` names
+  // one (the file NAME.txt; essay by default).
+  bool usePresetVocabulary = false;
+  std::string vocabulary = "essay";
+  int maxPhraseLength = 0;                    // 0: no limit of the vocabulary's phrases
+  double minPhraseWeight = 0;                 // 0: no limit
+  bool ruleBasedEncoder = false;              // encoder/rules is a list: phrases are coded by rules
+  std::vector<RimeEncoderRule> encoderRules;  // every rule rime reads, also those counting
+                                              // code units from the end
+  std::vector<std::string> excludePatterns;   // codes of a character the encoder skips
+  std::string tailAnchor;
 };
 
 // Reads the head (the YAML text before the line "..."); `firstLine` is its first line in

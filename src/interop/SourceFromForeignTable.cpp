@@ -140,6 +140,32 @@ class SourceBuilder {
             s.character, s.code);
       }
     }
+    keepEncoderStems(single);
+  }
+
+  // A character with several codes and no phrase-building code that the source keeps
+  // gets the code its framework's encoder takes, where the table names it and the source
+  // keeps that code.
+  void keepEncoderStems(const std::vector<bool>& single) {
+    if (table_.encoderStems.empty()) return;
+    std::map<char16_t, std::vector<std::u16string_view>> kept;
+    for (std::uint32_t i : order_) {
+      const KeptEntry& e = entries_[i];
+      if (e.word.size() == 1 && single[e.word[0]]) kept[e.word[0]].push_back(e.code);
+    }
+    for (const ForeignStem& s : table_.encoderStems) {
+      const std::u16string character = Utf16FromUtf8(s.character);
+      const std::u16string code = Utf16FromUtf8(s.code);
+      if (character.size() != 1 || layout::CharSlot(character[0]) == 0 ||
+          stems_.contains(character[0])) {
+        continue;
+      }
+      const auto codes = kept.find(character[0]);
+      if (codes == kept.end() || codes->second.size() < 2) continue;
+      if (std::find(codes->second.begin(), codes->second.end(), code) != codes->second.end()) {
+        stems_.emplace(character[0], code);
+      }
+    }
   }
 
   // A character with several codes and no phrase-building code of its own gets the one

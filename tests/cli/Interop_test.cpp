@@ -257,7 +257,9 @@ TEST_F(Exports, IbusTableCreatedbTakesTheExportWithEveryEntryAndItsOrder) {
   const RunResult created = RunProgram({"ibus-table-createdb", "-n", db, "-s", text});
   ASSERT_EQ(created.status, 0) << created.err;
   EXPECT_EQ(IbusCount(db, "phrases"), 136745u);
-  EXPECT_EQ(IbusCount(db, "goucima"), 25u);
+  // The 25 stems of wubi86, and for each other character with several codes the code
+  // rime's encoder takes for it.
+  EXPECT_EQ(IbusCount(db, "goucima"), 4383u);
   EXPECT_EQ(IbusWords(db, "aaaa"), (std::vector<std::string>{"工", "恭恭敬敬", "㠭"}));
   // And the database imports back into the same table, as does the text, and both alike.
   ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", db, "-o", Path("back.txt")}).status, 0);

@@ -196,6 +196,10 @@ TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
        1,
        "mbgen: " + notUtf8 + ":2: error: the text is not UTF-8\n"},
       {{source, "--freq", badFreq, "--corpus", notUtf8}, 64, ""},
+      {{source, "--charset", "gb18030"},
+       64,
+       "mbgen: error: --charset gb18030: no such set (gb2312, gbk, big5, cjk, cjk-a) and no such "
+       "file; see 'mbgen stats --help'\n"},
       {{(work / "none.txt").string()}, 3, ""},
       {{notUtf8}, 1, ""},                   // no table of any kind
       {{source, "--html", source}, 1, ""},  // the page would replace an input

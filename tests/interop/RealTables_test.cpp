@@ -106,8 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {u"工", u"恭恭敬敬", u"㠭"}},
         // cangjie5's rules all count code units from the end: none can be said.
         RealTable{"rime", "cangjie5", u"Cangjie5", {}, 79000, u"a", {u"日", u"曰"}},
+        // stroke gives no weights: each character has its weight in essay.txt, and one
+        // that has none (U+200CD) comes last.
         RealTable{
-            "rime", "stroke", u"stroke", {}, 40000, u"hs", {u"丅", u"十", u"\U000200CD", u"丁"}},
+            "rime", "stroke", u"stroke", {}, 40000, u"hs", {u"十", u"丁", u"丅", u"\U000200CD"}},
         RealTable{"ibus",
                   "wubi-jidian86",
                   u"WuBi-Jidian-86-JiShuag-6.0",

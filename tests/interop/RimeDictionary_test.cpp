@@ -8,6 +8,7 @@
 #include "base/Error.h"
 #include "interop/InteropSupport.h"
 #include "interop/RimeBody.h"
+#include "interop/RimeVocabulary.h"
 
 namespace mbgen {
 namespace {
@@ -89,30 +90,42 @@ TEST(RimeDictionary, ReadsTheHeadTheBodyAndTheTablesItImports) {
 
 TEST(RimeDictionary, OrdersByWeightUnlessTheHeadSaysOriginal) {
   Folder none(std::map<std::string, std::string>{});
-  ImportReport report;
-  EXPECT_TRUE(ParseRimeDictionary("---\nname: x\n...\n", "x", none.loader(), report).orderByWeight);
-  EXPECT_TRUE(ParseRimeDictionary("name: x\nsort: by_weight\n...\n", "x", none.loader(), report)
-                  .orderByWeight);
+  struct Case {
+    const char* head;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      {"---\nname: x\n", {"丙 ab", "甲 ab", "丁 cd", "乙 ab"}},
+      {"name: x\nsort: by_weight\n", {"丙 ab", "甲 ab", "丁 cd", "乙 ab"}},
+      {"name: x\nsort: original\n", {"甲 ab", "乙 ab", "丁 cd", "丙 ab"}},
+  };
+  for (const Case& c : cases) {
+    ImportReport report;
+    const std::string text = std::string(c.head) + "...\n甲\tab\t2\n乙\tab\n丁\tcd\t1\n丙\tab\t3\n";
+    EXPECT_EQ(Texts(ParseRimeDictionary(text, "x", none.loader(), report)), c.texts) << c.head;
+  }
 }
 
 TEST(RimeDictionary, CommentsEndAtNoComment) {
   Folder none(std::map<std::string, std::string>{});
   ImportReport report;
-  const ForeignTable table =
-      ParseRimeDictionary("---\nname: x\n...\r\n#甲\tab\r\n# no comment\r\n#\tcd\r\n乙\tef\t1%\r\n",
-                          "x", none.loader(), report);
+  const ForeignTable table = ParseRimeDictionary(
+      "---\nname: x\n...\r\n#甲\tab\r\n# no comment\r\n#\tcd\t2\r\n乙\tef\t1\r\n", "x",
+      none.loader(), report);
   EXPECT_EQ(Texts(table), (std::vector<std::string>{"# cd", "乙 ef"}));
   EXPECT_EQ(table.entries[1].weight, 1);
 }
 
 TEST(RimeDictionary, WeightsAreFiniteNumbersOrNone) {
-  EXPECT_EQ(RimeWeight("10"), 10.0);
-  EXPECT_EQ(RimeWeight(" 2.5 "), 2.5);
-  EXPECT_EQ(RimeWeight("1%"), 1.0);
-  EXPECT_EQ(RimeWeight("-3"), -3.0);
-  // NaN would leave the order of a code undefined.
-  for (const char* bad : {"", "%", "x", "1e999", "nan", "inf", "-inf", "0x10"}) {
-    EXPECT_FALSE(RimeWeight(bad)) << bad;
+  EXPECT_EQ(RimeNumber("10"), 10.0);
+  EXPECT_EQ(RimeNumber("2.5"), 2.5);
+  EXPECT_EQ(RimeNumber("-3"), -3.0);
+  EXPECT_EQ(RimeNumber("+4"), 4.0);
+  EXPECT_EQ(RimeNumber("1e3"), 1000.0);
+  // NaN would leave the order of a code undefined; rime reads a blank as no number.
+  for (const char* bad :
+       {"", "%", "1%", "x", "1e999", "nan", "inf", "-inf", "0x10", " 2.5", "++1"}) {
+    EXPECT_FALSE(RimeNumber(bad)) << bad;
   }
 }
 
@@ -154,6 +167,114 @@ TEST(RimeDictionary, ABadHeadNamesItsLine) {
   } catch (const LineError& e) {
     EXPECT_GE(e.line(), 3u);
   }
+}
+
+// A dictionary read with a vocabulary, as the files essay.txt and NAME.dict.yaml would
+// give them.
+ForeignTable WithVocabulary(const std::string& dictionary, const std::string& vocabulary,
+                            ImportReport& report, bool phrases = true, bool join = false) {
+  Folder none(std::map<std::string, std::string>{});
+  RimeReadOptions options;
+  options.vocabularyPhrases = phrases;
+  options.joinSyllables = join;
+  options.loadVocabulary = [vocabulary](const std::string& name) {
+    if (name != "essay") throw Error("no vocabulary " + name);
+    return RimeFile{"essay.txt", vocabulary};
+  };
+  return ParseRimeDictionary(dictionary, "t.dict.yaml", none.loader(), report, options);
+}
+
+std::vector<std::string> Weighed(const ForeignTable& table) {
+  std::vector<std::string> texts;
+  for (const ForeignEntry& e : table.entries) {
+    texts.push_back(e.word + " " + e.code + " " + std::to_string(static_cast<int>(e.weight)));
+  }
+  return texts;
+}
+
+TEST(RimeVocabulary, GivesWeightsToSharesAndToEntriesWithoutOne) {
+  const std::string vocabulary = "甲\t200\n乙\t40\n# 丙\t9\n丁\n乙\t60\n";
+  struct Case {
+    const char* head;
+    std::vector<std::string> entries;
+  };
+  const std::vector<Case> cases = {
+      // N% is N per cent of the word's weight there; none is all of it; a phrase given
+      // twice keeps its last weight, one without a weight has 0.
+      {"use_preset_vocabulary: true\n", {"乙 a 60", "丙 a 30", "甲 a 20", "丁 a 0"}},
+      {"vocabulary: essay\n", {"乙 a 60", "丙 a 30", "甲 a 20", "丁 a 0"}},
+      // Without the preset vocabulary a share and a missing weight are 0.
+      {"", {"丙 a 30", "甲 a 0", "乙 a 0", "丁 a 0"}},
+  };
+  for (const Case& c : cases) {
+    ImportReport report;
+    const std::string dictionary =
+        std::string("---\nname: t\n") + c.head + "...\n甲\ta\t10%\n乙\ta\n丙\ta\t30\n丁\ta\n";
+    EXPECT_EQ(Weighed(WithVocabulary(dictionary, vocabulary, report)), c.entries) << c.head;
+  }
+}
+
+TEST(RimeVocabulary, AddsItsPhrasesCodedByTheRulesWithinTheLimits) {
+  // Rules counting code units from the end, with a tail anchor, as cangjie5 has them;
+  // codes of a character matching an exclude pattern, or carrying less than 5 % of its
+  // weight, build no phrase.
+  const std::string dictionary =
+      "---\nname: t\nuse_preset_vocabulary: true\nmax_phrase_length: 3\n"
+      "min_phrase_weight: 10\ncolumns: [text, code, weight]\n"
+      "encoder:\n  exclude_patterns: ['^x.*$']\n  rules:\n"
+      "    - length_equal: 2\n      formula: \"AaAzBaBbBz\"\n"
+      "    - length_in_range: [3, 10]\n      formula: \"AaBzCaYzZz\"\n"
+      "  tail_anchor: \"'\"\n...\n"
+      "甲\tabc\t100\n甲\txy\t100\n乙\td'ef\t100\n乙\tq\t1\n丙\tgh\t100\n";
+  const std::string vocabulary = "甲乙\t50\n乙丙甲\t20\n甲丙\t5\n甲乙丙甲\t90\n丁甲\t80\n甲\t70\n";
+  ImportReport report;
+  const ForeignTable table = WithVocabulary(dictionary, vocabulary, report);
+  // The vocabulary is walked in the order of its bytes.
+  EXPECT_EQ(Weighed(table),
+            (std::vector<std::string>{"甲 abc 100", "甲 xy 100", "乙 d'ef 100", "乙 q 1",
+                                      "丙 gh 100", "乙丙甲 dhac 20", "甲乙 acdef 50"}));
+  ImportReport without;
+  EXPECT_EQ(WithVocabulary(dictionary, vocabulary, without, false).entries.size(), 5u);
+  // The code rime's encoder takes for a character with several codes.
+  ASSERT_EQ(table.encoderStems.size(), 2u);
+  EXPECT_EQ(table.encoderStems[0].character + table.encoderStems[0].code, "乙d'ef");
+  EXPECT_EQ(table.encoderStems[1].character + table.encoderStems[1].code, "甲abc");
+}
+
+TEST(RimeVocabulary, WithoutRulesJoinsTheSyllablesOfItsCharacters) {
+  const std::string dictionary =
+      "---\nname: t\nuse_preset_vocabulary: true\n...\n"
+      "世\tshi\n界\tjie\t99%\n界\tgai\t1%\n西\txi\n安\tan\n先\txian\n";
+  const std::string vocabulary = "世\t10\n界\t10\n世界\t50\n西安\t30\n先\t40\n";
+  ImportReport kept;
+  EXPECT_EQ(Texts(WithVocabulary(dictionary, vocabulary, kept)),
+            (std::vector<std::string>{"世 shi", "界 jie", "界 gai", "西 xi", "安 an", "先 xian",
+                                      "世界 shi jie", "西安 xi an"}));
+  // Joined, "xi an" and "xian" are one code: by weight.
+  ImportReport joined;
+  const ForeignTable table = WithVocabulary(dictionary, vocabulary, joined, true, true);
+  EXPECT_EQ(Texts(table), (std::vector<std::string>{"世 shi", "界 jie", "界 gai", "西 xi", "安 an",
+                                                    "先 xian", "世界 shijie", "西安 xian"}));
+  std::vector<std::string> xian;
+  for (const ForeignEntry& e : table.entries) {
+    if (e.code == "xian") xian.push_back(e.word);
+  }
+  EXPECT_EQ(xian, (std::vector<std::string>{"先", "西安"}));
+  EXPECT_EQ(WithVocabulary(dictionary, vocabulary, kept).joinable, 2u);
+}
+
+TEST(RimeVocabulary, AVocabularyThatCannotBeReadIsReported) {
+  ImportReport report;
+  Folder none(std::map<std::string, std::string>{});
+  RimeReadOptions options;
+  options.loadVocabulary = [](const std::string&) -> RimeFile { throw Error("no such file"); };
+  const ForeignTable table =
+      ParseRimeDictionary("---\nname: t\nuse_preset_vocabulary: true\n...\n甲\ta\t5%\n",
+                          "t.dict.yaml", none.loader(), report, options);
+  ASSERT_EQ(table.entries.size(), 1u);
+  EXPECT_EQ(table.entries[0].weight, 0);
+  EXPECT_TRUE(test::Named(report, "no such file"));
+  EXPECT_TRUE(test::Named(report, "--vocabulary FILE"));
 }
 
 }  // namespace

@@ -1,0 +1,650 @@
+#include "interop/RimeCollector.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+// GCC 12 warns, wrongly, of a member of std::function inside std::regex that may be used
+// uninitialised (with the sanitizers' optimisation).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <regex>
+#pragma GCC diagnostic pop
+#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/Printable.h"
+#include "base/Utf16.h"
+#include "interop/SourceLimits.h"
+
+namespace mbgen {
+namespace {
+
+// rime's encoder gives one phrase at most this many codings, and codes phrases of at
+// most this many characters.
+constexpr int kEncoderDfsLimit = 32;
+constexpr int kMaxPhraseLength = 32;
+// The encoder that joins codes with blanks tries every way to cut a phrase into words
+// the table holds; a hostile table can make that ways without end. Past this many steps
+// for one phrase it stops.
+constexpr std::size_t kMaxEncoderSteps = 4096;
+// A code that carries less than this share of a character's weight is not used to form
+// phrases.
+constexpr double kMinimalShare = 0.05;
+
+constexpr std::string_view kBlanks = " \t\n\r\v\f";
+
+struct Hash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+template <typename Value>
+using StringMap = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
+using StringSet = std::unordered_set<std::string, Hash, std::equal_to<>>;
+
+// The syllables of a code, as rime splits it at runs of blanks (a blank at either end
+// gives an empty syllable there).
+std::vector<std::string_view> Syllables(std::string_view code) {
+  std::vector<std::string_view> syllables;
+  if (code.find_first_of(kBlanks) == std::string_view::npos) {
+    syllables.push_back(code);
+    return syllables;
+  }
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t blank = code.find_first_of(kBlanks, begin);
+    syllables.push_back(
+        code.substr(begin, blank == std::string_view::npos ? blank : blank - begin));
+    if (blank == std::string_view::npos) break;
+    begin = code.find_first_not_of(kBlanks, blank);
+    if (begin == std::string_view::npos) {
+      syllables.emplace_back();
+      break;
+    }
+  }
+  return syllables;
+}
+
+std::string Joined(const std::vector<std::string_view>& syllables, std::string_view between) {
+  std::string code;
+  for (std::size_t i = 0; i < syllables.size(); ++i) {
+    if (i > 0) code += between;
+    code += syllables[i];
+  }
+  return code;
+}
+
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::size_t CharacterCount(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += IsContinuationByte(c) ? 0 : 1;
+  return n;
+}
+
+// The characters of a UTF-8 text, each as its bytes.
+std::vector<std::string_view> CharactersOfUtf8(std::string_view text) {
+  std::vector<std::string_view> characters;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = begin + 1;
+    while (end < text.size() && IsContinuationByte(text[end])) ++end;
+    characters.push_back(text.substr(begin, end - begin));
+    begin = end;
+  }
+  return characters;
+}
+
+// One coordinate of a formula: a character (from 0, or from -1 for the last) and a code
+// unit of its code (the same).
+struct Coords {
+  int character = 0;
+  int unit = 0;
+};
+
+struct Rule {
+  int minLength = 0;
+  int maxLength = 0;
+  std::vector<Coords> coords;
+};
+
+class Collector {
+ public:
+  Collector(const RimeHead& head, const RimeCollectOptions& options, ImportReport& report)
+      : head_(head), options_(options), report_(report) {
+    for (const RimeEncoderRule& r : head.encoderRules) {
+      Rule rule;
+      rule.minLength = r.minLength;
+      rule.maxLength = r.maxLength;
+      for (std::size_t i = 0; i + 1 < r.formula.size(); i += 2) {
+        const char c = r.formula[i];
+        const char u = r.formula[i + 1];
+        rule.coords.push_back({c >= 'U' ? c - 'Z' - 1 : c - 'A', u >= 'u' ? u - 'z' - 1 : u - 'a'});
+      }
+      rules_.push_back(std::move(rule));
+      maxRuleLength_ = std::max(maxRuleLength_, r.maxLength);
+    }
+    maxRuleLength_ = std::min(maxRuleLength_, kMaxPhraseLength);
+    for (const std::string& pattern : head.excludePatterns) {
+      try {
+        excludes_.emplace_back(pattern);
+      } catch (const std::regex_error&) {
+        report_.warn({}, "encoder: the exclude pattern " + QuotedUtf8(pattern) +
+                             " is no regular expression; it excludes nothing");
+      }
+    }
+  }
+
+  void run(const std::vector<RimeRow>& rows, ForeignTable& table) {
+    std::vector<const RimeRow*> toEncode;
+    for (const RimeRow& row : rows) {
+      if (row.code.empty()) toEncode.push_back(&row);
+    }
+    // The encoder that joins codes takes words of several characters too; the one by
+    // rules only single characters.
+    wordsOfPhrases_ =
+        !head_.ruleBasedEncoder &&
+        (!toEncode.empty() || (options_.vocabulary != nullptr && options_.vocabularyPhrases));
+    toEncode.clear();
+    // The texts of the dictionary, whose phrases of the vocabulary are not added.
+    const bool phrases = options_.vocabulary != nullptr && options_.vocabularyPhrases;
+    if (phrases) collection_.reserve(rows.size());
+    for (const RimeRow& row : rows) {
+      if (phrases) collection_.insert(std::string_view(row.text));
+      if (row.code.empty()) {
+        toEncode.push_back(&row);
+        continue;
+      }
+      create(row.text, row.code, row.weight, row.origin, true);
+      if (!row.stem.empty()) {
+        stems_[row.text].insert(row.stem);
+        table.stems.push_back({row.text, row.stem, row.origin});
+      }
+    }
+    for (const RimeRow* row : toEncode) {
+      if (!encode(row->text, row->weight, row->origin)) {
+        report_.leaveOut(Loss::NoCode, row->origin,
+                         "the text " + QuotedUtf8(row->text) +
+                             " has no code, and rime's encoder makes none from the codes of "
+                             "its characters",
+                         row->text);
+      }
+    }
+    if (options_.vocabulary != nullptr && options_.vocabularyPhrases) addVocabularyPhrases();
+    order(table);
+    findEncoderStems(table);
+  }
+
+ private:
+  struct Made {
+    std::string text;
+    std::string code;  // its syllables separated by one blank
+    double weight = 0;
+    Origin origin;                // of a phrase the encoder made
+    const Origin* row = nullptr;  // of an entry of the file: its row's
+    // rime lists codes by their first three syllables: code[0, keyLength)
+    std::size_t keyLength = 0;
+    bool longCode = false;    // four syllables or more
+    bool checkAgain = false;  // one syllable, not yet checked for being given again
+    bool dropped = false;     // given again: rime keeps the first
+  };
+
+  // The codes of a word, in byte order, and its whole weight.
+  struct WordCodes {
+    std::vector<std::pair<std::string, double>> codes;
+    double total = 0;
+  };
+
+  double weightOf(const std::string& text, std::string_view weight) const {
+    double value = 0;
+    const bool share = weight.ends_with('%');
+    if ((weight.empty() || share) && options_.vocabulary != nullptr) {
+      if (const std::string* written = options_.vocabulary->weightOf(text)) {
+        value = RimeNumber(*written).value_or(0);
+      }
+    }
+    if (share) {
+      value *= RimeNumber(weight.substr(0, weight.size() - 1)).value_or(100) / 100;
+    } else if (!weight.empty()) {
+      value = RimeNumber(weight).value_or(0);
+    }
+    return std::isfinite(value) ? value : 0;
+  }
+
+  // An entry as rime's collector makes it. A text with a one-syllable code counts as a
+  // word whose codes form phrases; the same such code again is left out.
+  bool create(const std::string& text, const std::string& code, std::string_view weight,
+              const Origin& origin, bool fromFile) {
+    const double value = weightOf(text, weight);
+    const std::vector<std::string_view> syllables = Syllables(code);
+    Made made{text, syllables.size() == 1 ? code : Joined(syllables, " "), value, {}};
+    if (fromFile) {
+      made.row = &origin;  // the rows outlive the collection
+    } else {
+      made.origin = origin;
+    }
+    made.longCode = syllables.size() > 3;
+    made.keyLength = made.code.size();
+    if (syllables.size() > 3) {
+      made.keyLength = syllables[0].size() + syllables[1].size() + syllables[2].size() + 2;
+    }
+    const bool tracked = syllables.size() == 1 && (CharacterCount(text) == 1 || wordsOfPhrases_);
+    if (syllables.size() == 1) {
+      bool again = false;
+      if (tracked) {
+        WordCodes& word = words_[text];
+        const auto at = std::lower_bound(word.codes.begin(), word.codes.end(), code,
+                                         [](const std::pair<std::string, double>& c,
+                                            const std::string& x) { return c.first < x; });
+        again = at != word.codes.end() && at->first == code;
+        if (!again) {
+          word.codes.insert(at, {code, value});
+          word.total += value;
+        }
+      }
+      if (again) {
+        if (fromFile) {
+          report_.leaveOut(
+              Loss::Repeated, origin,
+              "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again",
+              text, code);
+        }
+        return false;
+      }
+    } else if (!options_.joinSyllables) {
+      Loss kind{};
+      if (SourceWordFault(Utf16FromUtf8(text), kind).empty() &&
+          SourceCodeFault(Utf16FromUtf8(Joined(syllables, "")), kind, "code").empty()) {
+        ++joinable_;
+      }
+    }
+    made.checkAgain = syllables.size() == 1 && !tracked;
+    made_.push_back(std::move(made));
+    return true;
+  }
+
+  // The codes rime's encoder uses for a word: its stems, or its codes that carry at
+  // least 5 % of its weight, in byte order.
+  bool translate(std::string_view word, std::vector<const std::string*>& codes) const {
+    codes.clear();
+    if (const auto s = stems_.find(word); s != stems_.end()) {
+      for (const std::string& stem : s->second) codes.push_back(&stem);
+      return true;
+    }
+    const auto w = words_.find(word);
+    if (w == words_.end()) return false;
+    const double least = w->second.total * kMinimalShare;
+    for (const auto& [code, weight] : w->second.codes) {
+      if (weight >= least) codes.push_back(&code);
+    }
+    return true;
+  }
+
+  bool excluded(const std::string& code) {
+    if (excludes_.empty()) return false;
+    const auto known = excludedCodes_.find(code);
+    if (known != excludedCodes_.end()) return known->second;
+    bool match = false;
+    for (const std::regex& pattern : excludes_) match = match || std::regex_match(code, pattern);
+    excludedCodes_.emplace(code, match);
+    return match;
+  }
+
+  bool encode(const std::string& phrase, std::string_view weight, const Origin& origin) {
+    const std::vector<std::string_view> characters = CharactersOfUtf8(phrase);
+    int limit = kEncoderDfsLimit;
+    std::vector<std::string> code;
+    if (head_.ruleBasedEncoder) {
+      if (static_cast<int>(characters.size()) > maxRuleLength_) return false;
+      return byRules(phrase, characters, 0, code, limit, weight, origin);
+    }
+    if (static_cast<int>(characters.size()) > kMaxPhraseLength) return false;
+    std::size_t steps = 0;
+    return byJoining(phrase, 0, code, limit, steps, weight, origin);
+  }
+
+  bool byRules(const std::string& phrase, const std::vector<std::string_view>& characters,
+               std::size_t at, std::vector<std::string>& code, int& limit, std::string_view weight,
+               const Origin& origin) {
+    if (at == characters.size()) {
+      --limit;
+      std::string made;
+      if (!applyRules(code, made)) return false;
+      create(phrase, made, weight, origin, false);
+      return true;
+    }
+    std::vector<const std::string*> codes;
+    if (!translate(characters[at], codes)) return false;
+    bool any = false;
+    for (const std::string* x : codes) {
+      if (excluded(*x)) continue;
+      code.push_back(*x);
+      any = byRules(phrase, characters, at + 1, code, limit, weight, origin) || any;
+      code.pop_back();
+      if (limit <= 0) return any;
+    }
+    return any;
+  }
+
+  bool byJoining(const std::string& phrase, std::size_t at, std::vector<std::string>& code,
+                 int& limit, std::size_t& steps, std::string_view weight, const Origin& origin) {
+    if (at == phrase.size()) {
+      --limit;
+      std::string joined;
+      for (std::size_t i = 0; i < code.size(); ++i) {
+        if (i > 0) joined += ' ';
+        joined += code[i];
+      }
+      create(phrase, joined, weight, origin, false);
+      return true;
+    }
+    if (++steps > kMaxEncoderSteps) {
+      limit = 0;
+      return false;
+    }
+    bool any = false;
+    std::vector<const std::string*> codes;
+    for (std::size_t k = phrase.size() - at; k > 0; --k) {
+      // A piece that ends inside a character is no word of the table.
+      if (at + k < phrase.size() && IsContinuationByte(phrase[at + k])) continue;
+      if (!translate(std::string_view(phrase).substr(at, k), codes)) continue;
+      const std::vector<const std::string*> these = codes;
+      for (const std::string* x : these) {
+        code.push_back(*x);
+        any = byJoining(phrase, at + k, code, limit, steps, weight, origin) || any;
+        code.pop_back();
+        if (limit <= 0) return any;
+      }
+    }
+    return any;
+  }
+
+  // Where unit `index` of a character's code is (from the end when negative); tail
+  // anchors are not counted, and from the end the first anchor after `start` ends the
+  // code. Negative when there is no such unit.
+  int unitIndex(const std::string& code, int index, int start) const {
+    const int n = static_cast<int>(code.size());
+    const std::string& anchor = head_.tailAnchor;
+    auto isAnchor = [&](int k) {
+      return anchor.find(code[static_cast<std::size_t>(k)]) != std::string::npos;
+    };
+    int k = 0;
+    if (index < 0) {
+      k = n - 1;
+      const std::size_t tail = code.find_first_of(anchor, static_cast<std::size_t>(start) + 1);
+      if (tail != std::string::npos) k = static_cast<int>(tail) - 1;
+      while (++index < 0) {
+        while (--k >= 0 && isAnchor(k)) {
+        }
+      }
+    } else {
+      while (index-- > 0) {
+        while (++k < n && isAnchor(k)) {
+        }
+      }
+    }
+    return k;
+  }
+
+  // The code the first rule for the phrase's length makes of its characters' codes.
+  bool applyRules(const std::vector<std::string>& code, std::string& result) const {
+    const int n = static_cast<int>(code.size());
+    for (const Rule& rule : rules_) {
+      if (n < rule.minLength || n > rule.maxLength) continue;
+      result.clear();
+      Coords previous;
+      Coords encoded;
+      for (const Coords& current : rule.coords) {
+        Coords c = current;
+        if (c.character < 0) c.character += n;
+        if (c.character >= n || c.character < 0) continue;
+        if (current.character < 0 && c.character < encoded.character) continue;
+        const int start = c.character == encoded.character ? encoded.unit + 1 : 0;
+        const std::string& of = code[static_cast<std::size_t>(c.character)];
+        c.unit = unitIndex(of, c.unit, start);
+        if (c.unit >= static_cast<int>(of.size()) || c.unit < 0) continue;
+        if ((current.character < 0 || current.unit < 0) && c.character == encoded.character &&
+            c.unit <= encoded.unit &&
+            (current.character != previous.character || current.unit != previous.unit)) {
+          continue;  // a unit counted from the end that an earlier pair took already
+        }
+        result += of[static_cast<std::size_t>(c.unit)];
+        previous = current;
+        encoded = c;
+      }
+      if (!result.empty()) return true;
+    }
+    return false;
+  }
+
+  void addVocabularyPhrases() {
+    for (const RimeVocabularyEntry& e : options_.vocabulary->entries()) {
+      if (head_.maxPhraseLength > 0 &&
+          CharacterCount(e.phrase) > static_cast<std::size_t>(head_.maxPhraseLength)) {
+        continue;
+      }
+      if (head_.minPhraseWeight > 0) {
+        const auto weight = RimeNumber(e.weight);
+        if (!weight || *weight < head_.minPhraseWeight) continue;
+      }
+      if (collection_.contains(e.phrase)) continue;
+      encode(e.phrase, e.weight, {options_.vocabularyPath, e.line});
+    }
+  }
+
+  // Within each list of codes, higher weight first; rime compares the logarithms, and
+  // sorts with the standard library's sort, which leaves entries of equal weight in an
+  // order of its own: the same sort of the same list leaves them alike.
+  void order(ForeignTable& table) {
+    std::vector<double> logWeight(made_.size());
+    for (std::size_t i = 0; i < made_.size(); ++i) {
+      const double w = made_[i].weight;
+      logWeight[i] = std::log(w > 0 ? w : DBL_EPSILON);
+    }
+    // The lists, each in the order of collection; each sorted list goes back into the
+    // places its entries held, so that the entries stay in the order collected but for
+    // the order within a list.
+    std::unordered_map<std::string_view, std::uint32_t> listOf;
+    listOf.reserve(made_.size());
+    std::vector<std::uint32_t> list(made_.size());
+    std::vector<std::uint32_t> sizes;
+    for (std::uint32_t i = 0; i < made_.size(); ++i) {
+      // Codes of four or more syllables are listed apart from the three-syllable code they
+      // begin with: a blank ends their key.
+      const std::string_view k = std::string_view(made_[i].code)
+                                     .substr(0, made_[i].keyLength + (made_[i].longCode ? 1 : 0));
+      const auto [at, added] = listOf.try_emplace(k, static_cast<std::uint32_t>(sizes.size()));
+      if (added) sizes.push_back(0);
+      list[i] = at->second;
+      ++sizes[at->second];
+    }
+    std::vector<std::uint32_t> starts(sizes.size() + 1, 0);
+    for (std::size_t g = 0; g < sizes.size(); ++g) starts[g + 1] = starts[g] + sizes[g];
+    std::vector<std::uint32_t> all(made_.size());
+    {
+      std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+      for (std::uint32_t i = 0; i < made_.size(); ++i) all[next[list[i]]++] = i;
+    }
+    std::vector<std::uint32_t> placed(made_.size());
+    std::vector<std::uint32_t> places;
+    std::vector<std::uint32_t> kept;
+    std::unordered_set<std::string_view> texts;
+    for (std::size_t g = 0; g < sizes.size(); ++g) {
+      const std::size_t begin = starts[g];
+      const std::size_t end = starts[g + 1];
+      if (end - begin == 1) {
+        placed[all[begin]] = all[begin];
+        continue;
+      }
+      places.assign(all.begin() + static_cast<std::ptrdiff_t>(begin),
+                    all.begin() + static_cast<std::ptrdiff_t>(end));
+      dropRepeated(places, texts);
+      kept.clear();
+      for (std::uint32_t i : places) {
+        if (!made_[i].dropped) kept.push_back(i);
+      }
+      if (head_.sortByWeight) {
+        std::sort(kept.begin(), kept.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return logWeight[a] > logWeight[b]; });
+      }
+      std::size_t k = 0;
+      for (std::uint32_t i : kept) placed[places[k++]] = i;
+      for (std::uint32_t i : places) {
+        if (made_[i].dropped) placed[places[k++]] = i;
+      }
+    }
+    if (options_.joinSyllables) orderJoined(placed, logWeight);
+    table.entries.clear();
+    table.entries.reserve(made_.size());
+    for (std::uint32_t i : placed) {
+      Made& m = made_[i];
+      if (m.dropped) continue;
+      std::string code = std::move(m.code);
+      if (options_.joinSyllables) std::erase(code, ' ');
+      table.entries.push_back({std::move(m.text), std::move(code), m.weight,
+                               m.row != nullptr ? *m.row : std::move(m.origin)});
+    }
+    table.orderByWeight = false;  // the order is made here
+    table.implicitStem = ImplicitStem::LongestCode;
+    table.joinable = joinable_;
+  }
+
+  // Of the entries of one list (in the order collected), a one-syllable code given to
+  // the same text again is left out, as rime's collector does.
+  void dropRepeated(const std::vector<std::uint32_t>& places,
+                    std::unordered_set<std::string_view>& texts) {
+    texts.clear();
+    for (std::uint32_t i : places) {
+      Made& m = made_[i];
+      if (!m.checkAgain) continue;
+      if (texts.insert(m.text).second) continue;
+      m.dropped = true;
+      if (m.row != nullptr) {
+        report_.leaveOut(
+            Loss::Repeated, *m.row,
+            "the text " + QuotedUtf8(m.text) + " with the code " + QuotedUtf8(m.code) + " again",
+            m.text, m.code);
+      }
+    }
+  }
+
+  // Joined, codes of different syllables become one ("bian" and "bi an"). For such an
+  // input rime's lookup merges the lists of each reading, in the order of their
+  // syllables: it takes the best head by weight (as the table stores it, a float), and
+  // on a tie it goes on with the list it took last.
+  void orderJoined(std::vector<std::uint32_t>& placed, const std::vector<double>& logWeight) {
+    std::vector<std::string> joined(made_.size());
+    for (std::uint32_t i = 0; i < made_.size(); ++i) {
+      joined[i] = made_[i].code;
+      std::erase(joined[i], ' ');
+    }
+    // Places, by joined code; within one, by the syllables (stable: each list keeps its
+    // order).
+    std::vector<std::uint32_t> places(placed.size());
+    for (std::uint32_t p = 0; p < places.size(); ++p) places[p] = p;
+    std::stable_sort(places.begin(), places.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const int c = joined[placed[a]].compare(joined[placed[b]]);
+      return c != 0 ? c < 0 : made_[placed[a]].code < made_[placed[b]].code;
+    });
+    struct List {
+      std::size_t begin;
+      std::size_t end;
+    };
+    std::vector<List> lists;
+    std::vector<std::uint32_t> merged;
+    std::vector<std::uint32_t> slots;
+    auto entry = [&](std::size_t k) { return placed[places[k]]; };
+    for (std::size_t begin = 0; begin < places.size();) {
+      std::size_t end = begin + 1;
+      lists.assign(1, {begin, begin});
+      while (end < places.size() && joined[entry(end)] == joined[entry(begin)]) {
+        if (made_[entry(end)].code != made_[entry(end - 1)].code) {
+          lists.back().end = end;
+          lists.push_back({end, end});
+        }
+        ++end;
+      }
+      lists.back().end = end;
+      if (lists.size() > 1) {
+        auto weight = [&](const List& l) {
+          return static_cast<double>(static_cast<float>(logWeight[entry(l.begin)]));
+        };
+        auto better = [&](const List& a, const List& b) {
+          if (a.begin >= a.end) return false;
+          if (b.begin >= b.end) return true;
+          return weight(a) > weight(b);
+        };
+        // The best list to the front; a later one only when strictly better.
+        auto pick = [&](std::size_t from) {
+          for (std::size_t k = from + 1; k < lists.size(); ++k) {
+            if (better(lists[k], lists[from])) std::swap(lists[k], lists[from]);
+          }
+        };
+        merged.clear();
+        std::size_t current = 0;
+        pick(current);
+        while (current < lists.size()) {
+          merged.push_back(entry(lists[current].begin));
+          if (++lists[current].begin >= lists[current].end) ++current;
+          if (current < lists.size()) pick(current);
+        }
+        slots.assign(places.begin() + static_cast<std::ptrdiff_t>(begin),
+                     places.begin() + static_cast<std::ptrdiff_t>(end));
+        std::sort(slots.begin(), slots.end());
+        for (std::size_t k = 0; k < slots.size(); ++k) placed[slots[k]] = merged[k];
+      }
+      begin = end;
+    }
+  }
+
+  void findEncoderStems(ForeignTable& table) {
+    std::vector<const std::string*> codes;
+    for (const auto& [text, given] : words_) {
+      if (given.codes.size() < 2 || CharacterCount(text) != 1 || stems_.contains(text)) {
+        continue;
+      }
+      translate(text, codes);
+      const std::string* longest = nullptr;
+      for (const std::string* code : codes) {
+        if (head_.ruleBasedEncoder && excluded(*code)) continue;
+        if (longest == nullptr || code->size() > longest->size()) longest = code;
+      }
+      if (longest != nullptr) table.encoderStems.push_back({text, *longest, {}});
+    }
+    std::sort(table.encoderStems.begin(), table.encoderStems.end(),
+              [](const ForeignStem& a, const ForeignStem& b) { return a.character < b.character; });
+  }
+
+  const RimeHead& head_;
+  const RimeCollectOptions& options_;
+  ImportReport& report_;
+  std::vector<Rule> rules_;
+  int maxRuleLength_ = 0;
+  std::vector<std::regex> excludes_;
+  StringMap<bool> excludedCodes_;
+  std::unordered_set<std::string_view> collection_;  // the texts of the rows
+  bool wordsOfPhrases_ = false;                      // words_ holds texts of several characters too
+  StringMap<WordCodes> words_;
+  StringMap<std::set<std::string>> stems_;
+  std::deque<Made> made_;
+  std::size_t joinable_ = 0;
+};
+
+}  // namespace
+
+void CollectRimeEntries(const RimeHead& head, const std::vector<RimeRow>& rows,
+                        const RimeCollectOptions& options, ForeignTable& table,
+                        ImportReport& report) {
+  Collector(head, options, report).run(rows, table);
+}
+
+}  // namespace mbgen

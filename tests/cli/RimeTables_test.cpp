@@ -1,0 +1,231 @@
+// rime's dictionaries as Debian installs them, through the commands a user runs: the
+// phrase-building code lookup --char shows for a character is one of its codes (or the
+// stem the dictionary gives it), encode gives a phrase the same codes from the table as
+// from its source, and rime's own compiler takes the export, named after its file, with
+// every entry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "base/SourceUnits.h"
+#include "base/Utf16.h"
+#include "interop/RimeDictionary.h"
+#include "support/Fixtures.h"
+#include "support/MbgenProcess.h"
+
+namespace mbgen {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunMbgen;
+using test::RunProgram;
+using test::RunResult;
+
+constexpr const char* kRimeData = "/usr/share/rime-data/";
+constexpr const char* kDeployer = "/usr/bin/rime_deployer";
+
+struct RimeTable {
+  const char* dictionary;
+  bool rules;  // its encoder rules are rule lines a source can hold
+  std::vector<std::string> importOptions;
+};
+
+void PrintTo(const RimeTable& table, std::ostream* out) {
+  *out << table.dictionary;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class RimeTables : public ::testing::TestWithParam<RimeTable> {
+ protected:
+  std::string Path(const std::string& name) const { return (work.path() / name).string(); }
+  test::TempDir work;
+};
+
+TEST_P(RimeTables, CharactersPhrasesAndExportAsRimeHasThem) {
+  const RimeTable& t = GetParam();
+  const std::string dictionary = std::string(kRimeData) + t.dictionary + ".dict.yaml";
+  if (!fs::exists(dictionary)) GTEST_SKIP() << dictionary << " is not installed (./dev setup)";
+  const std::string source = Path("t.txt");
+  std::vector<std::string> args{"import", "-q", "--from", "rime", dictionary, "-o", source};
+  args.insert(args.end(), t.importOptions.begin(), t.importOptions.end());
+  ASSERT_EQ(RunMbgen(args).status, 0);
+  ASSERT_EQ(RunMbgen({"compile", "-q", source, "-o", Path("t.mb")}).status, 0);
+
+  // The codes of each character, and the stems the dictionary gives.
+  const std::string bytes = test::ReadFile(source);
+  std::u16string units;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                   (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  }
+  std::map<std::u16string, std::set<std::u16string>> codes;
+  std::vector<std::string> phrases;
+  bool text = false;
+  for (std::size_t at = 0; at < units.size();) {
+    std::size_t end = units.find(u"\r\n", at);
+    if (end == std::u16string::npos) end = units.size();
+    const std::u16string line = units.substr(at, end - at);
+    at = end + 2;
+    if (!text) {
+      text = line == u"[Text]";
+      continue;
+    }
+    std::size_t split = 0;
+    while (split < line.size() && !(line[split] >= u'\'' && line[split] <= u'{')) ++split;
+    const std::u16string word = line.substr(0, split);
+    const std::u16string code = line.substr(split, line.find(u' ') - split);
+    if (word.size() == 1) {
+      codes[word].insert(code);
+    } else if (phrases.size() < 20000 && word.size() > 1) {
+      phrases.push_back(Utf8FromUtf16(word));
+    }
+  }
+  std::set<std::u16string> stems;
+  {
+    ImportReport report;
+    const ForeignTable table = ReadRimeDictionary(dictionary, ReadFileBytes(dictionary), report);
+    for (const ForeignStem& s : table.stems) stems.insert(Utf16FromUtf8(s.character + s.code));
+  }
+  std::vector<std::string> lookup{"lookup", Path("t.mb")};
+  for (const auto& [character, list] : codes) {
+    if (character[0] < 0xD800 || character[0] > 0xDFFF) {
+      lookup.push_back("--char");
+      lookup.push_back(Utf8FromUtf16(character));
+    }
+  }
+  const RunResult looked = RunMbgen(lookup);
+  std::size_t checked = 0;
+  std::vector<std::string> wrong;
+  for (const std::string& line : Lines(looked.out)) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::u16string character = Utf16FromUtf8(line.substr(0, tab));
+    const std::u16string stored = Utf16FromUtf8(line.substr(tab + 1));
+    ++checked;
+    if (!codes[character].contains(stored) && !stems.contains(character + stored) &&
+        wrong.size() < 10) {
+      wrong.push_back(line);
+    }
+  }
+  EXPECT_GT(checked, 1000u) << looked.err;
+  EXPECT_TRUE(wrong.empty()) << "characters whose phrase-building code is none of theirs: "
+                             << ::testing::PrintToString(wrong);
+
+  // Phrases coded from the table and from its source.
+  {
+    std::ofstream out(Path("phrases.txt"));
+    for (const std::string& p : phrases) out << p << '\n';
+  }
+  const RunResult fromSource = RunMbgen({"encode", "-q", source, Path("phrases.txt")});
+  const RunResult fromTable = RunMbgen({"encode", "-q", Path("t.mb"), Path("phrases.txt")});
+  if (t.rules) {
+    EXPECT_NE(fromSource.out.find('\t'), std::string::npos) << fromSource.err;
+  }
+  EXPECT_EQ(fromTable.status, fromSource.status);
+  EXPECT_EQ(fromTable.out, fromSource.out);
+
+  // rime's compiler takes the export, named after its file, with every entry.
+  if (!fs::exists(kDeployer)) GTEST_SKIP() << kDeployer << " is not installed (librime-bin)";
+  const std::string name = std::string("mbgen_") + t.dictionary;
+  const fs::path folder = work.path() / "rime";
+  fs::create_directories(folder);
+  const RunResult exported =
+      RunMbgen({"export", "--to", "rime", source, "-o", (folder / (name + ".dict.yaml")).string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::size_t of = exported.out.find(" of ");
+  ASSERT_NE(of, std::string::npos) << exported.out;
+  const std::string written = exported.out.substr(exported.out.rfind(' ', of - 1) + 1,
+                                                  of - exported.out.rfind(' ', of - 1) - 1);
+  std::ofstream(folder / (name + ".schema.yaml"))
+      << "schema:\n  schema_id: " << name << "\n  name: " << name
+      << "\n  version: \"1\"\nengine:\n  translators: [table_translator]\n"
+      << "translator:\n  dictionary: " << name << "\n";
+  std::ofstream(folder / "default.yaml") << "schema_list:\n  - schema: " << name << "\n";
+  const RunResult deployed =
+      RunProgram({"env", "GLOG_logtostderr=1", "GLOG_minloglevel=0", kDeployer, "--build",
+                  folder.string(), folder.string(), (folder / "build").string()});
+  ASSERT_EQ(deployed.status, 0) << deployed.err;
+  EXPECT_TRUE(fs::exists(folder / "build" / (name + ".table.bin"))) << deployed.err.substr(0, 4000);
+  EXPECT_NE(deployed.err.find("Pass 3: total " + written + " entries collected."),
+            std::string::npos)
+      << written << " entries exported; " << deployed.err.substr(0, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Installed, RimeTables,
+                         ::testing::Values(RimeTable{"wubi86", true, {}},
+                                           RimeTable{"cangjie5", false, {}},
+                                           RimeTable{"stroke", false, {}},
+                                           RimeTable{"luna_pinyin", false, {"--join-syllables"}}),
+                         [](const ::testing::TestParamInfo<RimeTable>& p) {
+                           return std::string(p.param.dictionary);
+                         });
+
+// A pinyin dictionary of our own, its syllables separated by blanks, with a vocabulary.
+class PinyinDictionary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFile(work / "py.dict.yaml",
+                    "---\nname: py\nuse_preset_vocabulary: true\n...\n"
+                    "世\tshi\n界\tjie\n西\txi\n安\tan\n先\txian\t5%\n世界\tshi jie\n");
+    test::WriteFile(work / "essay.txt", "先\t100\n西安\t80\n安西\t1\n");
+  }
+  std::string Path(const std::string& name) const { return (work.path() / name).string(); }
+  test::TempDir work;
+};
+
+TEST_F(PinyinDictionary, JoinsSyllablesOnlyWhenAskedAndSaysWhatItWouldKeep) {
+  const RunResult plain =
+      RunMbgen({"import", "--from", "rime", Path("py.dict.yaml"), "-o", Path("a.txt")});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  // 西安 and 安西 come from the vocabulary.
+  EXPECT_NE(plain.out.find("5 entries written"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("--join-syllables would keep 3 more entries"), std::string::npos)
+      << plain.out;
+  const RunResult joined = RunMbgen(
+      {"import", "--from", "rime", "--join-syllables", Path("py.dict.yaml"), "-o", Path("b.txt")});
+  ASSERT_EQ(joined.status, 0) << joined.err;
+  EXPECT_NE(joined.out.find("8 entries written"), std::string::npos) << joined.out;
+  EXPECT_EQ(joined.out.find("would keep"), std::string::npos);
+  // 先 has 5 % of its vocabulary weight, 西安 its whole: 西安 first under xian.
+  ASSERT_EQ(RunMbgen({"compile", "-q", Path("b.txt"), "-o", Path("b.mb")}).status, 0);
+  const RunResult xian = RunMbgen({"lookup", Path("b.mb"), "xian"});
+  EXPECT_EQ(Lines(xian.out), (std::vector<std::string>{"西安\txian", "先\txian"}));
+  // Without its phrases the vocabulary still gives the weights.
+  const RunResult none = RunMbgen({"import", "--from", "rime", "--no-vocabulary",
+                                   "--join-syllables", Path("py.dict.yaml"), "-o", Path("c.txt")});
+  EXPECT_NE(none.out.find("6 entries written"), std::string::npos) << none.out;
+}
+
+TEST_F(PinyinDictionary, AVocabularyNamedMustBeReadAndIsForRimeOnly) {
+  test::WriteFile(work / "other.txt", "先\t1\n西安\t900\n");
+  const RunResult named = RunMbgen({"import", "--from", "rime", "--join-syllables", "--vocabulary",
+                                    Path("other.txt"), Path("py.dict.yaml"), "-o", Path("d.txt")});
+  ASSERT_EQ(named.status, 0) << named.err;
+  const RunResult missing = RunMbgen({"import", "--from", "rime", "--vocabulary", Path("none.txt"),
+                                      Path("py.dict.yaml"), "-o", Path("e.txt")});
+  EXPECT_NE(missing.status, 0);
+  EXPECT_NE(missing.err.find("none.txt"), std::string::npos) << missing.err;
+  EXPECT_FALSE(fs::exists(Path("e.txt")));
+  const RunResult ibus = RunMbgen(
+      {"import", "--from", "ibus", "--join-syllables", Path("py.dict.yaml"), "-o", Path("f.txt")});
+  EXPECT_EQ(ibus.status, 64);
+  // Without the vocabulary beside it, the import says so and goes on.
+  fs::remove(work / "essay.txt");
+  const RunResult alone =
+      RunMbgen({"import", "--from", "rime", Path("py.dict.yaml"), "-o", Path("g.txt")});
+  EXPECT_EQ(alone.status, 0);
+  EXPECT_NE(alone.err.find("preset vocabulary"), std::string::npos) << alone.err;
+}
+
+}  // namespace
+}  // namespace mbgen

@@ -1,0 +1,248 @@
+// The order of the candidates of a code, compared with librime's own engine: each
+// dictionary Debian installs for rime is deployed by librime into a temporary user
+// folder, with a schema of our own that only looks words up (no completion, no
+// sentences, no user dictionary), and librime types a deterministic sample of the codes
+// that have several candidates. The words of a code must come in the order the import
+// gives them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/SourceUnits.h"
+#include "base/Utf16.h"
+#include "interop/RimeDictionary.h"
+#include "interop/SourceFromForeignTable.h"
+#include "interop/TableContent.h"
+
+#ifdef MBGEN_HAVE_LIBRIME
+#include <rime_api.h>
+#endif
+
+namespace mbgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRimeData = "/usr/share/rime-data/";
+
+// At most this many codes of one dictionary are typed; the codes with several
+// candidates are taken at an even step through the table.
+constexpr std::size_t kSampledCodes = 4000;
+
+struct Probe {
+  const char* dictionary;
+  bool script;         // luna_pinyin: syllables, looked up by rime's script translator
+  bool joinSyllables;  // the import joins them, as a source needs
+};
+
+void PrintTo(const Probe& probe, std::ostream* out) {
+  *out << probe.dictionary;
+}
+
+// The codes of the import with several words, each with its words in the source's order.
+std::vector<std::pair<std::string, std::vector<std::string>>> CodesWithSeveralWords(
+    const Probe& probe) {
+  const std::string path = std::string(kRimeData) + probe.dictionary + ".dict.yaml";
+  ImportReport report;
+  RimeVocabularyChoice choice;
+  choice.joinSyllables = probe.joinSyllables;
+  const ForeignTable table = ReadRimeDictionary(path, ReadFileBytes(path), report, nullptr, choice);
+  const ImportedSource source = SourceFromForeignTable(table, {}, report);
+  const TableContent content = ContentFromSource(source.units, "probe.txt");
+  std::map<std::u16string, std::vector<std::string>> words;
+  for (const ContentEntry& e : content.entries) words[e.code].push_back(Utf8FromUtf16(e.word));
+  std::vector<std::pair<std::string, std::vector<std::string>>> several;
+  for (auto& [code, list] : words) {
+    const bool letters =
+        std::all_of(code.begin(), code.end(), [](char16_t u) { return u >= u'a' && u <= u'z'; });
+    if (list.size() >= 2 && letters) several.emplace_back(Utf8FromUtf16(code), std::move(list));
+  }
+  return several;
+}
+
+class RimePeerOrder : public ::testing::TestWithParam<Probe> {};
+
+#ifdef MBGEN_HAVE_LIBRIME
+
+std::string SchemaText(const Probe& probe) {
+  const std::string id = std::string("mbgen_probe_") + probe.dictionary;
+  std::string text = "schema:\n  schema_id: " + id + "\n  name: " + id +
+                     "\n  version: \"1\"\n"
+                     "engine:\n  processors: [speller, selector, express_editor]\n"
+                     "  segmentors: [abc_segmentor]\n";
+  text +=
+      probe.script ? "  translators: [script_translator]\n" : "  translators: [table_translator]\n";
+  text +=
+      "speller:\n  alphabet: abcdefghijklmnopqrstuvwxyz\n  delimiter: \" '\"\n"
+      "menu:\n  page_size: 10\n"
+      "translator:\n  dictionary: " +
+      std::string(probe.dictionary) +
+      "\n  enable_completion: false\n  enable_sentence: false\n  enable_user_dict: false\n"
+      "  enable_encoder: false\n  enable_charset_filter: false\n";
+  return text;
+}
+
+// One librime for the whole program: its data folders are set up once.
+class Engine {
+ public:
+  static Engine& instance() {
+    static Engine engine;
+    return engine;
+  }
+
+  // Deploys the probe's schema; false when librime refuses it.
+  bool deploy(const Probe& probe) {
+    const std::string schema =
+        shared_ / (std::string("mbgen_probe_") + probe.dictionary + ".schema.yaml");
+    std::ofstream(schema) << SchemaText(probe);
+    for (const char* file : {".dict.yaml"}) {
+      const fs::path link = shared_ / (std::string(probe.dictionary) + file);
+      if (!fs::exists(link))
+        fs::create_symlink(std::string(kRimeData) + probe.dictionary + file, link);
+    }
+    return api_->deploy_schema(schema.c_str());
+  }
+
+  // The candidates librime shows for a code, up to `most`.
+  std::vector<std::string> candidates(RimeSessionId session, const std::string& code,
+                                      std::size_t most) {
+    api_->clear_composition(session);
+    std::vector<std::string> texts;
+    if (!api_->simulate_key_sequence(session, code.c_str())) return texts;
+    RimeCandidateListIterator it{};
+    if (api_->candidate_list_begin(session, &it)) {
+      while (texts.size() < most && api_->candidate_list_next(&it)) {
+        texts.emplace_back(it.candidate.text);
+      }
+      api_->candidate_list_end(&it);
+    }
+    api_->clear_composition(session);
+    return texts;
+  }
+
+  RimeApi* api() { return api_; }
+  void start() {
+    if (started_) return;
+    api_->initialize(&traits_);
+    started_ = true;
+  }
+
+ private:
+  Engine() {
+    root_ = fs::temp_directory_path() / ("mbgen-rime-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    shared_ = root_ / "shared";
+    fs::create_directories(shared_);
+    fs::create_directories(root_ / "user");
+    fs::create_directories(root_ / "prebuilt");
+    fs::create_symlink(std::string(kRimeData) + "essay.txt", shared_ / "essay.txt");
+    sharedText_ = shared_.string();
+    userText_ = (root_ / "user").string();
+    prebuiltText_ = (root_ / "prebuilt").string();
+    logText_ = (root_ / "log").string();
+    fs::create_directories(logText_);
+    RIME_STRUCT_INIT(RimeTraits, traits_);
+    traits_.shared_data_dir = sharedText_.c_str();
+    traits_.user_data_dir = userText_.c_str();
+    traits_.prebuilt_data_dir = prebuiltText_.c_str();
+    traits_.distribution_name = "mbgen";
+    traits_.distribution_code_name = "mbgen";
+    traits_.distribution_version = "1";
+    traits_.app_name = "rime.mbgen-test";
+    traits_.min_log_level = 3;
+    traits_.log_dir = logText_.c_str();
+    api_ = rime_get_api();
+    api_->setup(&traits_);
+    api_->deployer_initialize(&traits_);
+  }
+  ~Engine() {
+    if (started_) api_->finalize();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path root_;
+  fs::path shared_;
+  std::string sharedText_, userText_, prebuiltText_, logText_;
+  RimeTraits traits_;
+  RimeApi* api_ = nullptr;
+  bool started_ = false;
+};
+
+TEST_P(RimePeerOrder, CandidatesOfACodeComeInLibrimesOrder) {
+  const Probe& probe = GetParam();
+  const std::string path = std::string(kRimeData) + probe.dictionary + ".dict.yaml";
+  if (!fs::exists(path)) GTEST_SKIP() << path << " is not installed (./dev setup installs it)";
+  Engine& engine = Engine::instance();
+  ASSERT_TRUE(engine.deploy(probe)) << "librime does not deploy the schema of " << probe.dictionary;
+  engine.start();
+  RimeApi* api = engine.api();
+  const RimeSessionId session = api->create_session();
+  ASSERT_NE(session, 0u);
+  ASSERT_TRUE(
+      api->select_schema(session, (std::string("mbgen_probe_") + probe.dictionary).c_str()));
+
+  const auto several = CodesWithSeveralWords(probe);
+  ASSERT_FALSE(several.empty());
+  const std::size_t step = std::max<std::size_t>(1, several.size() / kSampledCodes);
+  std::size_t typed = 0;
+  std::size_t same = 0;
+  std::vector<std::string> differing;
+  for (std::size_t i = 0; i < several.size(); i += step) {
+    const auto& [code, words] = several[i];
+    ++typed;
+    const std::set<std::string> ours(words.begin(), words.end());
+    std::vector<std::string> theirs;
+    std::set<std::string> seen;
+    for (const std::string& text : engine.candidates(session, code, words.size() * 4 + 40)) {
+      if (ours.contains(text) && seen.insert(text).second) theirs.push_back(text);
+    }
+    if (theirs == words) {
+      ++same;
+    } else if (differing.size() < 10) {
+      std::string shown = code + ": ours";
+      for (const std::string& w : words) shown += " " + w;
+      shown += "; librime's";
+      for (const std::string& w : theirs) shown += " " + w;
+      differing.push_back(shown);
+    }
+  }
+  api->destroy_session(session);
+  const double share = static_cast<double>(same) / static_cast<double>(typed);
+  std::printf("%s: %zu of %zu codes typed (of %zu with several candidates) in librime's order\n",
+              probe.dictionary, same, typed, several.size());
+  RecordProperty("codes_typed", static_cast<int>(typed));
+  RecordProperty("same_order", static_cast<int>(same));
+  std::string shown;
+  for (const std::string& d : differing) shown += "\n  " + d;
+  EXPECT_GE(share, 0.999) << same << " of " << typed << " codes (of " << several.size()
+                          << " with several candidates) in librime's order; for example:" << shown;
+}
+
+#else
+
+TEST_P(RimePeerOrder, CandidatesOfACodeComeInLibrimesOrder) {
+  GTEST_SKIP() << "librime's development files (librime-dev) were not found when this was "
+                  "built; ./dev setup installs them";
+}
+
+#endif
+
+INSTANTIATE_TEST_SUITE_P(
+    Installed, RimePeerOrder,
+    ::testing::Values(Probe{"wubi86", false, false}, Probe{"cangjie5", false, false},
+                      Probe{"stroke", false, false}, Probe{"luna_pinyin", true, true}),
+    [](const ::testing::TestParamInfo<Probe>& p) { return std::string(p.param.dictionary); });
+
+}  // namespace
+}  // namespace mbgen
