@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace mbgen {
 
@@ -30,6 +31,27 @@ class LineError : public Error {
   const std::string& reason() const { return reason_; }
 
  private:
+  std::size_t line_;
+  std::string reason_;
+};
+
+// An error about a file other than the one a command was given (a table that a rime
+// dictionary imports): it names that file and, when the fault lies on one, its line from
+// 1 (0: the file as a whole). what() says all of it; a command line prints FILE:LINE and
+// the bare reason.
+class FileError : public Error {
+ public:
+  FileError(std::string file, std::size_t line, const std::string& reason)
+      : Error(file + (line == 0 ? "" : ":" + std::to_string(line)) + ": " + reason),
+        file_(std::move(file)),
+        line_(line),
+        reason_(reason) {}
+  const std::string& file() const { return file_; }
+  std::size_t line() const { return line_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string file_;
   std::size_t line_;
   std::string reason_;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/InputFile.h"
 #include "base/LargeBlock.h"
 
 namespace mbgen {
@@ -58,17 +59,23 @@ struct SourceHead {
 };
 
 // Reads the whole file. Throws Error with the reason ("cannot open: ...", "is a folder",
-// "read failed: ...") when it cannot. A source of 2^31 units or more is refused, since
-// positions in a source are signed 32-bit. A large regular file is read in pieces on up
-// to `threads` threads at once. Once `stop` is set, reading ends within a few megabytes
-// and what has been read is of no use.
+// "is a device", "read failed: ...") when it cannot. A source of 2^31 units or more is
+// refused, since positions in a source are signed 32-bit; a stream, before more of it is
+// read. A large regular file is read in pieces on up to `threads` threads at once. Once
+// `stop` is set, reading ends within a few megabytes and what has been read is of no use.
 SourceUnits LoadSourceUnits(const std::string& path, std::size_t threads = 1,
+                            const std::atomic<bool>* stop = nullptr);
+// The same from a file opened already: a regular file from its start, a stream from
+// where it stands.
+SourceUnits LoadSourceUnits(const InputFile& file, std::size_t threads = 1,
                             const std::atomic<bool>* stop = nullptr);
 
 // At most maxUnits units from the start (all of a source that is not a regular file).
 SourceHead LoadSourceHead(const std::string& path, std::size_t maxUnits);
+SourceHead LoadSourceHead(const InputFile& file, std::size_t maxUnits);
 
-// The bytes of a file, for texts that are not sources yet (import). Errors as above.
+// The bytes of a file, for texts that are not sources yet (import). Errors as above; at
+// most kMaxInputBytes.
 std::string ReadFileBytes(const std::string& path);
 
 // The same from bytes already in memory (tests, fuzzing).

@@ -26,22 +26,25 @@ struct CheckOptions {
 };
 
 // A source read for check: the description, and the units when they had to be read whole
-// (standard input can be read only once).
+// (a stream can be read only once).
 struct CheckedSource {
   Description description;
-  std::optional<SourceUnits> units;
+  std::shared_ptr<const SourceUnits> units;
 };
 
 CheckedSource ReadSource(const std::string& source) {
   CheckedSource read;
+  Description& d = read.description;
   if (!IsStandardStream(source)) {
-    read.description = ReadDescription(source);
-    ExplainWrongKindOfSource(read.description, source);
+    d = ReadDescription(source);
+    ExplainWrongKindOfSource(d, source);
+    read.units = d.streamUnits;
     return read;
   }
-  Description& d = read.description;
   try {
-    read.units = LoadSourceUnits(PathToRead(source));
+    read.units = std::make_shared<const SourceUnits>(LoadSourceUnits(PathToRead(source)));
+    // Read as "-", the name a command line gives it, so that a note that proposes a
+    // command names it so; the messages call it by its shown name.
     d = ReadDescriptionFromUnits(std::u16string_view(read.units->data(), read.units->size()),
                                  source);
     d.sourcePath = ShownName(source);  // the messages call it so
@@ -60,7 +63,7 @@ std::optional<std::vector<LineDiagnostic>> Lint(CheckedSource& read, std::string
   const Description& d = read.description;
   if (!read.units) {
     try {
-      read.units = LoadSourceUnits(d.sourcePath);
+      read.units = std::make_shared<const SourceUnits>(LoadSourceUnits(d.sourcePath));
     } catch (const Error& e) {
       error = e.what();
       return std::nullopt;

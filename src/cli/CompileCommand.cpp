@@ -39,14 +39,17 @@ int RunCompile(const CompileOptions& options) {
   if (options.quiet && options.verbose) {
     return UsageError("compile", "-q prints less and -v more: give one of them");
   }
-  if (IsStandardStream(options.source)) {
-    return UsageError("compile", "SOURCE is read from a file, not from standard input");
-  }
   if (IsStandardStream(options.output)) {
     return UsageError("compile",
                       "a table is written to a file, not to standard output: give -o FILE");
   }
-  Description d = ReadDescription(options.source);
+  const std::string source = ShownName(options.source);
+  if (IsStandardStream(options.source) && options.output.empty()) {
+    return UsageError("compile",
+                      "a source read from standard input has no folder to put "
+                      "its table beside: give -o FILE");
+  }
+  Description d = ReadDescription(PathToRead(options.source));
   ExplainWrongKindOfSource(d, options.source);
   // The summary names the file that is written.
   if (!options.output.empty() && d.descriptionRead) d.outputPath = options.output;
@@ -55,10 +58,10 @@ int RunCompile(const CompileOptions& options) {
     ReportRejection(d, options.source);
     return RejectionStatus(d);
   }
-  ReportNotes(options.source, d.notes, "warning", options.source);
+  ReportNotes(source, d.notes, "warning", options.source);
   ConversionInputs inputs = InputsFromDescription(std::move(d), options.sorted);
   if (auto refusal = OutputIsAnInput(inputs.outputPath, {inputs.sourcePath})) {
-    Report(options.source, "error: " + *refusal);
+    Report(source, "error: " + *refusal);
     return kUsage;
   }
   inputs.jobs.threads = options.jobs;
@@ -70,31 +73,30 @@ int RunCompile(const CompileOptions& options) {
     result = RunConversion(inputs, host);
   } catch (const LineError& e) {
     host.finish();
-    Report(options.source + ":" + std::to_string(e.line()),
+    Report(source + ":" + std::to_string(e.line()),
            "error: " + e.reason() + "; nothing was written");
     return kRejected;
   } catch (const Error& e) {
     host.finish();
-    Report(options.source, std::string("error: ") + e.what() + "; nothing was written");
+    Report(source, std::string("error: ") + e.what() + "; nothing was written");
     return kIoFailure;
   }
   host.finish();
 
   if (result.outcome == ConversionResult::Outcome::Cancelled) {
-    Report(options.source, "interrupted; nothing was written");
+    Report(source, "interrupted; nothing was written");
     return kInterrupted;
   }
   // The window's words end with " OK!"; so does the one line a run prints.
   const std::string summary = inputs.outputPath + ": " +
                               Counted(result.entryCount, "entry", "entries") + ", " +
                               Counted(result.entrySectionSize, "byte", "bytes") + " of entries OK!";
-  ReportNotes(options.source, result.notes, "warning", options.source);
+  ReportNotes(source, result.notes, "warning", options.source);
   if (result.outcome == ConversionResult::Outcome::KeyError) {
-    Report(options.source + ":" + std::to_string(result.keyErrorLine),
+    Report(source + ":" + std::to_string(result.keyErrorLine),
            "error: " + Utf8FromUtf16(result.keyErrorMessage) + ": " + result.keyErrorSentence);
-    Report(options.source, "the file was written from the " +
-                               Counted(result.entryCount, "entry", "entries") +
-                               " before that line");
+    Report(source, "the file was written from the " +
+                       Counted(result.entryCount, "entry", "entries") + " before that line");
     if (!options.quiet) std::printf("%s\n", summary.c_str());
     return kPartly;
   }
@@ -109,7 +111,8 @@ Command RegisterCompile(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "compile",
       "Compile SOURCE into a code-table file (by default beside it: NAME.txt gives NAME.mb).");
-  command->add_option("SOURCE", options->source, "the code-table source")->required();
+  command->add_option("SOURCE", options->source, "the code-table source; - reads standard input")
+      ->required();
   command->add_option("-o,--output", options->output, "write the code-table file here")
       ->type_name("FILE");
   command->add_flag("--sorted", options->sorted,

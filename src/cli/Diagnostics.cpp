@@ -37,8 +37,9 @@ std::string MaxElementText(MaxElementChoice choice) {
 }  // namespace
 
 void Report(const std::string& source, std::string_view message) {
-  std::fprintf(stderr, "mbgen: %s: %.*s\n", source.c_str(), static_cast<int>(message.size()),
-               message.data());
+  // Names and messages may carry text of a file: nothing of it reaches the terminal raw.
+  const std::string line = "mbgen: " + PrintableLine(source) + ": " + PrintableLine(message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void PrintDescription(const Description& d) {

@@ -4,6 +4,7 @@
 
 #include "base/Counted.h"
 #include "base/Error.h"
+#include "base/Printable.h"
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"

@@ -59,7 +59,7 @@ ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string&
       user = ReadIbusUserDatabase(options.userDatabase, report);
       inputs.push_back(options.userDatabase);
     }
-    if (database) return ReadIbusDatabase(options.input, report, user);
+    if (database) return ReadIbusDatabase(options.input, bytes, report, user);
     return ParseIbusText(bytes, options.input, report, user);
   }
   return ParseLibimeText(bytes, options.input, report);

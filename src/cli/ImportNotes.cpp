@@ -16,6 +16,12 @@ void PrintNotes(const ImportReport& report, const std::string& input) {
 }
 
 void ReportFileError(const std::string& file, const std::exception& error) {
+  if (const auto* other = dynamic_cast<const FileError*>(&error)) {
+    const std::string where =
+        other->line() == 0 ? other->file() : other->file() + ":" + std::to_string(other->line());
+    Report(where, "error: " + other->reason() + "; nothing was written");
+    return;
+  }
   if (const auto* line = dynamic_cast<const LineError*>(&error)) {
     Report(file + ":" + std::to_string(line->line()),
            "error: " + line->reason() + "; nothing was written");

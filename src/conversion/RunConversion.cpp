@@ -29,6 +29,7 @@ ConversionInputs InputsFromDescription(Description&& description, bool sorted) {
   inputs.sorted = sorted;
   inputs.sourcePath = std::move(description.sourcePath);
   inputs.outputPath = std::move(description.outputPath);
+  inputs.sourceUnits = std::move(description.streamUnits);
   return inputs;
 }
 
@@ -52,9 +53,12 @@ ConversionResult RunConversion(const ConversionInputs& inputs, ConversionHost& h
   ScanResult scan;
   {
     // The source is needed only while scanning; the model holds all it gives.
-    const SourceUnits units = LoadSourceUnits(inputs.sourcePath, jobs.threads, host.flag().get());
+    const std::shared_ptr<const SourceUnits> units =
+        inputs.sourceUnits ? std::move(inputs.sourceUnits)
+                           : std::make_shared<const SourceUnits>(LoadSourceUnits(
+                                 inputs.sourcePath, jobs.threads, host.flag().get()));
     if (host.terminated()) return result;
-    scan = ScanTextBlock(std::u16string_view(units.data(), units.size()), inputs.settings, model,
+    scan = ScanTextBlock(std::u16string_view(units->data(), units->size()), inputs.settings, model,
                          host, jobs);
   }
   if (host.terminated()) return result;

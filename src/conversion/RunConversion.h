@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/ConversionHost.h"
 #include "base/Jobs.h"
 #include "base/SourceNote.h"
+#include "base/SourceUnits.h"
 #include "source/Description.h"
 #include "source/TSourceSettings.h"
 
@@ -22,6 +24,9 @@ struct ConversionInputs {
   bool sorted = false;
   std::string sourcePath;
   std::string outputPath;
+  // The source already read whole (a stream, read once for its description); none: the
+  // run reads sourcePath.
+  std::shared_ptr<const SourceUnits> sourceUnits;
   // The threads the run may use; 0: one for every core the process may run on. The file
   // is the same for any number.
   Jobs jobs{0};

@@ -1,5 +1,6 @@
 #include "interop/EncodePhrases.h"
 
+#include "base/Printable.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/SourceLimits.h"
@@ -22,7 +23,7 @@ EncodedPhrases EncodePhrases(std::string_view list, const PhraseCoder& coder,
     const std::u16string units = Utf16FromUtf8(phrase);
     const auto found = coder.encode(units);
     if (const auto* why = std::get_if<std::string>(&found)) {
-      skip(number, "the phrase '" + std::string(phrase) + "': " + *why);
+      skip(number, "the phrase " + QuotedUtf8(phrase) + ": " + *why);
       return true;
     }
     if (sourceMaxCodes) {
@@ -36,8 +37,8 @@ EncodedPhrases EncodePhrases(std::string_view list, const PhraseCoder& coder,
     ++result.coded;
     for (const std::u16string& code : std::get<std::vector<std::u16string>>(found)) {
       if (sourceMaxCodes && code.size() > *sourceMaxCodes) {
-        skip(number, "the code " + Utf8FromUtf16(code) + " of '" + std::string(phrase) +
-                         "' is longer than MaxCodes");
+        skip(number, "the code " + Utf8FromUtf16(code) + " of " + QuotedUtf8(phrase) +
+                         " is longer than MaxCodes");
         continue;
       }
       ++result.codes;

@@ -1,11 +1,18 @@
 #include "interop/IbusDatabase.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
 #include "base/Error.h"
+#include "base/InputFile.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/IbusText.h"
@@ -22,9 +29,55 @@ struct FinishStatement {
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 using Statement = std::unique_ptr<sqlite3_stmt, FinishStatement>;
 
+// A private folder for a copy of a database and its write-ahead log, removed with
+// everything in it when done.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mbgen-ibus-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw Error(Reason("cannot make a private copy of the database", errno));
+    }
+    path_ = pattern;
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  ~PrivateFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void WriteCopy(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw Error("cannot make a private copy of the database");
+}
+
+// The write-ahead log beside a database, when it holds anything: content not yet in the
+// database file itself. Read as the database is, never followed out of its folder.
+std::optional<std::string> WriteAheadLog(const std::string& path) {
+  const std::filesystem::path file(path);
+  const std::string name = file.filename().string() + "-wal";
+  const std::string folder = file.parent_path().string();
+  struct stat st {};
+  if (::lstat((file.parent_path() / name).c_str(), &st) != 0) return std::nullopt;
+  std::string log = InputFile::OpenInFolder(folder, name).readAll();
+  if (log.empty()) return std::nullopt;
+  return log;
+}
+
 class Reader {
  public:
-  Reader(const std::string& path, ImportReport& report) : path_(path), report_(report) {}
+  Reader(const std::string& path, std::string_view bytes, ImportReport& report)
+      : path_(path), bytes_(bytes), report_(report) {}
 
   ForeignTable read(const std::vector<IbusUserRow>& user) {
     open();
@@ -61,18 +114,48 @@ class Reader {
     throw Error(what + ": " + reason);
   }
 
+  // Nothing is ever written beside the database: no journal, no shared-memory file. Its
+  // bytes, read once already, are opened in memory; only when a write-ahead log beside it
+  // holds content is a private copy of both opened, in a folder of our own.
   void open() {
     sqlite3* db = nullptr;
-    const int status =
-        sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    db_.reset(db);
-    if (status != SQLITE_OK) fail("cannot open the database");
+    if (const std::optional<std::string> log = WriteAheadLog(path_)) {
+      copy_.emplace();
+      const std::string copy = copy_->path() + "/table.db";
+      WriteCopy(copy, bytes_);
+      WriteCopy(copy + "-wal", *log);
+      const int status =
+          sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+      db_.reset(db);
+      if (status != SQLITE_OK) fail("cannot open the database");
+    } else {
+      const int status =
+          sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+      db_.reset(db);
+      if (status != SQLITE_OK) fail("cannot open the database");
+      const auto size = static_cast<sqlite3_int64>(bytes_.size());
+      auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes_.size() + 1));
+      if (image == nullptr) fail("cannot open the database");
+      std::memcpy(image, bytes_.data(), bytes_.size());
+      // A database kept in write-ahead-log mode reads as well in the older mode, the only
+      // one a database in memory has.
+      if (size > 19 && image[18] == 2 && image[19] == 2) image[18] = image[19] = 1;
+      if (sqlite3_deserialize(db_.get(), "main", image, size, size,
+                              SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
+          SQLITE_OK) {
+        fail("cannot open the database");
+      }
+    }
     // A file from elsewhere: its schema runs nothing of ours, and damage is an error.
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, 1 << 24);
+    if (copy_) {
+      // The copy is ours, but nothing in it needs changing either.
+      sqlite3_exec(db_.get(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    }
   }
 
   Statement prepare(const char* sql) {
@@ -173,7 +256,9 @@ class Reader {
   }
 
   const std::string& path_;
+  std::string_view bytes_;
   ImportReport& report_;
+  std::optional<PrivateFolder> copy_;  // destroyed after the database is closed
   Database db_;
 };
 
@@ -183,13 +268,20 @@ bool LooksLikeSqlite(const std::string& bytesHead) {
   return bytesHead.starts_with(std::string_view("SQLite format 3\0", 16));
 }
 
+ForeignTable ReadIbusDatabase(const std::string& path, std::string_view bytes, ImportReport& report,
+                              const std::vector<IbusUserRow>& user) {
+  return Reader(path, bytes, report).read(user);
+}
+
 ForeignTable ReadIbusDatabase(const std::string& path, ImportReport& report,
                               const std::vector<IbusUserRow>& user) {
-  return Reader(path, report).read(user);
+  const std::string bytes = InputFile::Open(path).readAll();
+  return ReadIbusDatabase(path, bytes, report, user);
 }
 
 std::vector<IbusUserRow> ReadIbusUserDatabase(const std::string& path, ImportReport& report) {
-  return Reader(path, report).readUser();
+  const std::string bytes = InputFile::Open(path).readAll();
+  return Reader(path, bytes, report).readUser();
 }
 
 }  // namespace mbgen

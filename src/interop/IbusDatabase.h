@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interop/ForeignTable.h"
@@ -14,8 +15,12 @@ namespace mbgen {
 // (tabkeys, phrase, freq, user_freq), the entries of one code as ibus-table lists them
 // (with the rows of the user database `user` when the table reads one), and the
 // goucima of table goucima when it has one. Throws Error with a reason for a file that
-// is no SQLite database, is damaged, or lacks the tables.
+// is no SQLite database, is damaged, or lacks the tables. Nothing is written beside the
+// database (no journal, no -shm file), so that one on a read-only medium imports too.
 ForeignTable ReadIbusDatabase(const std::string& path, ImportReport& report,
+                              const std::vector<IbusUserRow>& user = {});
+// The same from its bytes, read already; `path` finds a write-ahead log beside it.
+ForeignTable ReadIbusDatabase(const std::string& path, std::string_view bytes, ImportReport& report,
                               const std::vector<IbusUserRow>& user = {});
 
 // The rows of table phrases of an ibus-table user database (NAME-user.db), opened

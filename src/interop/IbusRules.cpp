@@ -4,6 +4,7 @@
 #include <optional>
 #include <variant>
 
+#include "base/Printable.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 
@@ -70,7 +71,7 @@ std::vector<std::string> RuleLinesFromIbusRules(std::string_view rules, const Or
     begin = end + 1;
     if (text.empty()) continue;
     auto fail = [&](const std::string& why) {
-      report.warn(where, "the rule " + std::string(text) + " is left out: " + why);
+      report.warn(where, "the rule " + QuotedUtf8(text) + " is left out: " + why);
     };
     const std::size_t colon = text.find(':');
     const std::string_view head = text.substr(0, colon);
@@ -94,7 +95,7 @@ std::vector<std::string> RuleLinesFromIbusRules(std::string_view rules, const Or
       const std::size_t plus = std::min(body.find('+', p), body.size());
       const auto part = ReadPart(TrimBlanks(body.substr(p, plus - p)));
       if (const auto* why = std::get_if<std::string>(&part)) {
-        fail("the part " + std::string(body.substr(p, plus - p)) + " " + *why);
+        fail("the part " + QuotedUtf8(body.substr(p, plus - p)) + " " + *why);
         ok = false;
       } else {
         rule.parts.push_back(std::get<RulePart>(part));

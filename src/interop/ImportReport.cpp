@@ -29,6 +29,7 @@ constexpr std::array<LossWords, kLossKinds> kWords{{
      "phrase-building codes of characters without an entry"},
     {"second phrase-building code of a character", "second phrase-building codes of characters"},
     {"entry of another kind (pinyin, prompt)", "entries of another kind (pinyin, prompt)"},
+    {"word holding a control character", "words holding a control character"},
 }};
 
 }  // namespace
@@ -39,8 +40,25 @@ void ImportReport::leaveOut(Loss kind, const Origin& where, const std::string& t
       kind, where, [&] { return text; }, word, code);
 }
 
-void ImportReport::warn(const Origin& where, const std::string& text) {
-  notes_.push_back({where, text});
+void ImportReport::warn(const Origin& where, const std::string& text, const char* siteFile,
+                        unsigned siteLine) {
+  WarningKind& kind = warnings_[{std::string_view(siteFile), siteLine}];
+  if (kind.count < namedPerKind_) notes_.push_back({where, text});
+  if (kind.count == 0) kind.first = text;
+  ++kind.count;
+}
+
+std::vector<ImportNote> ImportReport::notes() const {
+  std::vector<ImportNote> all = notes_;
+  for (const auto& [site, kind] : warnings_) {
+    if (kind.count <= namedPerKind_) continue;
+    const std::size_t more = kind.count - namedPerKind_;
+    all.push_back({{},
+                   std::to_string(more) + (more == 1 ? " more warning" : " more warnings") +
+                       " of the kind of the first " + std::to_string(namedPerKind_) + " (" +
+                       kind.first + ") not named"});
+  }
+  return all;
 }
 
 std::size_t ImportReport::leftOut() const {

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "interop/ForeignTable.h"
@@ -13,21 +16,22 @@ namespace mbgen {
 // What an import leaves out, by kind. Each is counted; the first few of each kind are
 // named with their line.
 enum class Loss {
-  BadLine,       // a line that is no record of its format
-  NoWord,        // a record without a word
-  NoCode,        // a record without a code
-  WordBreaks,    // the word holds a unit from ' to { or a blank, where a source word ends
-  WordTooLong,   // the word is longer than the 15 units a source word keeps
-  CodeNotKey,    // the code holds a character that is no key of our format
-  CodeTooLong,   // the code is longer than 12
-  Repeated,      // the same word with the same code again
-  StemNotKey,    // a phrase-building code that is not a code of the table's keys
-  StemNoSlot,    // a phrase-building code of a character that holds none in our format
-  StemNoEntry,   // a phrase-building code of a character the table has no entry for
-  StemSecond,    // a second, different phrase-building code of one character
-  SpecialEntry,  // an entry of another kind (a pinyin or prompt entry of libime)
+  BadLine,           // a line that is no record of its format
+  NoWord,            // a record without a word
+  NoCode,            // a record without a code
+  WordBreaks,        // the word holds a unit from ' to { or a blank, where a source word ends
+  WordTooLong,       // the word is longer than the 15 units a source word keeps
+  CodeNotKey,        // the code holds a character that is no key of our format
+  CodeTooLong,       // the code is longer than 12
+  Repeated,          // the same word with the same code again
+  StemNotKey,        // a phrase-building code that is not a code of the table's keys
+  StemNoSlot,        // a phrase-building code of a character that holds none in our format
+  StemNoEntry,       // a phrase-building code of a character the table has no entry for
+  StemSecond,        // a second, different phrase-building code of one character
+  SpecialEntry,      // an entry of another kind (a pinyin or prompt entry of libime)
+  ControlCharacter,  // the word holds a control character (NUL, ESC, ...)
 };
-inline constexpr std::size_t kLossKinds = 13;
+inline constexpr std::size_t kLossKinds = 14;
 
 // A record left out, for the list of them all (import --dropped): its texts as read.
 struct DroppedRecord {
@@ -69,10 +73,15 @@ class ImportReport {
   void keepEveryLoss() { keepEvery_ = true; }
   const std::vector<DroppedRecord>& dropped() const { return dropped_; }
   // Something the user should know that is not a record left out (a rule that cannot be
-  // said, a name written otherwise): always named.
-  void warn(const Origin& where, const std::string& text);
+  // said, a name written otherwise). Each place that warns is a kind of its own: its first
+  // namedPerKind warnings are named, the rest only counted (a hostile file may hold a
+  // million rules that cannot be said).
+  // (The place is the caller's file and line, as the compiler gives them.)
+  void warn(const Origin& where, const std::string& text, const char* siteFile = __builtin_FILE(),
+            unsigned siteLine = __builtin_LINE());
 
-  const std::vector<ImportNote>& notes() const { return notes_; }
+  // The named messages, then one line for each kind of warning with more than were named.
+  std::vector<ImportNote> notes() const;
   std::size_t count(Loss kind) const { return counts_[static_cast<std::size_t>(kind)]; }
   std::size_t leftOut() const;  // all records left out, of every kind
 
@@ -85,6 +94,11 @@ class ImportReport {
   std::vector<ImportNote> notes_;
   bool keepEvery_ = false;
   std::vector<DroppedRecord> dropped_;
+  struct WarningKind {
+    std::size_t count = 0;
+    std::string first;  // the text of the first warning of the kind
+  };
+  std::map<std::pair<std::string_view, unsigned>, WarningKind> warnings_;
 };
 
 }  // namespace mbgen

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/Printable.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/FormationRule.h"
@@ -90,7 +91,7 @@ class TextReader {
       // Not needed: the longest code kept decides MaxCodes (libime's Length), and every
       // code is kept as the table has it (InvalidChar: keys that may not begin a code).
     } else {
-      report_.warn(at, "the header key '" + std::string(key) + "' is unknown; it is not read");
+      report_.warn(at, "the header key " + QuotedUtf8(key) + " is unknown; it is not read");
     }
   }
 
@@ -139,9 +140,8 @@ class TextReader {
       for (char16_t u : Utf16FromUtf8(code)) {
         if (keys_.find(u) == std::u16string::npos) {
           report_.leaveOut(Loss::CodeNotKey, at,
-                           "the code '" + std::string(code) + "' holds '" +
-                               Utf8FromUtf16(std::u16string(1, u)) +
-                               "', which is not in KeyCode (libime drops such an entry)",
+                           "the code " + QuotedUtf8(code) + " holds " + Quoted(u) +
+                               ", which is not in KeyCode (libime drops such an entry)",
                            word, code);
           return;
         }

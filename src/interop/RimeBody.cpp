@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/Printable.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 

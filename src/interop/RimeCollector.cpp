@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/Printable.h"
 #include "base/Utf16.h"
 #include "interop/SourceLimits.h"
 
@@ -137,8 +138,8 @@ class Collector {
       try {
         excludes_.emplace_back(pattern);
       } catch (const std::regex_error&) {
-        report_.warn({}, "encoder: the exclude pattern '" + pattern +
-                             "' is no regular expression; it excludes nothing");
+        report_.warn({}, "encoder: the exclude pattern " + QuotedUtf8(pattern) +
+                             " is no regular expression; it excludes nothing");
       }
     }
   }
@@ -172,8 +173,8 @@ class Collector {
     for (const RimeRow* row : toEncode) {
       if (!encode(row->text, row->weight, row->origin)) {
         report_.leaveOut(Loss::NoCode, row->origin,
-                         "the text '" + row->text +
-                             "' has no code, and rime's encoder makes none from the codes of "
+                         "the text " + QuotedUtf8(row->text) +
+                             " has no code, and rime's encoder makes none from the codes of "
                              "its characters",
                          row->text);
       }
@@ -252,9 +253,10 @@ class Collector {
       }
       if (again) {
         if (fromFile) {
-          report_.leaveOut(Loss::Repeated, origin,
-                           "the text '" + text + "' with the code '" + code + "' again", text,
-                           code);
+          report_.leaveOut(
+              Loss::Repeated, origin,
+              "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again",
+              text, code);
         }
         return false;
       }
@@ -506,10 +508,16 @@ class Collector {
     for (std::uint32_t i : placed) {
       Made& m = made_[i];
       if (m.dropped) continue;
-      std::string code = std::move(m.code);
-      if (options_.joinSyllables) std::erase(code, ' ');
-      table.entries.push_back({std::move(m.text), std::move(code), m.weight,
-                               m.row != nullptr ? *m.row : std::move(m.origin)});
+      ForeignEntry& entry = table.entries.emplace_back();
+      entry.word = std::move(m.text);
+      entry.code = std::move(m.code);
+      if (options_.joinSyllables) std::erase(entry.code, ' ');
+      entry.weight = m.weight;
+      if (m.row != nullptr) {
+        entry.origin = *m.row;
+      } else {
+        entry.origin = std::move(m.origin);
+      }
     }
     table.orderByWeight = false;  // the order is made here
     table.implicitStem = ImplicitStem::LongestCode;
@@ -527,9 +535,10 @@ class Collector {
       if (texts.insert(m.text).second) continue;
       m.dropped = true;
       if (m.row != nullptr) {
-        report_.leaveOut(Loss::Repeated, *m.row,
-                         "the text '" + m.text + "' with the code '" + m.code + "' again", m.text,
-                         m.code);
+        report_.leaveOut(
+            Loss::Repeated, *m.row,
+            "the text " + QuotedUtf8(m.text) + " with the code " + QuotedUtf8(m.code) + " again",
+            m.text, m.code);
       }
     }
   }

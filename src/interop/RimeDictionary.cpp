@@ -5,6 +5,8 @@
 #include <set>
 
 #include "base/Error.h"
+#include "base/InputFile.h"
+#include "base/Printable.h"
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
@@ -92,25 +94,34 @@ class DictionaryReader {
  private:
   RimeHead readOne(std::string_view bytes, const std::string& path, std::vector<RimeRow>& rows,
                    std::size_t depth) {
+    if (depth == 0) return readFile(bytes, path, rows, depth);
+    // A fault of an imported table is told with that table's name and line.
+    try {
+      return readFile(bytes, path, rows, depth);
+    } catch (const FileError&) {
+      throw;
+    } catch (const LineError& e) {
+      throw FileError(path, e.line(), e.reason());
+    } catch (const Error& e) {
+      throw FileError(path, 0, e.what());
+    }
+  }
+
+  RimeHead readFile(std::string_view bytes, const std::string& path, std::vector<RimeRow>& rows,
+                    std::size_t depth) {
     const std::string_view text = WithoutByteOrderMark(bytes);
     const Split split = SplitDictionary(text);
-    if (!IsValidUtf8(split.head)) throw Error("the head of " + path + " is no UTF-8 text");
-    RimeHead head;
-    try {
-      head = ReadRimeHead(split.head, {path, 1}, report_);
-    } catch (const LineError& e) {
-      if (depth == 0) throw;
-      throw Error(path + ":" + std::to_string(e.line()) + ": " + e.reason());
-    }
+    if (!IsValidUtf8(split.head)) throw Error("the head is no UTF-8 text");
+    RimeHead head = ReadRimeHead(split.head, {path, 1}, report_);
     ReadRimeBody(split.body, head.columns, {path, split.bodyLine}, rows, report_);
     for (const std::string& name : head.importTables) {
       if (!IsPlainTableName(name)) {
-        throw Error(path + ": import_tables names '" + name +
-                    "', which is no dictionary of the same folder");
+        throw Error("import_tables names " + QuotedUtf8(name) +
+                    ", which is no dictionary of the same folder");
       }
       if (!imported_.insert(name).second) continue;  // each table once
       if (depth + 1 >= kMaxImportDepth) {
-        throw Error(path + ": import_tables go more than " + std::to_string(kMaxImportDepth) +
+        throw Error("import_tables go more than " + std::to_string(kMaxImportDepth) +
                     " tables deep");
       }
       const RimeFile file = load_(name);
@@ -147,11 +158,13 @@ ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
   };
   const RimeTableLoader load = [&](const std::string& name) {
     RimeFile file;
-    file.path = (folder / (name + ".dict.yaml")).string();
+    const std::string fileName = name + ".dict.yaml";
+    file.path = (folder / fileName).string();
     try {
-      file.bytes = ReadFileBytes(file.path);
+      file.bytes = InputFile::OpenInFolder(folder.string(), fileName).readAll();
     } catch (const Error& e) {
-      throw Error("the table '" + name + "' of import_tables: " + file.path + ": " + e.what());
+      throw Error("the table " + QuotedUtf8(name) + " of import_tables: " + QuotedUtf8(file.path) +
+                  " " + e.what());
     }
     remember(file.path);
     return file;
@@ -173,14 +186,15 @@ ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
   } else {
     options.loadVocabulary = [&](const std::string& name) {
       if (!IsPlainTableName(name)) {
-        throw Error("the vocabulary '" + name + "' is no file of the dictionary's folder");
+        throw Error("the vocabulary " + QuotedUtf8(name) +
+                    " is no file of the dictionary's folder");
       }
       RimeFile file;
       file.path = (folder / (name + ".txt")).string();
       try {
-        file.bytes = ReadFileBytes(file.path);
+        file.bytes = InputFile::OpenInFolder(folder.string(), name + ".txt").readAll();
       } catch (const Error& e) {
-        throw Error(file.path + ": " + e.what());
+        throw Error(QuotedUtf8(file.path) + " " + e.what());
       }
       remember(file.path);
       return file;

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "base/Error.h"
+#include "base/Printable.h"
 #include "interop/RimeFormula.h"
 
 namespace mbgen {
@@ -73,8 +74,8 @@ class HeadReader {
       if (text == "original") {
         head.sortByWeight = false;
       } else if (text != "by_weight") {
-        report_.warn(At(where_, sort), "sort: the order '" + text.value_or("") +
-                                           "' is unknown; entries are ordered by weight");
+        report_.warn(At(where_, sort), "sort: the order " + QuotedUtf8(text.value_or("")) +
+                                           " is unknown; entries are ordered by weight");
       }
     }
     if (const YAML::Node columns = root["columns"]) readColumns(columns, head);
@@ -117,7 +118,7 @@ class HeadReader {
                                       : nullptr;
       if (field == nullptr) {
         report_.warn(At(where_, column),
-                     "the column '" + name + "' is unknown; its field is not read");
+                     "the column " + QuotedUtf8(name) + " is unknown; its field is not read");
       } else if (*field < 0) {
         *field = index;
       }
@@ -201,13 +202,14 @@ class HeadReader {
     }
     const std::string text = said + ", formula: " + formula;
     if (!length) {
-      report_.warn(At(where_, rule),
-                   "the encoder rule '" + text + "' has no phrase length; it is left out");
+      report_.warn(At(where_, rule), "the encoder rule " + QuotedUtf8(text) +
+                                         " has no phrase length; it is left out");
       return;
     }
     const auto made = RuleFromRimeFormula(formula, *length, orMore);
     if (const auto* reason = std::get_if<std::string>(&made)) {
-      report_.warn(At(where_, rule), "the encoder rule '" + text + "' is left out: " + *reason);
+      report_.warn(At(where_, rule),
+                   "the encoder rule " + QuotedUtf8(text) + " is left out: " + *reason);
       return;
     }
     head.ruleLines.push_back(RuleLineText(std::get<FormationRule>(made)));
@@ -224,7 +226,8 @@ RimeHead ReadRimeHead(std::string_view yaml, const Origin& where, ImportReport& 
     const YAML::Node root = YAML::Load(std::string(yaml));
     return HeadReader(where, report).read(root);
   } catch (const YAML::Exception& e) {
-    const std::string reason = "the head is no YAML that rime reads: " + e.msg;
+    // yaml-cpp quotes the character it stumbled on as it is.
+    const std::string reason = "the head is no YAML that rime reads: " + PrintableLine(e.msg);
     if (e.mark.line < 0) throw Error(reason);
     throw LineError(where.line + static_cast<std::size_t>(e.mark.line), reason);
   }

@@ -25,6 +25,11 @@ std::string SourceWordFault(std::u16string_view word, Loss& kind) {
       kind = Loss::WordBreaks;
       return "the word " + Show(word) + " holds a line end";
     }
+    if (u < 0x20 || u == 0x7F) {
+      kind = Loss::ControlCharacter;
+      return "the word " + Show(word) + " holds the control character " +
+             Show(std::u16string(1, u));
+    }
   }
   if (word.size() > kShortLimit) {
     kind = Loss::WordTooLong;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/SourceNote.h"
+#include "base/SourceUnits.h"
 #include "source/TSourceSettings.h"
 
 namespace mbgen {
@@ -71,6 +73,10 @@ struct Description : DescriptionValues {
   std::string outputPath;        // empty until the block has been read
   std::size_t sourceUnits = 0;   // length of the source in units
   bool descriptionRead = false;  // the block was read (the byte-order mark passed)
+  // The whole source, when it is a stream (a pipe, a FIFO) that can be read only once: a
+  // conversion takes its entries from here and never opens the path again. None for a
+  // regular file, which is read again when converted.
+  std::shared_ptr<const SourceUnits> streamUnits;
 
   TSourceSettings settings;
   std::vector<FailedCheck> failedChecks;

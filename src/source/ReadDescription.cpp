@@ -149,12 +149,20 @@ Description ReadDescription(const std::string& path, const TSourceSettings& earl
   // and only then is the rest of the file read.
   constexpr std::size_t kHeadUnits = 1 << 16;
   try {
-    SourceHead head = LoadSourceHead(path, kHeadUnits);
+    const InputFile file = InputFile::Open(path);
+    if (!file.regular()) {
+      auto units = std::make_shared<const SourceUnits>(LoadSourceUnits(file));
+      Description d = ReadDescriptionFromUnits(std::u16string_view(units->data(), units->size()),
+                                               path, earlier);
+      d.streamUnits = std::move(units);
+      return d;
+    }
+    SourceHead head = LoadSourceHead(file, kHeadUnits);
     bool needsMore = false;
     Description d = ReadFromHead(std::u16string_view(head.units.data(), head.units.size()),
                                  head.totalUnits, path, earlier, needsMore);
     if (!needsMore) return d;
-    head.units = LoadSourceUnits(path);
+    head.units = LoadSourceUnits(file);
     return ReadDescriptionFromUnits(std::u16string_view(head.units.data(), head.units.size()), path,
                                     earlier);
   } catch (const Error& e) {

@@ -78,7 +78,7 @@ TEST(Utf16, EachBadByteOrOneWholeBadSequenceIsOneReplacement) {
 TEST(Printable, ShowsAValueOnOneLineAndCutsItShort) {
   EXPECT_EQ(Printable(u"a\nb\rc\x01中", 10), "a\\u000Ab\\u000Dc\\u0001中");
   EXPECT_EQ(Printable(std::u16string(1, u'\xD800') + u"x", 10), "\\uD800x");
-  EXPECT_EQ(Printable(u"abcdef", 3), "abc… (6 characters)");
+  EXPECT_EQ(Printable(u"abcdef", 3), "abc… (3 more characters)");
   EXPECT_EQ(Printable(u"\U00020000", 1), "\U00020000");  // a pair is not split
 }
 

@@ -192,6 +192,75 @@ TEST_F(Cli, ASourceARunWouldFailOnIsRefusedAndKeepsTheEarlierFile) {
   EXPECT_EQ(test::ReadFile(work / "t.mb"), "earlier");
 }
 
+// Runs mbgen with `bytes` coming through a FIFO, as its standard input or as the file it
+// names. Neither side waits for the other in vain: for standard input the test holds the
+// FIFO open before the program starts; a FIFO the program opens itself gets its writer
+// once the program has opened it, unless the program ends first.
+Outcome WithFifo(const std::string& fifo, bool onStandardInput,
+                 const std::vector<std::string>& args, const std::string& bytes) {
+  int writer = onStandardInput ? ::open(fifo.c_str(), O_RDWR | O_CLOEXEC) : -1;
+  test::Redirect redirect;
+  if (onStandardInput) redirect.input = fifo;
+  MbgenProcess run(args, {}, redirect);
+  while (writer < 0) {
+    writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    siginfo_t info{};
+    if (writer < 0 &&
+        ::waitid(P_PID, static_cast<id_t>(run.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid != 0) {
+      ADD_FAILURE() << "the program ended without opening the FIFO";
+      return run.Finish();
+    }
+    std::this_thread::yield();
+  }
+  ::fcntl(writer, F_SETFL, 0);
+  EXPECT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(writer);  // the end of the stream
+  return run.Finish();
+}
+
+// A source that can be read only once (a pipe on standard input, a FIFO) gives the same
+// as the file: its description and its entries come from one read.
+TEST_F(Cli, ASourceOnAPipeIsReadOnce) {
+  const std::string bytes = test::ReadFile(Good("file.txt"));
+  const std::string fifo = (work / "pipe.txt").string();
+  const std::string out = (work / "pipe.mb").string();
+  const Outcome fromFile = Mbgen({"compile", (work / "file.txt").string(), "-o", out});
+  ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+  const std::string table = test::ReadFile(out);
+  std::filesystem::remove(out);
+  struct Case {
+    std::vector<std::string> args;
+    bool onStandardInput;
+  };
+  const Case cases[] = {
+      {{"compile", "/dev/stdin", "-o", out}, true},
+      {{"compile", "-", "-o", out}, true},
+      {{"compile", fifo, "-o", out}, false},
+      {{"compile", fifo}, false},  // the table beside the FIFO
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + (c.args.size() > 2 ? " -o" : ""));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Outcome r = WithFifo(fifo, c.onStandardInput, c.args, bytes);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, fromFile.out);
+    EXPECT_EQ(test::ReadFile(out), table);
+    std::filesystem::remove(out);
+    std::filesystem::remove(fifo);
+  }
+  // check --lines on a pipe sees the text block the description came with.
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Outcome r =
+      WithFifo(fifo, true, {"check", "--lines", "/dev/stdin"},
+               test::BytesOf(SourceText({u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z",
+                                         u"NumRules=0", u"[Text]", u"一a", u"一a"})));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("/dev/stdin:7: warning: the entry '一' 'a' repeats line 6"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(Cli, UsageHelpAndVersion) {
   EXPECT_EQ(Mbgen({}).status, 64);
   EXPECT_EQ(Mbgen({"compile"}).status, 64);
@@ -239,18 +308,16 @@ std::optional<bool> WritesToStandardOutput(pid_t pid) {
 TEST_F(Cli, CtrlCAfterTheRunLeavesItsOutcome) {
   // The program stops in the last write of its summary, after the run, with the table in
   // place: its standard output is a pipe that is full by then. A Ctrl-C at that moment must
-  // not turn the run into an exit that says nothing was written. The source is a pipe too,
-  // read once for the description and once for the run, so that the output pipe is filled
-  // between the two.
+  // not turn the run into an exit that says nothing was written. The source is a pipe,
+  // read once; the output pipe is filled before the source is given.
   const std::string fifo = (work / "pipe.txt").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string bytes = test::BytesOf(SourceText(
       {u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0", u"[Text]", u"一a", u"七b"}));
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
-  // -v: the description, with its "output" line, comes before the run.
-  std::string exe = MBGEN_EXE, command = "compile", verbose = "-v", source = fifo;
-  char* argv[] = {exe.data(), command.data(), verbose.data(), source.data(), nullptr};
+  std::string exe = MBGEN_EXE, command = "compile", source = fifo;
+  char* argv[] = {exe.data(), command.data(), source.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -261,15 +328,7 @@ TEST_F(Cli, CtrlCAfterTheRunLeavesItsOutcome) {
   ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
   posix_spawn_file_actions_destroy(&actions);
 
-  test::WriteFile(fifo, bytes);  // the description
-  std::string printed;
-  char buffer[4096];
-  while (printed.find("\noutput ") == std::string::npos || printed.back() != '\n') {
-    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-    ASSERT_GT(n, 0) << printed;
-    printed.append(buffer, static_cast<std::size_t>(n));
-  }
-  // The program waits for the source again; nothing of it reaches standard output now.
+  // The program waits for its source; nothing of it reaches standard output meanwhile.
   ASSERT_EQ(::fcntl(out[1], F_SETFL, O_NONBLOCK), 0);
   const std::string filler(4096, 'x');
   std::size_t filled = 0;
@@ -279,7 +338,9 @@ TEST_F(Cli, CtrlCAfterTheRunLeavesItsOutcome) {
   ASSERT_EQ(errno, EAGAIN);
   ASSERT_EQ(::fcntl(out[1], F_SETFL, 0), 0);
   ::close(out[1]);
-  test::WriteFile(fifo, bytes);  // the run
+  test::WriteFile(fifo, bytes);  // the source, read once for the description and the run
+  char buffer[4096];
+  std::string printed;
 
   std::optional<bool> writing;
   int raw = 0;

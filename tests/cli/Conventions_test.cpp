@@ -85,8 +85,8 @@ TEST_F(Conventions, UsageErrorsAreOneLineInOurWords) {
        "mbgen: error: a table is written to a file, not to standard output: give -o FILE; see "
        "'mbgen compile --help'\n"},
       {{"compile", "-"},
-       "mbgen: error: SOURCE is read from a file, not from standard input; see 'mbgen compile "
-       "--help'\n"},
+       "mbgen: error: a source read from standard input has no folder to put its table beside: "
+       "give -o FILE; see 'mbgen compile --help'\n"},
       {{"lookup", table},  // standard input is empty: no code there either
        "mbgen: error: no CODE given, on the command line or on standard input; see 'mbgen lookup "
        "--help'\n"},

@@ -15,12 +15,12 @@
 #include "source/ReadDescription.h"
 
 // Whether an entry can stand in a source, said here apart from the importer: a word of 1
-// to 15 units without a unit from ' to {, a blank or a line end; a code of 1 to 12 of the
-// 47 key characters.
+// to 15 units without a unit from ' to {, a blank or a control character (a line end,
+// NUL, ESC, DEL); a code of 1 to 12 of the 47 key characters.
 inline bool FitsSource(const std::u16string& word, const std::u16string& code) {
   if (word.empty() || word.size() > 15 || code.empty() || code.size() > 12) return false;
   for (char16_t u : word) {
-    if ((u >= 0x27 && u <= 0x7B) || u == u' ' || u == u'\r' || u == u'\n') return false;
+    if ((u >= 0x27 && u <= 0x7B) || u == u' ' || u < 0x20 || u == 0x7F) return false;
   }
   const std::u16string_view keys = u"',-./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz";
   for (char16_t u : code) {
