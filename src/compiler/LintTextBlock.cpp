@@ -1,11 +1,13 @@
 #include "compiler/LintTextBlock.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
 #include "compiler/KeyErrors.h"
+#include "compiler/MixedFormationCodes.h"
 #include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"
 #include "source/EntryLines.h"
@@ -27,6 +29,7 @@ class Linter {
       lastEnded_ = line.endedByLineEnd;
       return true;
     });
+    warnMixedFormationCodes();
     if (lastLine_ != 0 && !lastEnded_) {
       if (last_ < units_.size()) {
         warn(lastLine_, "the file does not end with CR LF: its last unit, " +
@@ -117,6 +120,7 @@ class Linter {
                Quoted(line.code) + " is kept");
     }
     if (line.spaceSeen) lintSecondCode(line);
+    if (keyErrors_ == 0) followFormationCode(line);
     std::u16string key;
     key += static_cast<char16_t>(line.code.size() >> 16);
     key += static_cast<char16_t>(line.code.size() & 0xFFFF);
@@ -146,10 +150,70 @@ class Linter {
     }
   }
 
+  // What a compile stores as the character's word-formation code, line by line; a compile
+  // files nothing after the first key error.
+  void followFormationCode(const EntryLine& line) {
+    if (line.wordLength != 1 || layout::CharSlot(line.word[0]) == 0) return;
+    const std::size_t most = settings_.MaxCodes;
+    const std::u16string_view code = line.code.substr(0, std::min(line.code.size(), most));
+    const std::u16string_view text =
+        line.spaceSeen ? line.secondCode.substr(0, std::min(line.secondCode.size(), most)) : code;
+    Formation& f = formation_[line.word[0]];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (i < f.stored.size()) {
+        f.stored[i] = text[i];
+      } else {
+        f.stored += text[i];
+      }
+    }
+    f.codes.emplace_back(code);
+    if (line.spaceSeen && !text.empty()) f.codes.emplace_back(text);
+    f.lastCode = code;
+    f.lastLine = line.number;
+  }
+
+  // Each character whose stored code is none of its codes, at its last line, among the
+  // other warnings in the order of the lines.
+  void warnMixedFormationCodes() {
+    std::vector<LineDiagnostic> mixed;
+    for (auto& [character, f] : formation_) {
+      if (f.stored.empty() ||
+          std::find(f.codes.begin(), f.codes.end(), f.stored) != f.codes.end()) {
+        continue;
+      }
+      MixedFormationCode m;
+      m.character = character;
+      m.stored = f.stored;
+      m.codes = std::move(f.codes);
+      m.lastCode = f.lastCode;
+      m.lastLine = f.lastLine;
+      mixed.push_back({f.lastLine, LineDiagnostic::Severity::Warning, MixedFormationCodeText(m)});
+    }
+    if (mixed.empty()) return;
+    const auto byLine = [](const LineDiagnostic& a, const LineDiagnostic& b) {
+      return a.line < b.line;
+    };
+    std::sort(mixed.begin(), mixed.end(), byLine);
+    std::vector<LineDiagnostic> all;
+    all.reserve(diagnostics_.size() + mixed.size());
+    std::merge(std::make_move_iterator(diagnostics_.begin()),
+               std::make_move_iterator(diagnostics_.end()), std::make_move_iterator(mixed.begin()),
+               std::make_move_iterator(mixed.end()), std::back_inserter(all), byLine);
+    diagnostics_ = std::move(all);
+  }
+
+  struct Formation {
+    std::u16string stored;
+    std::vector<std::u16string> codes;  // in the order of the lines
+    std::u16string lastCode;
+    std::size_t lastLine = 0;
+  };
+
   std::u16string_view units_;
   const TSourceSettings& settings_;
   std::vector<LineDiagnostic> diagnostics_;
   std::unordered_map<std::u16string, std::size_t> seen_;
+  std::unordered_map<char16_t, Formation> formation_;
   std::size_t keyErrors_ = 0;
   std::size_t last_ = 0;      // where the last line read ended
   std::size_t lastLine_ = 0;  // its number; 0 when no line was read

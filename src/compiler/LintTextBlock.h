@@ -24,7 +24,8 @@ struct LineDiagnostic {
 // lines with a key error (errors: the compiler stops at the first), codes longer than the
 // maximum code length, codes whose second unit is not a key, words and codes cut at 15
 // units, second codes that are not stored, entries repeated word for word, line feeds that
-// do not end a line, and a last line without CR LF. Goes on past errors.
+// do not end a line, a last line without CR LF, and (at its last line) each character
+// whose stored word-formation code will be none of its codes. Goes on past errors.
 std::vector<LineDiagnostic> LintTextBlock(std::u16string_view units,
                                           const TSourceSettings& settings);
 

@@ -9,6 +9,7 @@
 
 #include "base/LargeBlock.h"
 #include "base/ParallelFor.h"
+#include "compiler/MixedFormationCodes.h"
 #include "compiler/PieceFormationCodes.h"
 #include "compiler/ScanProgress.h"
 #include "source/LineStarts.h"
@@ -20,6 +21,7 @@ namespace {
 struct PieceMeasure {
   std::vector<std::uint64_t> units;
   std::vector<std::uint32_t> records;
+  std::size_t singleLineUnits = 0;  // of its lines of single characters, as logged
   LineRun run;
 };
 
@@ -30,7 +32,9 @@ class CountingFiler {
     measure_.units.assign(buckets, 0);
     measure_.records.assign(buckets, 0);
   }
-  void formation(std::uint32_t, std::u16string_view) {}
+  void formation(std::uint32_t, std::u16string_view text, std::u16string_view code, bool second) {
+    measure_.singleLineUnits += SingleCharacterLineUnits(code, second, text);
+  }
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
             std::u16string_view word) {
     const std::uint32_t bucket = first * columns_ + second;
@@ -48,18 +52,32 @@ class CountingFiler {
 class PlacingFiler {
  public:
   PlacingFiler(std::vector<char16_t*>& at, const std::vector<char16_t*>& end, std::uint16_t* log,
-               PieceFormationCodes& formation, std::size_t piece, std::uint32_t columns,
-               ConversionHost& host)
+               PieceFormationCodes& formation, char16_t* singleAt, const char16_t* singleEnd,
+               std::size_t piece, std::uint32_t columns, ConversionHost& host)
       : at_(at),
         end_(end),
         log_(log),
         formation_(formation),
+        singleAt_(singleAt),
+        singleEnd_(singleEnd),
         piece_(piece),
         columns_(columns),
         progress_(host) {}
 
-  void formation(std::uint32_t slot, std::u16string_view text) {
+  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
+                 bool second) {
     formation_.set(piece_, slot, text);
+    logLine(slot, code, second, text);
+  }
+
+  // Out of line, so that the loop over the lines stays as small as it was.
+  [[gnu::noinline]] void logLine(std::uint32_t slot, std::u16string_view code, bool second,
+                                 std::u16string_view text) {
+    if (static_cast<std::size_t>(singleEnd_ - singleAt_) <
+        SingleCharacterLineUnits(code, second, text)) {
+      throw std::logic_error("a piece of the text block read differently the second time");
+    }
+    singleAt_ = LogSingleCharacterLine(singleAt_, slot, code, second, text);
   }
 
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
@@ -84,6 +102,8 @@ class PlacingFiler {
   const std::vector<char16_t*>& end_;
   std::uint16_t* log_;
   PieceFormationCodes& formation_;
+  char16_t* singleAt_;
+  const char16_t* singleEnd_;
   std::size_t piece_;
   std::uint32_t columns_;
   ScanProgress progress_;
@@ -206,6 +226,8 @@ class ParallelScanner {
     std::vector<std::vector<char16_t*>> at, end;
     // By piece: its stretch of the entry log; null for a sorted source.
     std::vector<std::uint16_t*> logAt;
+    // Piece k logs its lines of single characters from singleAt[k] to singleAt[k + 1].
+    std::vector<char16_t*> singleAt;
   };
 
   // The room of every bucket and of the entry log, then the second reading of every
@@ -214,7 +236,21 @@ class ParallelScanner {
     Places places;
     makeBucketRoom(last, places);
     makeLogRoom(last, places);
+    makeSingleLineRoom(last, places);
     readAgain(last, places);
+  }
+
+  // Grows the log of the lines of single characters by what the pieces up to `last`
+  // measured, one stretch a piece, in piece order.
+  void makeSingleLineRoom(std::size_t last, Places& places) {
+    std::vector<char16_t>& single = model_.SingleCharacterLines;
+    const std::size_t before = single.size();
+    std::size_t units = before;
+    for (std::size_t k = 0; k <= last; ++k) units += measures_[k].singleLineUnits;
+    single.resize(units);
+    places.singleAt.assign(last + 2, single.data() + before);
+    for (std::size_t k = 0; k <= last; ++k)
+      places.singleAt[k + 1] = places.singleAt[k] + measures_[k].singleLineUnits;
   }
 
   // Grows every bucket by what the pieces up to `last` measured for it and cuts the new
@@ -282,8 +318,8 @@ class ParallelScanner {
     formation_ = std::make_unique<PieceFormationCodes>(rules_.maxCodes);
     ParallelFor(threads_, last + 1, [&](std::size_t k) {
       const LineRun& first = measures_[k].run;
-      PlacingFiler filer(places.at[k], places.end[k], places.logAt[k], *formation_, k, columns_,
-                         host_);
+      PlacingFiler filer(places.at[k], places.end[k], places.logAt[k], *formation_,
+                         places.singleAt[k], places.singleAt[k + 1], k, columns_, host_);
       auto check = [this] { return host_.terminated() ? RunCheck::Terminated : RunCheck::GoOn; };
       const std::size_t stopAt =
           first.end == LineRun::End::Problem ? first.problem.lineStart : SIZE_MAX;
@@ -312,6 +348,9 @@ class ParallelScanner {
       }
     }
     formation_->applyTo(model_, 1, layout::kSlotCount + 1);
+    // Telling lines that disagree as they are placed would slow every piece down: the
+    // stored codes are checked against their lines in any case.
+    model_.FormationCodesDisagree = true;
   }
 
   std::u16string_view units_;

@@ -71,8 +71,10 @@ enum class RunCheck { GoOn, Terminated, Abandoned };
 // Reads the lines from `position` on until fewer than two units remain or `stopAt` is
 // reached, and hands each accepted entry to filer.file(first, second, code, word) (its
 // key indexes, bucket (first, second)) and each
-// formation code to filer.formation(slot, text). `bytesBefore` is the size of the entries
-// filed before this run, for the room of the entry section.
+// formation code to filer.formation(slot, text, code, second) (second: the line gave a
+// second code, which is then the text; code is the line's code, both cut to MaxCodes).
+// `bytesBefore` is the size of the entries filed before this run, for the room of the entry
+// section.
 template <typename Filer, typename Check>
 LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t stopAt,
                   const EntryRules& rules, std::uint64_t bytesBefore, Check& check, Filer& filer) {
@@ -160,7 +162,9 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
           // The second code when a blank was seen, else the code; only as many positions
           // as the text has are written.
           const std::u16string_view text = spaceSeen ? second : code;
-          filer.formation(slot, text.substr(0, std::min<std::size_t>(text.size(), rules.maxCodes)));
+          filer.formation(slot, text.substr(0, std::min<std::size_t>(text.size(), rules.maxCodes)),
+                          code.substr(0, std::min<std::size_t>(code.size(), rules.maxCodes)),
+                          spaceSeen);
         }
       }
       if (cut) ++run.cutLines;

@@ -33,6 +33,14 @@ std::vector<SourceNote> ScanNotes(const ScanResult& scan, std::uint32_t entryCou
     }
     notes.push_back({scan.unendedLine, text});
   }
+  if (scan.mixedFormationCodes.first) {
+    const std::size_t n = scan.mixedFormationCodes.count;
+    std::string text = MixedFormationCodeText(*scan.mixedFormationCodes.first);
+    if (n > 1) {
+      text += "; the same holds for " + Counted(n - 1, "more character", "more characters");
+    }
+    notes.push_back({0, text, n > 1 ? SourceFix::ListLines : SourceFix::None});
+  }
   if (entryCount == 0) notes.push_back({0, "the table holds no entries"});
   return notes;
 }

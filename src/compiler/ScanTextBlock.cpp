@@ -9,6 +9,7 @@
 #include "base/Printable.h"
 #include "base/Utf16.h"
 #include "compiler/FinishIndex.h"
+#include "compiler/MixedFormationCodes.h"
 #include "compiler/ParallelScan.h"
 #include "compiler/ScanLines.h"
 #include "compiler/ScanProgress.h"
@@ -24,9 +25,28 @@ class GrowingFiler {
   GrowingFiler(Tmbstruct& model, ConversionHost& host)
       : model_(model), columns_(model.KeyCount + 1u), progress_(host) {}
 
-  void formation(std::uint32_t slot, std::u16string_view text) {
+  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
+                 bool second) {
     char16_t* row = &model_.FormationCode(slot, 0);
-    for (std::size_t i = 0; i < text.size(); ++i) row[i + 1] = text[i];
+    bool differ = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      differ = differ || (row[i + 1] != 0 && row[i + 1] != text[i]);
+      row[i + 1] = text[i];
+    }
+    if (differ) model_.FormationCodesDisagree = true;
+    logLine(slot, code, second, text);
+  }
+
+  // Out of line, so that the loop over the lines stays as small as it was.
+  [[gnu::noinline]] void logLine(std::uint32_t slot, std::u16string_view code, bool second,
+                                 std::u16string_view text) {
+    std::vector<char16_t>& log = model_.SingleCharacterLines;
+    const std::size_t at = log.size();
+    const std::size_t units = SingleCharacterLineUnits(code, second, text);
+    if (log.capacity() - at < units)
+      log.reserve(std::max<std::size_t>(2 * log.capacity(), 1 << 16));
+    log.resize(at + units);
+    LogSingleCharacterLine(log.data() + at, slot, code, second, text);
   }
 
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
@@ -126,6 +146,10 @@ ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& setti
     if (run->position < units.size()) result.unreadLastUnit = units[run->position];
   }
   result.stoppedAt = run->position;
+  if (result.end != ScanResult::End::Terminated && model.FormationCodesDisagree) {
+    result.mixedFormationCodes = FindMixedFormationCodes(model);
+  }
+  model.SingleCharacterLines = {};
   FinishIndex(model);
   return result;
 }
@@ -141,7 +165,12 @@ void PrintTo(const ScanResult& r, std::ostream* out) {
   } else {
     *out << "none";
   }
-  *out << ", stopped at unit " << r.stoppedAt << "}";
+  *out << ", stopped at unit " << r.stoppedAt << ", " << r.mixedFormationCodes.count
+       << " mixed word-formation codes";
+  if (r.mixedFormationCodes.first) {
+    *out << " (" << MixedFormationCodeText(*r.mixedFormationCodes.first) << ")";
+  }
+  *out << "}";
 }
 
 }  // namespace mbgen

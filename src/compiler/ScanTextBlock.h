@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ConversionHost.h"
 #include "base/Jobs.h"
 #include "compiler/KeyErrors.h"
+#include "compiler/MixedFormationCodes.h"
 #include "compiler/Tmbstruct.h"
 #include "source/TSourceSettings.h"
 
@@ -30,6 +32,9 @@ struct ScanResult {
   // which is never read, when there is one.
   std::size_t unendedLine = 0;
   std::optional<char16_t> unreadLastUnit;
+  // Characters whose stored word-formation code is none of their codes (LintTextBlock
+  // names them all).
+  MixedFormationCodes mixedFormationCodes;
   // The unit at which reading stopped: the end of the data, the line of the key error, or
   // where a termination request was seen.
   std::size_t stoppedAt = 0;

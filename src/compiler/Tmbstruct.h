@@ -33,6 +33,15 @@ class Tmbstruct : public CodeTableHead {
   std::array<std::uint16_t, kRangeUnits + 1> RangeTable{};             // 1..52
 
   std::vector<char16_t> FormationCodes;  // slots 0..28528 by positions 0..M
+  // The lines of single characters that have a slot, in file order, for telling which
+  // stored formation codes are none of their character's codes: per line the slot, the
+  // code's length and units, then the second code's length (0xFFFF without one) and units,
+  // both cut to MaxCodes. Never written to the file.
+  std::vector<char16_t> SingleCharacterLines;
+  // Set when two lines of one character may have written different units at one position:
+  // only then can its stored code be none of its codes (the scan on several threads sets
+  // it always).
+  bool FormationCodesDisagree = false;
   std::uint32_t MaxRowSize = 0;
   std::array<std::uint8_t, layout::kKeyMapSize> KeyMap{};
   std::vector<std::uint32_t> RowOffsets;      // kept name; rows 0..K by columns 0..K+1

@@ -513,10 +513,16 @@ class Collector {
     for (std::uint32_t i : placed) {
       Made& m = made_[i];
       if (m.dropped) continue;
-      std::string code = std::move(m.code);
-      if (options_.joinSyllables) std::erase(code, ' ');
-      table.entries.push_back({std::move(m.text), std::move(code), m.weight,
-                               m.row != nullptr ? *m.row : std::move(m.origin)});
+      ForeignEntry& entry = table.entries.emplace_back();
+      entry.word = std::move(m.text);
+      entry.code = std::move(m.code);
+      if (options_.joinSyllables) std::erase(entry.code, ' ');
+      entry.weight = m.weight;
+      if (m.row != nullptr) {
+        entry.origin = *m.row;
+      } else {
+        entry.origin = std::move(m.origin);
+      }
     }
     table.orderByWeight = false;  // the order is made here
     table.implicitStem = ImplicitStem::LongestCode;

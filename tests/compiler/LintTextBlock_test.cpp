@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "base/Utf16.h"
+#include "compiler/InitModel.h"
+#include "compiler/ScanNotes.h"
+#include "compiler/ScanTextBlock.h"
 #include "source/Description.h"
 #include "source/ReadDescription.h"
 #include "support/Fixtures.h"
+#include "support/ThreadFixtures.h"
 
 namespace mbgen {
 namespace {
@@ -98,6 +102,79 @@ TEST(LintTextBlock, CountsLinesAsTheReaderDoesAfterALongDescription) {
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found.back().line, 66u);
   EXPECT_NE(found.back().message.find("space stands before the code"), std::string::npos);
+}
+
+// A character whose lines leave a stored word-formation code that is none of its codes:
+// the lint names it at its last line with the fix, and a compile's notes name the first
+// such character and count the others, on one thread or many.
+TEST(LintTextBlock, NamesACharacterWhoseStoredCodeIsNoneOfItsCodes) {
+  struct Case {
+    std::vector<std::u16string_view> lines;
+    std::vector<std::string> says;  // the lint's warnings of that kind, in order
+  };
+  const std::vector<Case> cases{
+      {{u"不gi", u"不gii", u"不i"},
+       {"line 9: the word-formation code of '不' will be 'iii', none of its codes ('gi', "
+        "'gii', 'i'): a later line writes over the first units of an earlier one; give its "
+        "last line a second code, as in '不i gii'"}},
+      // Short codes that begin the full one, or a full one last, leave a code it has.
+      {{u"工aaaa", u"工a", u"工aa"}, {}},
+      {{u"下x", u"下had"}, {}},
+      // A second code on the last line fixes it; on the first, a later line mixes again.
+      {{u"下had", u"下x had"}, {}},
+      {{u"下had had", u"下x"},
+       {"line 8: the word-formation code of '下' will be 'xad', none of its codes ('had', "
+        "'had', 'x')"}},
+      // After the first key error a compile files nothing: nor does the lint follow it.
+      {{u"下had", u"中Zz", u"下x"}, {}},
+      {{u"下had", u"下x", u"上ab", u"上c"},
+       {"line 8: the word-formation code of '下' will be 'xad'",
+        "line 10: the word-formation code of '上' will be 'cb'"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::u16string_view> all{u"Name=例",    u"MaxCodes=4", u"UsedCodes=abcdghix",
+                                         u"WildChar=z", u"NumRules=0", u"[Text]"};
+    all.insert(all.end(), c.lines.begin(), c.lines.end());
+    const std::u16string source = test::SourceText(all);
+    SCOPED_TRACE(Utf8FromUtf16(source));
+    const Description d = ReadDescriptionFromUnits(source, "t.txt");
+    ASSERT_TRUE(d.convertible()) << d.message;
+    std::vector<std::string> said;
+    for (const LineDiagnostic& found : LintTextBlock(source, d.settings)) {
+      if (found.message.find("word-formation code of") != std::string::npos)
+        said.push_back("line " + std::to_string(found.line) + ": " + found.message);
+    }
+    ASSERT_EQ(said.size(), c.says.size()) << ::testing::PrintToString(said);
+    for (std::size_t i = 0; i < said.size(); ++i) {
+      EXPECT_TRUE(said[i].starts_with(c.says[i])) << said[i];
+    }
+    for (std::size_t threads : {std::size_t{1}, std::size_t{3}}) {
+      TSourceSettings settings = d.settings;
+      Tmbstruct model;
+      InitModel(model, settings, d.name, d.wildcardText, false);
+      test::RecordingHost host;
+      const ScanResult scan =
+          ScanTextBlock(source, settings, model, host, test::ThreadsForEveryUnit(threads));
+      EXPECT_EQ(scan.mixedFormationCodes.count, said.size());
+      std::string notes;
+      bool listed = false;
+      for (const SourceNote& note : ScanNotes(scan, model.EntryCount)) {
+        notes += note.text;
+        listed = listed || note.fix == SourceFix::ListLines;
+      }
+      if (said.empty()) {
+        EXPECT_EQ(notes.find("word-formation code"), std::string::npos) << notes;
+      } else {
+        // The first, as the lint says it, and the count of the others, which the lint lists.
+        EXPECT_NE(notes.find(said[0].substr(said[0].find(": ") + 2)), std::string::npos) << notes;
+        EXPECT_EQ(listed, said.size() > 1);
+        if (said.size() > 1) {
+          EXPECT_NE(notes.find("; the same holds for 1 more character"), std::string::npos)
+              << notes;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -99,6 +99,13 @@ TEST(SourceFromForeignTable, TheWildcardIsAKeyNoCodeUses) {
   // z is used: the first key character no code uses, with a note.
   EXPECT_EQ(Write(Foreign({{"甲", "'z", 0, {}}}), report).description.wildcardText, u",");
   EXPECT_TRUE(test::Named(report, "wildcard key is ','"));
+  // - would begin an argument as an option does: taken only when no other key is free.
+  EXPECT_EQ(Write(Foreign({{"甲", "',z", 0, {}}}), report).description.wildcardText, u".");
+  ForeignTable allButDash;
+  for (char16_t c : std::u16string_view(u"',./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz")) {
+    allButDash.entries.push_back({"甲", std::string(1, static_cast<char>(c)), 0, {}});
+  }
+  EXPECT_EQ(Write(allButDash, report).description.wildcardText, u"-");
   // Given: taken as it is.
   SourceOptions options;
   options.wildcard = u'?';

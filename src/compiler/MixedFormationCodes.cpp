@@ -1,0 +1,98 @@
+#include "compiler/MixedFormationCodes.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/Printable.h"
+#include "format/CodeTableLayout.h"
+
+namespace mbgen {
+
+std::string MixedFormationCodeText(const MixedFormationCode& mixed) {
+  const std::u16string character(1, mixed.character);
+  std::string codes;
+  const std::u16string* longest = nullptr;
+  for (const std::u16string& code : mixed.codes) {
+    if (!codes.empty()) codes += ", ";
+    codes += Quoted(code);
+    if (!longest || code.size() > longest->size()) longest = &code;
+  }
+  std::string text = "the word-formation code of " + Quoted(character) + " will be " +
+                     Quoted(mixed.stored) + ", none of its codes (" + codes +
+                     "): a later line writes over the first units of an earlier one; give its "
+                     "last line a second code";
+  if (longest == nullptr) return text;
+  // The codes stand in the order of the lines; a second code follows its line's code.
+  text += ", as in " + Quoted(character + mixed.lastCode + u' ' + *longest);
+  return text;
+}
+
+MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model) {
+  const std::size_t stride = model.MaxCodes + 1u;
+  if (stride < 2) return {};
+  const std::vector<char16_t>& log = model.SingleCharacterLines;
+  // The stored code of each slot, its length found once.
+  std::vector<std::uint8_t> storedLength(layout::kSlotCount + 1, 0);
+  for (std::size_t slot = 1; slot <= layout::kSlotCount; ++slot) {
+    const char16_t* row = &model.FormationCodes[slot * stride];
+    std::uint8_t n = 0;
+    while (n + 1u < stride && row[n + 1] != 0) ++n;
+    storedLength[slot] = n;
+  }
+  const auto stored = [&](std::uint32_t slot) {
+    return std::u16string_view(&model.FormationCodes[slot * stride + 1], storedLength[slot]);
+  };
+  // Visits each logged line: its slot, its code and its second code (or none), its index.
+  const auto forEachLine = [&](auto&& visit) {
+    std::size_t index = 0;
+    for (std::size_t p = 0; p + 2 < log.size(); ++index) {
+      const std::uint32_t slot = log[p];
+      const std::size_t codeLength = log[p + 1];
+      const std::u16string_view code(log.data() + p + 2, codeLength);
+      p += 2 + codeLength;
+      const char16_t secondLength = log[p++];
+      std::u16string_view second;
+      if (secondLength != 0xFFFF) {
+        second = std::u16string_view(log.data() + p, secondLength);
+        p += secondLength;
+      }
+      visit(slot, code, secondLength != 0xFFFF, second, index);
+    }
+  };
+  std::vector<std::uint8_t> matched(layout::kSlotCount + 1, 0);
+  std::vector<std::size_t> lastIndex(layout::kSlotCount + 1, SIZE_MAX);
+  forEachLine([&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
+                  std::u16string_view second, std::size_t index) {
+    lastIndex[slot] = index;
+    if (matched[slot]) return;
+    const std::u16string_view s = stored(slot);
+    if (code == s || (hasSecond && !second.empty() && second == s)) matched[slot] = 1;
+  });
+  // The characters left are counted; the one whose last line comes first is named.
+  MixedFormationCodes result;
+  std::uint32_t named = 0;
+  for (std::uint32_t slot = 1; slot < lastIndex.size(); ++slot) {
+    if (matched[slot] || lastIndex[slot] == SIZE_MAX || stored(slot).empty()) continue;
+    ++result.count;
+    if (named == 0 || lastIndex[slot] < lastIndex[named]) named = slot;
+  }
+  if (named == 0) return result;
+  MixedFormationCode m;
+  m.stored = std::u16string(stored(named));
+  forEachLine([&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
+                  std::u16string_view second, std::size_t index) {
+    if (slot != named) return;
+    m.codes.emplace_back(code);
+    if (hasSecond && !second.empty()) m.codes.emplace_back(second);
+    m.lastCode = code;
+    m.lastLineIndex = index;
+  });
+  for (const layout::CharRange& range : layout::kCharRanges) {
+    if (named > range.SlotBase && named <= range.SlotBase + (range.LastChar - range.FirstChar) + 1)
+      m.character = static_cast<char16_t>(range.FirstChar + (named - range.SlotBase - 1));
+  }
+  result.first = std::move(m);
+  return result;
+}
+
+}  // namespace mbgen

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/Tmbstruct.h"
+
+namespace mbgen {
+
+// A single character whose stored word-formation code is none of its codes: each of its
+// lines writes the first units of the code, so a shorter code on a later line leaves the
+// rest of an earlier one behind it (不gi, 不gii, 不i store iii).
+struct MixedFormationCode {
+  char16_t character = 0;
+  std::u16string stored;
+  std::vector<std::u16string> codes;  // its codes and second codes, in the order of its lines
+  std::u16string lastCode;            // the code of its last line
+  std::size_t lastLine = 0;           // its last line, from 1; 0 when not known
+  std::size_t lastLineIndex = 0;      // its last line among the lines of single characters
+
+  friend bool operator==(const MixedFormationCode&, const MixedFormationCode&) = default;
+};
+
+// "the word-formation code of '不' will be 'iii', none of its codes ('gi', 'gii', 'i')..."
+// with the fix: a second code on its last line, here its longest code.
+std::string MixedFormationCodeText(const MixedFormationCode& mixed);
+
+// The units a line of a single character takes in Tmbstruct::SingleCharacterLines.
+inline std::size_t SingleCharacterLineUnits(std::u16string_view code, bool second,
+                                            std::u16string_view secondCode) {
+  return 3 + code.size() + (second ? secondCode.size() : 0);
+}
+
+// Writes a line of a single character there, at `at`; returns where the next one goes.
+inline char16_t* LogSingleCharacterLine(char16_t* at, std::uint32_t slot, std::u16string_view code,
+                                        bool second, std::u16string_view secondCode) {
+  *at++ = static_cast<char16_t>(slot);
+  *at++ = static_cast<char16_t>(code.size());
+  at = std::copy(code.begin(), code.end(), at);
+  *at++ = second ? static_cast<char16_t>(secondCode.size()) : char16_t{0xFFFF};
+  if (second) at = std::copy(secondCode.begin(), secondCode.end(), at);
+  return at;
+}
+
+// How many characters' stored codes are none of the codes and second codes of their lines,
+// and the one of them whose last line comes first.
+struct MixedFormationCodes {
+  std::size_t count = 0;
+  std::optional<MixedFormationCode> first;
+
+  friend bool operator==(const MixedFormationCodes&, const MixedFormationCodes&) = default;
+};
+
+// After a scan, from model.SingleCharacterLines.
+MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model);
+
+}  // namespace mbgen
