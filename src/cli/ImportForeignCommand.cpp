@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/Error.h"
+#include "base/Printable.h"
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "cli/Diagnostics.h"
@@ -55,7 +56,11 @@ ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string&
   if (options.from == "ibus") {
     std::vector<IbusUserRow> user;
     if (!options.userDatabase.empty()) {
-      user = ReadIbusUserDatabase(options.userDatabase, report);
+      try {
+        user = ReadIbusUserDatabase(options.userDatabase, report);
+      } catch (const Error& e) {
+        throw Error("the user database " + PrintableLine(options.userDatabase) + ": " + e.what());
+      }
       inputs.push_back(options.userDatabase);
     }
     if (database) return ReadIbusDatabase(options.input, bytes, report, user);
@@ -206,6 +211,11 @@ int RunImportForeign(const ForeignImportOptions& options) {
       return kOutputIsInput;
     }
   }
+  // The list first: should it fail, no source stands without it.
+  if (!options.dropped.empty() && !droppedToStandardOutput &&
+      !WriteWholeFile(options.dropped, DroppedList(report, options.input), options.input)) {
+    return kUnreadable;
+  }
   if (!WriteWholeFile(options.output, BytesOfUnits(source.units), options.input)) {
     return kUnreadable;
   }
@@ -213,10 +223,6 @@ int RunImportForeign(const ForeignImportOptions& options) {
     if (!options.quiet)
       std::fprintf(stderr, "mbgen: %s -> %s\n", summary.c_str(), options.output.c_str());
     return WriteFileToStandardOutput(DroppedList(report, options.input), options.input);
-  }
-  if (!options.dropped.empty() &&
-      !WriteWholeFile(options.dropped, DroppedList(report, options.input), options.input)) {
-    return kUnreadable;
   }
   if (!options.quiet) std::printf("%s -> %s\n", summary.c_str(), options.output.c_str());
   return kOk;

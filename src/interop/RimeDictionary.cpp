@@ -112,7 +112,7 @@ class DictionaryReader {
     const std::string_view text = WithoutByteOrderMark(bytes);
     const Split split = SplitDictionary(text);
     if (!IsValidUtf8(split.head)) throw Error("the head is no UTF-8 text");
-    const RimeHead head = ReadRimeHead(split.head, {path, 1}, report_);
+    RimeHead head = ReadRimeHead(split.head, {path, 1}, report_);
     ReadRimeBody(split.body, head.columns, {path, split.bodyLine}, rows, report_);
     for (const std::string& name : head.importTables) {
       if (!IsPlainTableName(name)) {
