@@ -8,10 +8,15 @@
 #include <functional>
 // GCC 12 warns, wrongly, of a member of std::function inside std::regex that may be used
 // uninitialised (with the sanitizers' optimisation).
+// (clang knows no such warning and would stop at its name.)
+#if defined(__clang__)
+#include <regex>
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #pragma GCC diagnostic pop
+#endif
 #include <set>
 #include <string_view>
 #include <unordered_map>
