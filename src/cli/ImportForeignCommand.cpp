@@ -4,6 +4,7 @@
 
 #include "base/Counted.h"
 #include "base/Error.h"
+#include "base/Printable.h"
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "cli/Diagnostics.h"
@@ -56,7 +57,11 @@ ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string&
   if (options.from == "ibus") {
     std::vector<IbusUserRow> user;
     if (!options.userDatabase.empty()) {
-      user = ReadIbusUserDatabase(options.userDatabase, report);
+      try {
+        user = ReadIbusUserDatabase(options.userDatabase, report);
+      } catch (const Error& e) {
+        throw Error("the user database " + PrintableLine(options.userDatabase) + ": " + e.what());
+      }
       inputs.push_back(options.userDatabase);
     }
     if (database) return ReadIbusDatabase(options.input, bytes, report, user);
@@ -207,6 +212,11 @@ int RunImportForeign(const ForeignImportOptions& options) {
       return kUsage;
     }
   }
+  // The list first: should it fail, no source stands without it.
+  if (!options.dropped.empty() && !droppedToStandardOutput &&
+      !WriteWholeFile(options.dropped, DroppedList(report, options.input), options.input)) {
+    return kIoFailure;
+  }
   if (!WriteWholeFile(options.output, BytesOfUnits(source.units), options.input)) {
     return kIoFailure;
   }
@@ -215,10 +225,6 @@ int RunImportForeign(const ForeignImportOptions& options) {
     if (!FlushStandardOutput()) return kIoFailure;
     if (!options.quiet) Report(options.input, summary + " -> " + options.output);
     return kOk;
-  }
-  if (!options.dropped.empty() &&
-      !WriteWholeFile(options.dropped, DroppedList(report, options.input), options.input)) {
-    return kIoFailure;
   }
   if (!options.quiet) Report(options.input, summary + " -> " + options.output);
   return kOk;

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <memory>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 namespace mbgen {
@@ -130,7 +131,17 @@ void OrderAsIbusCandidates(ForeignTable& table, const std::vector<std::int64_t>&
     double frequency;
     std::int64_t user;
   };
-  std::map<std::pair<std::string_view, std::string_view>, Highest> highest;
+  // Looked up once a row: hashed, as a table of millions of rows would spend most of its
+  // import comparing texts in a tree.
+  struct TextsHash {
+    std::size_t operator()(const std::pair<std::string_view, std::string_view>& p) const {
+      const std::size_t a = std::hash<std::string_view>()(p.first);
+      return a ^ (std::hash<std::string_view>()(p.second) + 0x9E3779B97F4A7C15ull + (a << 6) +
+                  (a >> 2));
+    }
+  };
+  std::unordered_map<std::pair<std::string_view, std::string_view>, Highest, TextsHash> highest;
+  highest.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const ForeignEntry& e = table.entries[i];
     const auto [it, added] = highest.try_emplace({e.code, e.word}, Highest{e.weight, userOf[i]});

@@ -1,6 +1,7 @@
 #include "interop/PhraseCoder.h"
 
 #include <algorithm>
+#include <map>
 
 #include "base/Counted.h"
 #include "base/Printable.h"
@@ -48,19 +49,26 @@ const FormationRule* PhraseCoder::ruleFor(std::size_t characters) const {
   return best;
 }
 
+namespace {
+
+// The length of the character that begins at `i`: 2 for a surrogate pair, else 1.
+std::size_t CharacterLength(std::u16string_view text, std::size_t i) {
+  const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
+                    text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+  return pair ? 2 : 1;
+}
+
+}  // namespace
+
 std::variant<std::vector<std::u16string>, std::string> PhraseCoder::encode(
     std::u16string_view phrase) const {
-  const std::vector<std::u16string_view> characters = CharactersOf(phrase);
-  const std::size_t n = characters.size();
+  // A phrase may be as long as a file: only the characters that the rule's parts take are
+  // held, whatever its length.
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < phrase.size(); i += CharacterLength(phrase, i)) ++n;
   const FormationRule* rule = ruleFor(n);
   if (rule == nullptr) {
     return "no rule is for phrases of " + Counted(n, "character", "characters");
-  }
-  std::vector<const std::vector<std::u16string>*> codes(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto found = codes_.find(std::u16string(characters[i]));
-    if (found == codes_.end()) return "the character " + Quoted(characters[i]) + " has no code";
-    codes[i] = &found->second;
   }
   // The character each part takes, or n when the phrase has no such character.
   std::vector<std::size_t> taken;
@@ -72,20 +80,29 @@ std::variant<std::vector<std::u16string>, std::string> PhraseCoder::encode(
       taken.push_back(part.fromEnd ? n - index : index - 1);
     }
   }
+  std::map<std::size_t, const std::vector<std::u16string>*> takenCodes;
+  std::u16string character;
+  for (std::size_t i = 0, k = 0; i < phrase.size(); ++k) {
+    const std::size_t length = CharacterLength(phrase, i);
+    character.assign(phrase.substr(i, length));
+    const auto found = codes_.find(character);
+    if (found == codes_.end()) return "the character " + Quoted(character) + " has no code";
+    if (std::find(taken.begin(), taken.end(), k) != taken.end()) takenCodes[k] = &found->second;
+    i += length;
+  }
+  const auto codesOf = [&](std::size_t k) { return takenCodes.at(k); };
   // Every choice of one code per character that a part takes, up to the limit.
   std::vector<std::size_t> varying;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (codes[i]->size() > 1 && std::find(taken.begin(), taken.end(), i) != taken.end()) {
-      varying.push_back(i);
-    }
+  for (const auto& [i, of] : takenCodes) {
+    if (of->size() > 1) varying.push_back(i);
   }
-  std::vector<std::size_t> choice(n, 0);
+  std::map<std::size_t, std::size_t> choice;  // by character, of those taken
   std::vector<std::u16string> results;
   for (;;) {
     std::u16string code;
     for (std::size_t j = 0; j < rule->parts.size(); ++j) {
       if (taken[j] == n) continue;
-      const std::u16string& of = (*codes[taken[j]])[choice[taken[j]]];
+      const std::u16string& of = (*codesOf(taken[j]))[choice[taken[j]]];
       const auto unit = static_cast<std::size_t>(rule->parts[j].unit);
       if (unit >= 1 && unit <= of.size()) code += of[unit - 1];
     }
@@ -97,7 +114,7 @@ std::variant<std::vector<std::u16string>, std::string> PhraseCoder::encode(
     std::size_t k = varying.size();
     while (k > 0) {
       const std::size_t i = varying[k - 1];
-      if (++choice[i] < codes[i]->size()) break;
+      if (++choice[i] < codesOf(i)->size()) break;
       choice[i] = 0;
       --k;
     }

@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 // GCC 12 warns, wrongly, of a member of std::function inside std::regex that may be used
 // uninitialised (with the sanitizers' optimisation).
+// (clang knows no such warning and would stop at its name.)
+#if defined(__clang__)
+#include <regex>
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #pragma GCC diagnostic pop
+#endif
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -30,7 +34,7 @@ namespace {
 constexpr int kEncoderDfsLimit = 32;
 constexpr int kMaxPhraseLength = 32;
 // The encoder that joins codes with blanks tries every way to cut a phrase into words
-// the table holds; a hostile table can make that ways without end. Past this many steps
+// the table holds; a hostile table can make their number explode. Past this many steps
 // for one phrase it stops.
 constexpr std::size_t kMaxEncoderSteps = 4096;
 // A code that carries less than this share of a character's weight is not used to form
@@ -47,7 +51,6 @@ struct Hash {
 };
 template <typename Value>
 using StringMap = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
-using StringSet = std::unordered_set<std::string, Hash, std::equal_to<>>;
 
 // The syllables of a code, as rime splits it at runs of blanks (a blank at either end
 // gives an empty syllable there).

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <istream>
+#include <streambuf>
+#include <string_view>
 #include <variant>
 
 #include "base/Error.h"
@@ -13,6 +16,15 @@
 
 namespace mbgen {
 namespace {
+
+// The characters of a text as a stream, without a copy of them.
+class ViewBuffer : public std::streambuf {
+ public:
+  explicit ViewBuffer(std::string_view text) {
+    char* begin = const_cast<char*>(text.data());  // only ever read
+    setg(begin, begin, begin + text.size());
+  }
+};
 
 Origin At(const Origin& head, const YAML::Node& node) {
   Origin where = head;
@@ -223,7 +235,10 @@ class HeadReader {
 
 RimeHead ReadRimeHead(std::string_view yaml, const Origin& where, ImportReport& report) {
   try {
-    const YAML::Node root = YAML::Load(std::string(yaml));
+    // Read in place: a head may run to the size of its file.
+    ViewBuffer buffer(yaml);
+    std::istream in(&buffer);
+    const YAML::Node root = YAML::Load(in);
     return HeadReader(where, report).read(root);
   } catch (const YAML::Exception& e) {
     // yaml-cpp quotes the character it stumbled on as it is.

@@ -31,6 +31,32 @@ std::string Show(std::u16string_view text) {
 // Up to this many words of one code are compared one by one.
 constexpr std::size_t kFewWords = 16;
 
+// A code of at most 12 key characters as two numbers, six keys each: every key its rank
+// among the keys in the order of CompareCodesAsCompiled (a..z folded to A..Z), from 1, and 0
+// past the code's end, so that a code that is the start of another comes first.
+using CodeKey = std::pair<std::uint64_t, std::uint64_t>;
+
+constexpr std::array<std::uint8_t, 128> kKeyRanks = [] {
+  std::array<std::uint8_t, 128> ranks{};
+  std::uint8_t next = 1;
+  for (int folded = 0; folded < 128; ++folded) {  // the folded values in ascending order
+    for (char16_t u : kKeyCharacters) {
+      const int f = (u >= u'a' && u <= u'z') ? u - 0x20 : u;
+      if (f == folded) ranks[u] = next++;
+    }
+  }
+  return ranks;
+}();
+
+CodeKey KeyOfCode(std::u16string_view code) {
+  std::uint64_t half[2] = {0, 0};
+  for (std::size_t i = 0; i < 12; ++i) {
+    const std::uint64_t rank = i < code.size() && code[i] < 128 ? kKeyRanks[code[i]] : 0;
+    half[i / 6] = (half[i / 6] << 6) | rank;
+  }
+  return {half[0], half[1]};
+}
+
 struct KeptEntry {
   std::u16string word;
   std::u16string code;
@@ -202,14 +228,18 @@ class SourceBuilder {
     order_.resize(entries_.size());
     for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
     const bool byWeight = table_.orderByWeight;
+    // Each code once as a number that orders as CompareCodesAsCompiled does, so that the
+    // sort of millions of entries compares two integers instead of two texts.
+    std::vector<CodeKey> keys(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) keys[i] = KeyOfCode(entries_[i].code);
     std::sort(order_.begin(), order_.end(), [&](std::uint32_t ia, std::uint32_t ib) {
+      if (keys[ia] != keys[ib]) return keys[ia] < keys[ib];
       const KeptEntry& a = entries_[ia];
       const KeptEntry& b = entries_[ib];
-      const int c = CompareCodesAsCompiled(a.code, b.code);
-      if (c != 0) return c < 0;
       if (byWeight && a.weight != b.weight) return a.weight > b.weight;
       return a.order < b.order;
     });
+    std::vector<CodeKey>().swap(keys);
     std::vector<std::uint32_t> unique;
     unique.reserve(order_.size());
     std::size_t groupBegin = 0;  // in unique: the first entry of the current code

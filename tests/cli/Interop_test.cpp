@@ -568,6 +568,12 @@ TEST_F(Interop, DroppedListsEveryRecordLeftOut) {
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.out, test::ReadFile(Path("d.txt")));
   EXPECT_EQ(RunMbgen({"import", "--from", "libime", text, "--dropped", "-"}).status, 64);
+  // A list that cannot be written leaves no source without it.
+  EXPECT_EQ(RunMbgen({"import", "-q", "--from", "libime", text, "-o", Path("t4.txt"), "--dropped",
+                      "/dev/full"})
+                .status,
+            3);
+  EXPECT_FALSE(fs::exists(Path("t4.txt")));
   const RunResult over =
       RunMbgen({"import", "--from", "libime", text, "-o", Path("t3.txt"), "--dropped", text});
   EXPECT_EQ(over.status, 64);

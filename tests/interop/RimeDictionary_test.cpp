@@ -277,5 +277,19 @@ TEST(RimeVocabulary, AVocabularyThatCannotBeReadIsReported) {
   EXPECT_TRUE(test::Named(report, "--vocabulary FILE"));
 }
 
+TEST(RimeVocabulary, APhraseWithCountlessCodingsEndsUncoded) {
+  // 31 characters of two codes each and one without: 2^31 ways to try before the last
+  // character fails. The search stops, and the phrase is not added.
+  std::string phrase;
+  for (int i = 0; i < 31; ++i) phrase += "甲";
+  phrase += "乙";
+  ImportReport report;
+  const ForeignTable table =
+      WithVocabulary("---\nname: t\nuse_preset_vocabulary: true\n...\n甲\ta\n甲\tb\n",
+                     phrase + "\t5\n甲甲\t3\n", report);
+  EXPECT_EQ(Texts(table), (std::vector<std::string>{"甲 a", "甲 b", "甲甲 a a", "甲甲 a b",
+                                                    "甲甲 b a", "甲甲 b b"}));
+}
+
 }  // namespace
 }  // namespace mbgen
