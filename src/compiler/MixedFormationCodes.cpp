@@ -42,6 +42,14 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model) {
   const auto stored = [&](std::uint32_t slot) {
     return std::u16string_view(&model.FormationCodes[slot * stride + 1], storedLength[slot]);
   };
+  // A row is written unit by unit over zeros, so a code is the stored one when the row
+  // holds it and only zeros after it (also a code that holds a zero unit).
+  const auto holds = [&](std::uint32_t slot, std::u16string_view code) {
+    if (code.size() + 1 > stride) return false;
+    const char16_t* row = &model.FormationCodes[slot * stride + 1];
+    return std::equal(code.begin(), code.end(), row) &&
+           std::all_of(row + code.size(), row + (stride - 1), [](char16_t u) { return u == 0; });
+  };
   // Visits each logged line: its slot, its code and its second code (or none), its index.
   const auto forEachLine = [&](auto&& visit) {
     std::size_t index = 0;
@@ -65,8 +73,9 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model) {
                   std::u16string_view second, std::size_t index) {
     lastIndex[slot] = index;
     if (matched[slot]) return;
-    const std::u16string_view s = stored(slot);
-    if (code == s || (hasSecond && !second.empty() && second == s)) matched[slot] = 1;
+    if (holds(slot, code) || (hasSecond && !second.empty() && holds(slot, second))) {
+      matched[slot] = 1;
+    }
   });
   // The characters left are counted; the one whose last line comes first is named.
   MixedFormationCodes result;

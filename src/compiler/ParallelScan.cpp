@@ -348,9 +348,6 @@ class ParallelScanner {
       }
     }
     formation_->applyTo(model_, 1, layout::kSlotCount + 1);
-    // Telling lines that disagree as they are placed would slow every piece down: the
-    // stored codes are checked against their lines in any case.
-    model_.FormationCodesDisagree = true;
   }
 
   std::u16string_view units_;

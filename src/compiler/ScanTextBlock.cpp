@@ -28,12 +28,7 @@ class GrowingFiler {
   void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
                  bool second) {
     char16_t* row = &model_.FormationCode(slot, 0);
-    bool differ = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      differ = differ || (row[i + 1] != 0 && row[i + 1] != text[i]);
-      row[i + 1] = text[i];
-    }
-    if (differ) model_.FormationCodesDisagree = true;
+    for (std::size_t i = 0; i < text.size(); ++i) row[i + 1] = text[i];
     logLine(slot, code, second, text);
   }
 
@@ -146,7 +141,9 @@ ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& setti
     if (run->position < units.size()) result.unreadLastUnit = units[run->position];
   }
   result.stoppedAt = run->position;
-  if (result.end != ScanResult::End::Terminated && model.FormationCodesDisagree) {
+  // Checked after every scan, on any number of threads, so that one thread and many tell
+  // the same characters.
+  if (result.end != ScanResult::End::Terminated) {
     result.mixedFormationCodes = FindMixedFormationCodes(model);
   }
   model.SingleCharacterLines = {};

@@ -38,10 +38,6 @@ class Tmbstruct : public CodeTableHead {
   // code's length and units, then the second code's length (0xFFFF without one) and units,
   // both cut to MaxCodes. Never written to the file.
   std::vector<char16_t> SingleCharacterLines;
-  // Set when two lines of one character may have written different units at one position:
-  // only then can its stored code be none of its codes (the scan on several threads sets
-  // it always).
-  bool FormationCodesDisagree = false;
   std::uint32_t MaxRowSize = 0;
   std::array<std::uint8_t, layout::kKeyMapSize> KeyMap{};
   std::vector<std::uint32_t> RowOffsets;      // kept name; rows 0..K by columns 0..K+1
