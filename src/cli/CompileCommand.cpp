@@ -58,7 +58,8 @@ int RunCompile(const CompileOptions& options) {
     ReportRejection(d, options.source);
     return RejectionStatus(d);
   }
-  ReportNotes(source, d.notes, "warning", options.source);
+  // -q prints nothing but errors: the warnings go too.
+  if (!options.quiet) ReportNotes(source, d.notes, "warning", options.source);
   ConversionInputs inputs = InputsFromDescription(std::move(d), options.sorted);
   if (auto refusal = OutputIsAnInput(inputs.outputPath, {inputs.sourcePath})) {
     Report(source, "error: " + *refusal);
@@ -91,7 +92,7 @@ int RunCompile(const CompileOptions& options) {
   const std::string summary = inputs.outputPath + ": " +
                               Counted(result.entryCount, "entry", "entries") + ", " +
                               Counted(result.entrySectionSize, "byte", "bytes") + " of entries OK!";
-  ReportNotes(source, result.notes, "warning", options.source);
+  if (!options.quiet) ReportNotes(source, result.notes, "warning", options.source);
   if (result.outcome == ConversionResult::Outcome::KeyError) {
     Report(source + ":" + std::to_string(result.keyErrorLine),
            "error: " + Utf8FromUtf16(result.keyErrorMessage) + ": " + result.keyErrorSentence);

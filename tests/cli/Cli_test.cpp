@@ -76,6 +76,21 @@ TEST_F(Cli, CompileSaysOneLineUnlessAskedForMoreOrLess) {
   }
 }
 
+// A warning is no error: -q leaves it out, without -q it is said.
+TEST_F(Cli, QuietLeavesOutTheWarnings) {
+  const std::string source = Source({u"Name=例", u"MaxCodes=3", u"UsedCodes=gi", u"WildChar=z",
+                                     u"NumRules=0", u"[Text]", u"不gi", u"不gii", u"不i"});
+  const Outcome loud = Mbgen({"compile", source});
+  EXPECT_EQ(loud.status, 0) << loud.err;
+  EXPECT_NE(loud.err.find("warning: the word-formation code of '不' will be 'iii'"),
+            std::string::npos)
+      << loud.err;
+  const Outcome quiet = Mbgen({"compile", "-q", source});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, "");
+}
+
 TEST_F(Cli, TheResultLineCountsInEnglish) {
   const std::string one = Source(
       {u"Name=例", u"MaxCodes=1", u"UsedCodes=ab", u"WildChar=z", u"NumRules=0", u"[Text]", u"一a"},

@@ -209,7 +209,9 @@ TEST_P(Messages, SayWhatTheSourceGetsWrongAfterTheMessageAsItStands) {
   const std::string source = (work / "t.txt").string();
   test::WriteFile(source, c.bytes);
   for (const std::string& command : c.commands) {
-    const test::RunResult r = test::RunMbgen({command, "-q", source});
+    // compile -q would leave out its warnings; its result line goes to standard output.
+    const test::RunResult r = command == "compile" ? test::RunMbgen({command, source})
+                                                   : test::RunMbgen({command, "-q", source});
     EXPECT_EQ(r.status, c.status) << command << "\n" << r.err;
     EXPECT_EQ(r.err, Replace(c.err, "@", source)) << command;
   }
