@@ -1,6 +1,7 @@
 // mbgen-gui: the window of the code-table generator.
 //
 //   mbgen-gui [SOURCE]   opens the window, on SOURCE as if Browse had chosen it
+//   mbgen-gui --help, --version   print and exit 0, with or without a display
 //
 // A hidden option, --screenshot PNG, opens SOURCE, converts it, saves a picture of the window
 // once the conversion has ended, and quits; messages go to standard error instead of boxes.
@@ -8,12 +9,17 @@
 #include <QApplication>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "app/CvMBThread.h"
 #include "app/cvmb.h"
@@ -44,29 +50,70 @@ void TakeScreenshot(TForm1& form, const QString& picture, int& status) {
   });
 }
 
+// The program's name, version and command line, for the application that exists; returns
+// the hidden option, --screenshot.
+QCommandLineOption DescribeProgram(QCommandLineParser& parser) {
+  QCoreApplication::setApplicationName(QStringLiteral("mbgen-gui"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(MBGEN_VERSION));
+  parser.setApplicationDescription(
+      QStringLiteral("The window of mbgen: read a code-table source, check its description "
+                     "and convert it into a .mb code table."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("source"),
+                               QStringLiteral("A source to open as if Browse had chosen it."),
+                               QStringLiteral("[SOURCE]"));
+  QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                QStringLiteral("Convert SOURCE, save the window, quit."),
+                                QStringLiteral("PNG"));
+  screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOption(screenshot);
+  return screenshot;
+}
+
+// --help and --version need no window system: they are answered before the application
+// that opens the display exists, so that they work on a console, over ssh, in a package
+// check. Returns the status to exit with, or none when the window is wanted.
+std::optional<int> AnswerHelpOrVersion(int& argc, char* argv[]) {
+  bool asked = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--") break;
+    asked |= word == "-h" || word == "--help" || word == "-?" || word == "--help-all" ||
+             word == "-v" || word == "--version";
+  }
+  if (!asked) return std::nullopt;
+  QCoreApplication core(argc, argv);
+  QCommandLineParser parser;
+  DescribeProgram(parser);
+  // Options of the window system (-platform ...) are no error here: the window reads them.
+  parser.parse(QCoreApplication::arguments());
+  QByteArray text;
+  if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+    text = parser.helpText().toUtf8();
+  } else {
+    text = (QStringLiteral("mbgen-gui ") + QStringLiteral(MBGEN_VERSION) + u'\n').toUtf8();
+  }
+  std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "mbgen-gui: write error: %s\n", std::strerror(errno));
+    return 3;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The usage line names the program as a user types it, not the path it was started by.
+  static char name[] = "mbgen-gui";
+  if (argc > 0) argv[0] = name;
+  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) return *answered;
   int status = 0;
   {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("mbgen-gui"));
-    QApplication::setApplicationVersion(QStringLiteral(MBGEN_VERSION));
-
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("The window of mbgen: read a code-table source, check its description "
-                       "and convert it into a .mb code table."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("source"),
-                                 QStringLiteral("A source to open as if Browse had chosen it."),
-                                 QStringLiteral("[SOURCE]"));
-    QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                  QStringLiteral("Convert SOURCE, save the window, quit."),
-                                  QStringLiteral("PNG"));
-    screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(screenshot);
+    const QCommandLineOption screenshot = DescribeProgram(parser);
     parser.process(app);
 
     const QStringList sources = parser.positionalArguments();

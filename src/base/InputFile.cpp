@@ -15,7 +15,7 @@ namespace {
 // What a file that is neither regular nor a stream is, for the refusal; empty for one
 // that may be read.
 std::string NotReadable(mode_t mode) {
-  if (S_ISDIR(mode)) return "is a folder, not a source file";
+  if (S_ISDIR(mode)) return "is a folder, not a file";
   if (S_ISCHR(mode) || S_ISBLK(mode)) {
     return "is a device, not a file: only a file or a pipe is read";
   }

@@ -22,7 +22,7 @@ inline constexpr std::size_t kMaxInputBytes =
 // A file opened for reading once. Only what ends is read: a regular file, or a stream
 // (a pipe, a FIFO, standard input as /dev/stdin), which is read once to its end. A
 // folder, a device (/dev/zero, a terminal) or a socket is refused before it is opened,
-// with the reason. Throws Error: "cannot open: ...", "is a folder, not a source file",
+// with the reason. Throws Error: "cannot open: ...", "is a folder, not a file",
 // "is a device, not a file", ...
 class InputFile {
  public:

@@ -11,6 +11,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/JsonOutput.h"
 #include "cli/StandardStreams.h"
+#include "cli/WrongKindOfFile.h"
 #include "compiler/LintTextBlock.h"
 #include "source/ReadDescription.h"
 
@@ -36,6 +37,7 @@ CheckedSource ReadSource(const std::string& source) {
   Description& d = read.description;
   if (!IsStandardStream(source)) {
     d = ReadDescription(source);
+    ExplainWrongKindOfSource(d, source);
     read.units = d.streamUnits;
     return read;
   }
@@ -85,7 +87,7 @@ int LintLines(const CheckOptions& options, CheckedSource& read) {
   const std::optional<std::vector<LineDiagnostic>> diagnostics = Lint(read, error);
   if (!diagnostics) {
     Report(source, "error: " + error);
-    return kSourceRejected;
+    return kIoFailure;
   }
   for (const LineDiagnostic& diagnostic : *diagnostics) {
     const bool isError = diagnostic.severity == LineDiagnostic::Severity::Error;
@@ -99,26 +101,30 @@ int LintLines(const CheckOptions& options, CheckedSource& read) {
                 Counted(diagnostics->size() - errors, "warning", "warnings").c_str(),
                 Counted(errors, "error", "errors").c_str());
   }
-  return errors == 0 ? kOk : kLineErrors;
+  return errors == 0 ? kOk : kPartly;
 }
 
 // The same facts as one JSON document on standard output, and nothing on standard error.
 int CheckAsJson(const CheckOptions& options, CheckedSource& read) {
   const Description& d = read.description;
   nlohmann::ordered_json document = CheckDocument(d, options.source);
-  int status = d.convertible() ? kOk : kSourceRejected;
+  int status = d.convertible() ? kOk : RejectionStatus(d);
   if (d.convertible() && options.lines) {
     std::string error;
     const std::optional<std::vector<LineDiagnostic>> diagnostics = Lint(read, error);
     if (diagnostics) {
       AddLineDiagnostics(document, *diagnostics);
-      status = ErrorCount(*diagnostics) == 0 ? kOk : kLineErrors;
+      status = ErrorCount(*diagnostics) == 0 ? kOk : kPartly;
     } else {
-      document["textBlock"] = nlohmann::ordered_json{{"error", error}};
-      status = kSourceRejected;
+      document["textBlock"] =
+          nlohmann::ordered_json{{"warnings", nullptr},
+                                 {"errors", nullptr},
+                                 {"diagnostics", nlohmann::ordered_json::array()},
+                                 {"error", error}};
+      status = kIoFailure;
     }
   }
-  return PrintJson(document) ? status : kUnreadable;
+  return PrintJson(document) ? status : kIoFailure;
 }
 
 int RunCheck(const CheckOptions& options) {
@@ -128,10 +134,10 @@ int RunCheck(const CheckOptions& options) {
   if (d.descriptionRead && !options.quiet) PrintDescription(d);
   if (!d.convertible()) {
     ReportRejection(d, options.source);
-    return kSourceRejected;
+    return RejectionStatus(d);
   }
   if (!options.quiet) std::printf("%-12s %s\n", "verdict", "convertible");
-  std::fflush(stdout);
+  FlushStandardOutput();
   ReportNotes(options.source, d.notes, "warning", options.source);
   if (options.lines) return LintLines(options, read);
   return kOk;
@@ -164,10 +170,13 @@ Command RegisterCheck(CLI::App& app) {
       "sourceUnits, layout, output), verdict (convertible, format-error, some-error,\n"
       "invalid-number, unreadable), convertible, message, failedChecks (check, message,\n"
       "ruleLine, element, character), notes (line or null, message: what explains the\n"
-      "verdict, or a warning for a convertible source) and with --lines textBlock (warnings,\n"
-      "errors, diagnostics: line, severity, message).\n"
-      "Exit status: 0 convertible (and, with --lines, no error in the text block);\n"
-      "1 rejected or unreadable; 2 the text block has errors; 64 usage.");
+      "verdict, or a warning for a convertible source) and textBlock (null without --lines or\n"
+      "for a rejected source: warnings, errors, diagnostics: line, severity, message, and\n"
+      "error). Every field is there, null where there is nothing; docs/json has the schema.\n" +
+      ExitStatusFooter({{kOk, "convertible (and, with --lines, no error in the text block)"},
+                        {kRejected, "rejected"},
+                        {kPartly, "convertible, but the text block has errors (--lines)"},
+                        {kIoFailure, "SOURCE cannot be read"}}));
   return {command, [options] { return RunCheck(*options); }};
 }
 

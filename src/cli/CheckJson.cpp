@@ -43,15 +43,29 @@ const char* CheckName(CheckFailure kind) {
   return "unknown";
 }
 
+// Every field is there for every check, null where it names nothing.
 Json FailedCheckDocument(const FailedCheck& check) {
   Json j;
   j["check"] = CheckName(check.kind);
   j["message"] = DescribeFailedCheck(check);
-  if (check.ruleLine >= 0) j["ruleLine"] = check.ruleLine + 1;
-  if (check.element > 0) j["element"] = check.element;
-  if (check.character != 0)
-    j["character"] = Utf8FromUtf16(std::u16string_view(&check.character, 1));
+  j["ruleLine"] = check.ruleLine >= 0 ? Json(check.ruleLine + 1) : Json(nullptr);
+  j["element"] = check.element > 0 ? Json(check.element) : Json(nullptr);
+  j["character"] = check.character != 0
+                       ? Json(Utf8FromUtf16(std::u16string_view(&check.character, 1)))
+                       : Json(nullptr);
   return j;
+}
+
+// A value written as a whole number, as a number; null when it is none (the message says
+// what is wrong with it).
+Json Number(std::u16string_view text) {
+  if (text.empty() || text.size() > 9) return nullptr;
+  std::uint32_t value = 0;
+  for (char16_t unit : text) {
+    if (unit < u'0' || unit > u'9') return nullptr;
+    value = value * 10 + static_cast<std::uint32_t>(unit - u'0');
+  }
+  return value;
 }
 
 Json MaxElement(MaxElementChoice choice) {
@@ -69,11 +83,11 @@ Json MaxElement(MaxElementChoice choice) {
 Json DescriptionDocument(const Description& d) {
   Json j;
   j["name"] = Utf8FromUtf16(d.name);
-  j["maxCodes"] = Utf8FromUtf16(d.maxCodesText);
+  j["maxCodes"] = Number(d.maxCodesText);
   j["keys"] = Utf8FromUtf16(d.keySetText);
   j["wildcard"] = Utf8FromUtf16(d.wildcardText);
   j["maxElement"] = MaxElement(d.maxElement);
-  j["numRules"] = Utf8FromUtf16(d.ruleCountCaption);
+  j["numRules"] = Number(d.ruleCountCaption);
   Json rules = Json::array();
   for (const std::u16string& line : d.ruleLines) rules.push_back(Utf8FromUtf16(line));
   j["ruleLines"] = std::move(rules);
@@ -120,6 +134,7 @@ Json CheckDocument(const Description& d, const std::string& argument) {
                          {"message", NoteText(note, argument)}});
   }
   j["notes"] = std::move(notes);
+  j["textBlock"] = nullptr;  // with --lines, for a convertible source: what its lines hold
   return j;
 }
 
@@ -135,7 +150,8 @@ void AddLineDiagnostics(Json& document, const std::vector<LineDiagnostic>& diagn
   }
   document["textBlock"] = Json{{"warnings", diagnostics.size() - errors},
                                {"errors", errors},
-                               {"diagnostics", std::move(list)}};
+                               {"diagnostics", std::move(list)},
+                               {"error", nullptr}};
 }
 
 }  // namespace mbgen::cli

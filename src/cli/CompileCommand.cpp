@@ -11,9 +11,11 @@
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
+#include "cli/ParseCommandLine.h"
 #include "cli/StandardStreams.h"
 #include "cli/TerminalHost.h"
 #include "cli/UsageError.h"
+#include "cli/WrongKindOfFile.h"
 #include "conversion/RunConversion.h"
 #include "source/ReadDescription.h"
 
@@ -34,6 +36,9 @@ int RunCompile(const CompileOptions& options) {
   // it writes anything.
   auto flag = std::make_shared<TerminationFlag>(false);
   InterruptToFlag interrupt(flag);
+  if (options.quiet && options.verbose) {
+    return UsageError("compile", "-q prints less and -v more: give one of them");
+  }
   if (IsStandardStream(options.output)) {
     return UsageError("compile",
                       "a table is written to a file, not to standard output: give -o FILE");
@@ -45,18 +50,19 @@ int RunCompile(const CompileOptions& options) {
                       "its table beside: give -o FILE");
   }
   Description d = ReadDescription(PathToRead(options.source));
+  ExplainWrongKindOfSource(d, options.source);
   // The summary names the file that is written.
   if (!options.output.empty() && d.descriptionRead) d.outputPath = options.output;
   if (d.descriptionRead && options.verbose) PrintDescription(d);
   if (!d.convertible()) {
     ReportRejection(d, options.source);
-    return kSourceRejected;
+    return RejectionStatus(d);
   }
   ReportNotes(source, d.notes, "warning", options.source);
   ConversionInputs inputs = InputsFromDescription(std::move(d), options.sorted);
   if (auto refusal = OutputIsAnInput(inputs.outputPath, {inputs.sourcePath})) {
     Report(source, "error: " + *refusal);
-    return kOutputIsInput;
+    return kUsage;
   }
   inputs.jobs.threads = options.jobs;
 
@@ -69,11 +75,11 @@ int RunCompile(const CompileOptions& options) {
     host.finish();
     Report(source + ":" + std::to_string(e.line()),
            "error: " + e.reason() + "; nothing was written");
-    return kConversionFailed;
+    return kRejected;
   } catch (const Error& e) {
     host.finish();
     Report(source, std::string("error: ") + e.what() + "; nothing was written");
-    return kConversionFailed;
+    return kIoFailure;
   }
   host.finish();
 
@@ -92,7 +98,7 @@ int RunCompile(const CompileOptions& options) {
     Report(source, "the file was written from the " +
                        Counted(result.entryCount, "entry", "entries") + " before that line");
     if (!options.quiet) std::printf("%s\n", summary.c_str());
-    return kKeyError;
+    return kPartly;
   }
   if (!options.quiet) std::printf("%s\n", summary.c_str());
   return kOk;
@@ -107,7 +113,8 @@ Command RegisterCompile(CLI::App& app) {
       "Compile SOURCE into a code-table file (by default beside it: NAME.txt gives NAME.mb).");
   command->add_option("SOURCE", options->source, "the code-table source; - reads standard input")
       ->required();
-  command->add_option("-o,--output", options->output, "write the code-table file here");
+  command->add_option("-o,--output", options->output, "write the code-table file here")
+      ->type_name("FILE");
   command->add_flag("--sorted", options->sorted,
                     "the entries are already sorted: keep their order within each bucket");
   command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
@@ -116,12 +123,22 @@ Command RegisterCompile(CLI::App& app) {
       ->add_option("-j,--jobs", options->jobs,
                    "threads to use (default: every core this process may run on); the file is "
                    "the same for any number")
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
+      ->type_name("N")
+      ->check(NumberFrom1To(1024, "a number of threads"));
   command->footer(
       "Prints one line when done: the file written, its entries and the bytes of its entry\n"
       "section, then OK!. On a terminal, standard error shows the progress meanwhile.\n"
       "Ctrl-C stops the conversion; nothing is written and an earlier file stays as it was.\n" +
-      std::string(kCompileExitStatusHelp));
+      ExitStatusFooter({{kOk, "done"},
+                        {kRejected,
+                         "the source is rejected, or a line of it no table can hold (nothing is "
+                         "written)"},
+                        {kPartly, "a key error: the file holds the entries before it"},
+                        {kIoFailure,
+                         "the source cannot be read or the table cannot be written (nothing is "
+                         "written, an earlier table stays as it was)"},
+                        {kUsage, "usage, or the output is the source itself"},
+                        {kInterrupted, "interrupted (nothing is written)"}}));
   return {command, [options] { return RunCompile(*options); }};
 }
 

@@ -15,7 +15,7 @@ std::optional<LoadedContent> LoadContent(const std::string& path, int& status) {
     loaded.units = LoadSourceUnits(path);
   } catch (const Error& e) {
     Report(path, std::string("error: ") + e.what());
-    status = kUnreadable;
+    status = kIoFailure;
     return std::nullopt;
   }
   loaded.isSource = !loaded.units.empty() && loaded.units[0] == 0xFEFF;
@@ -25,13 +25,13 @@ std::optional<LoadedContent> LoadContent(const std::string& path, int& status) {
           ContentFromSource(std::u16string_view(loaded.units.data(), loaded.units.size()), path);
     } else {
       loaded.units = {};
-      const std::optional<CodeTableReader> table = OpenSoundTable(path, status);
+      const std::optional<CodeTableReader> table = OpenSoundTable(path, status, nullptr, true);
       if (!table) return std::nullopt;
       loaded.content = ContentFromCodeTable(*table);
     }
   } catch (const Error& e) {
     ReportFileError(path, e);
-    status = kSourceRejected;
+    status = kRejected;
     return std::nullopt;
   }
   return loaded;

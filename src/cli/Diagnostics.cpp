@@ -5,6 +5,8 @@
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
+#include "cli/ExitStatus.h"
+#include "cli/StandardStreams.h"
 #include "source/FailedCheckText.h"
 
 namespace mbgen::cli {
@@ -55,7 +57,7 @@ void PrintDescription(const Description& d) {
   Field("source size", std::to_string(d.sourceUnits) + " units, " +
                            (d.settings.SmallSource ? "small" : "large") + " layout");
   Field("output", d.outputPath);
-  std::fflush(stdout);
+  FlushStandardOutput();
 }
 
 std::string NoteText(const SourceNote& note, const std::string& argument) {
@@ -95,8 +97,13 @@ std::string RejectionMessage(const Description& d) {
   return WithFix(d.message, d.messageFix);
 }
 
+int RejectionStatus(const Description& d) {
+  return d.verdict == Verdict::IoError ? kIoFailure : kRejected;
+}
+
 void ReportRejection(const Description& d, const std::string& argument) {
-  Report(d.sourcePath, RejectionMessage(d));
+  // A file that cannot be read is an error in the words every command gives it.
+  Report(d.sourcePath, (d.verdict == Verdict::IoError ? "error: " : "") + RejectionMessage(d));
   for (const FailedCheck& check : d.failedChecks) {
     Report(d.sourcePath, "error: " + DescribeFailedCheck(check));
   }

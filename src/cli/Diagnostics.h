@@ -29,6 +29,9 @@ std::string WithFix(const std::string& message, SourceFix fix);
 // JSON document give it.
 std::string RejectionMessage(const Description& d);
 
+// The exit status of a rejected description: 3 when the source could not be read, else 1.
+int RejectionStatus(const Description& d);
+
 // The verdict of a rejected description on standard error: its message, then each
 // failed check in words, then the notes that explain it, their fixes for the source
 // `argument`.

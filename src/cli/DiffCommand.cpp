@@ -6,15 +6,18 @@
 #include "base/Counted.h"
 #include "base/Printable.h"
 #include "cli/Commands.h"
+#include "cli/ExitStatus.h"
 #include "cli/JsonOutput.h"
 #include "cli/MeasuredInputs.h"
+#include "cli/StandardStreams.h"
 #include "cli/StatsJson.h"
 
 namespace mbgen::cli {
 namespace {
 
-// diff's own exit status, as diff(1) gives it.
-enum DiffStatus : int { kSame = 0, kDifferent = 1, kTrouble = 2 };
+// The tables are the same (0) or differ (2, an answer that is not the plain one, as a
+// code that lookup does not find); a failure is what it is in every command.
+enum DiffStatus : int { kSame = kOk, kDifferent = kPartly };
 
 struct DiffOptions {
   std::string oldInput;
@@ -63,30 +66,31 @@ void PrintDiff(const TableDiff& diff) {
     for (const std::u16string& line : d.oldValue) out += "! rule -\t" + Shown(line) + "\n";
     for (const std::u16string& line : d.newValue) out += "! rule +\t" + Shown(line) + "\n";
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  WriteToStandardOutput(out);
 }
 
 int RunDiff(const DiffOptions& options) {
   int status = kSame;
-  const std::optional<AnalysedTable> older = ReadMeasuredInput(
-      options.oldInput, options.sorted, options.quiet || options.json, kTrouble, kTrouble, status);
+  const std::optional<AnalysedTable> older =
+      ReadMeasuredInput(options.oldInput, options.sorted, options.quiet || options.json, kIoFailure,
+                        kRejected, status);
   if (!older) return status;
-  const std::optional<AnalysedTable> newer = ReadMeasuredInput(
-      options.newInput, options.sorted, options.quiet || options.json, kTrouble, kTrouble, status);
+  const std::optional<AnalysedTable> newer =
+      ReadMeasuredInput(options.newInput, options.sorted, options.quiet || options.json, kIoFailure,
+                        kRejected, status);
   if (!newer) return status;
   const TableDiff diff = DiffTables(*older, *newer);
   const int result = diff.same() ? kSame : kDifferent;
   if (options.json) {
     return PrintJson(DiffDocument(options.oldInput, options.newInput, diff, options.stat))
                ? result
-               : kTrouble;
+               : kIoFailure;
   }
   if (!options.stat) PrintDiff(diff);
-  if (options.stat || !options.quiet) {
-    const std::string line = Summary(diff) + "\n";
-    std::fwrite(line.data(), 1, line.size(), options.stat ? stdout : stderr);
-  }
-  return std::fflush(stdout) == 0 ? result : kTrouble;
+  if (options.stat) WriteToStandardOutput(Summary(diff) + "\n");
+  if (!FlushStandardOutput()) return kIoFailure;
+  if (!options.stat && !options.quiet) std::fprintf(stderr, "%s\n", Summary(diff).c_str());
+  return result;
 }
 
 }  // namespace
@@ -115,8 +119,11 @@ Command RegisterDiff(CLI::App& app) {
       "  ! FIELD<TAB>OLD -> NEW      the name, keys, maxCodes or wildcard changed\n"
       "  ! rule -<TAB>LINE, ! rule +<TAB>LINE   the rule lines, when they changed\n"
       "Codes and orders are the table's (for a source not marked sorted, the order its table\n"
-      "will have). A summary line follows on standard error; --stat prints only it.\n"
-      "Exit status: 0 the same; 1 different; 2 trouble (an input cannot be read or measured).");
+      "will have). A summary line follows on standard error; --stat prints only it.\n" +
+      ExitStatusFooter({{kOk, "the same"},
+                        {kRejected, "an input is rejected"},
+                        {kPartly, "different"},
+                        {kIoFailure, "an input cannot be read"}}));
   return {command, [options] { return RunDiff(*options); }};
 }
 

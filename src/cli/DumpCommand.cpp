@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/Counted.h"
 #include "base/Error.h"
 #include "base/SameFile.h"
 #include "base/Utf16.h"
@@ -18,6 +19,7 @@ namespace {
 struct DumpOptions {
   std::string table;
   std::string output;  // empty: a UTF-8 listing on standard output; "-": the source there
+  bool quiet = false;
 };
 
 // The source as UTF-8 with LF line ends, for reading.
@@ -37,7 +39,7 @@ int RunDump(const DumpOptions& options) {
   if (!options.output.empty() && !IsStandardStream(options.output)) {
     if (auto refusal = OutputIsAnInput(options.output, {options.table})) {
       Report(options.table, "error: " + *refusal);
-      return kOutputIsInput;
+      return kUsage;
     }
   }
   if (IsStandardStream(options.output) && RefuseTerminalOutput(options.table, "the source")) {
@@ -51,19 +53,23 @@ int RunDump(const DumpOptions& options) {
     dumped = DumpSource(*table);
   } catch (const Error& e) {
     Report(options.table, std::string("error: ") + e.what() + "; nothing was written");
-    return kNotDumpable;
+    return kRejected;
   }
   for (const std::string& warning : dumped.warnings) Report(options.table, "warning: " + warning);
   if (options.output.empty()) {
     const std::string listing = Listing(dumped.units);
-    std::fwrite(listing.data(), 1, listing.size(), stdout);
-    return std::fflush(stdout) == 0 ? kOk : kUnreadable;
+    WriteToStandardOutput(listing);
+    return FlushStandardOutput() ? kOk : kIoFailure;
   }
-  if (IsStandardStream(options.output)) {
-    return WriteFileToStandardOutput(BytesOfUnits(dumped.units), options.table);
-  }
+  if (IsStandardStream(options.output))
+    return WriteFileToStandardOutput(BytesOfUnits(dumped.units));
   if (!WriteWholeFile(options.output, BytesOfUnits(dumped.units), options.table)) {
-    return kUnreadable;
+    return kIoFailure;
+  }
+  if (!options.quiet) {
+    Report(options.table, "the source of " +
+                              Counted(table->head()->EntryCount, "entry", "entries") + " -> " +
+                              options.output);
   }
   return kOk;
 }
@@ -75,9 +81,12 @@ Command RegisterDump(CLI::App& app) {
   CLI::App* command =
       app.add_subcommand("dump", "Write the source that compiles back into TABLE.mb.");
   command->add_option("TABLE", options->table, "the code-table file")->required();
-  command->add_option("-o,--output", options->output,
-                      "write the source here (UTF-16LE with byte-order mark, CR LF); - writes "
-                      "it to standard output, which must not be a terminal");
+  command
+      ->add_option("-o,--output", options->output,
+                   "write the source here (UTF-16LE with byte-order mark, CR LF); - writes "
+                   "it to standard output, which must not be a terminal")
+      ->type_name("FILE");
+  command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
   command->footer(
       "The source holds Name=, MaxCodes=, UsedCodes=, WildChar=, NumRules= and the rule lines\n"
       "rebuilt from the rule records, the line [Text], then the entries in file order, each\n"
@@ -87,9 +96,12 @@ Command RegisterDump(CLI::App& app) {
       "small): when the source falls on the other side than TABLE.mb, the two files differ in\n"
       "LayoutFlags and the descriptors of sections 4 and 5, and dump warns.\n"
       "Without -o, a UTF-8 listing with LF line ends goes to standard output, for reading\n"
-      "(or for mbgen import).\n"
-      "Exit status: 0 written; 1 TABLE.mb is not sound or holds what no source gives;\n"
-      "3 a file cannot be read or written; 64 usage.");
+      "(or for mbgen import). With -o FILE, standard error says what was written.\n" +
+      ExitStatusFooter({{kOk, "written"},
+                        {kRejected, "TABLE.mb is not sound or holds what no source gives"},
+                        {kUsage,
+                         "usage, the output is TABLE.mb itself, or the source would go "
+                         "to a terminal"}}));
   return {command, [options] { return RunDump(*options); }};
 }
 

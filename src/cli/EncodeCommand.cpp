@@ -16,13 +16,12 @@
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
 #include "interop/AppendEntries.h"
+#include "interop/BinaryInput.h"
 #include "interop/EncodePhrases.h"
 #include "interop/PhraseCoder.h"
 
 namespace mbgen::cli {
 namespace {
-
-constexpr int kPhrasesSkipped = 1;
 
 struct EncodeOptions {
   std::string table;    // a source or a code-table file
@@ -48,8 +47,10 @@ Command RegisterEncode(CLI::App& app) {
                    "UTF-8, one phrase a line, optionally a tab and a weight; - for "
                    "standard input")
       ->required();
-  command->add_option("-o,--output", options.output,
-                      "write the codes here; without -o they go to standard output");
+  command
+      ->add_option("-o,--output", options.output,
+                   "write the codes here; without -o they go to standard output")
+      ->type_name("FILE");
   command->add_flag("--append", options.append,
                     "add the new entries to SOURCE.txt itself instead (written in place, "
                     "atomically; entries it has are not added twice)");
@@ -62,9 +63,11 @@ Command RegisterEncode(CLI::App& app) {
       "candidate codes. The output is UTF-8 lines phrase<TAB>code, one per candidate code, in\n"
       "the order of PHRASES. A phrase with a character that has no code, or with no rule for\n"
       "its length, is reported (PHRASES:LINE: warning: ...) and skipped; the weight is not\n"
-      "used.\n"
-      "Exit status: 0 every phrase coded; 1 a phrase skipped, or TABLE rejected; 3 a file\n"
-      "cannot be read or written; 64 usage.");
+      "used. Standard error ends with how many phrases were coded.\n" +
+      ExitStatusFooter({{kOk, "every phrase coded"},
+                        {kRejected, "TABLE is rejected, not sound, or has no rule lines"},
+                        {kPartly, "a phrase skipped"},
+                        {kUsage, "usage, or the output is an input"}}));
   return {command, [shared] { return RunEncode(*shared); }};
 }
 
@@ -78,7 +81,7 @@ int RunEncode(const EncodeOptions& options) {
     if (auto refusal =
             OutputIsAnInput(options.output, {options.table, PathToRead(options.phrases)})) {
       Report(options.table, "error: " + *refusal);
-      return kOutputIsInput;
+      return kUsage;
     }
   }
   int status = kOk;
@@ -89,11 +92,21 @@ int RunEncode(const EncodeOptions& options) {
                       "--append adds to a source; " + options.table + " is a code-table file");
   }
   std::string bytes;
-  if (!ReadFileArgument(options.phrases, bytes)) return kUnreadable;
+  if (!ReadFileArgument(options.phrases, bytes)) return kIoFailure;
+  // A binary file (a table given where the phrases go) is refused before a line of it is
+  // shown as a phrase.
+  if (const auto binary = RecogniseBinaryInput(std::string_view(bytes).substr(0, 1 << 16),
+                                               ShownName(options.phrases))) {
+    const bool table = binary->looksLike.starts_with("a code table of mbgen");
+    Report(ShownName(options.phrases),
+           "error: PHRASES is no text: it looks like " + binary->looksLike +
+               (table ? ": TABLE comes first, then PHRASES" : "; " + binary->makeText));
+    return kRejected;
+  }
   const PhraseCoder coder(loaded->content);
   if (coder.rules().empty()) {
     Report(options.table, "error: the table has no rule lines, so no phrase can be coded");
-    return kSourceRejected;
+    return kRejected;
   }
 
   const std::string name = ShownName(options.phrases);
@@ -110,7 +123,7 @@ int RunEncode(const EncodeOptions& options) {
   std::string summary =
       Counted(coded, "phrase", "phrases") + " coded, " + Counted(codes, "code", "codes");
   if (skipped != 0) summary += "; " + std::to_string(skipped) + " skipped";
-  const int done = skipped == 0 ? kOk : kPhrasesSkipped;
+  const int done = skipped == 0 ? kOk : kPartly;
   if (options.append) {
     std::vector<NewEntry> existing;
     existing.reserve(loaded->content.entries.size());
@@ -121,22 +134,22 @@ int RunEncode(const EncodeOptions& options) {
       Report(options.table, "warning: the last line had no line end; it has one now");
     }
     if (!WriteWholeFile(options.table, BytesOfUnits(appended.units), options.table)) {
-      return kUnreadable;
+      return kIoFailure;
     }
     if (!options.quiet) {
-      std::printf("%s: %s; %s added\n", options.table.c_str(), summary.c_str(),
-                  Counted(appended.added, "entry", "entries").c_str());
+      Report(options.table,
+             summary + "; " + Counted(appended.added, "entry", "entries") + " added");
     }
     return done;
   }
-  if (options.output.empty() || options.output == "-") {
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    if (!options.quiet) std::fprintf(stderr, "mbgen: %s: %s\n", name.c_str(), summary.c_str());
-    return std::fflush(stdout) == 0 ? done : kUnreadable;
+  if (options.output.empty() || IsStandardStream(options.output)) {
+    WriteToStandardOutput(out);
+    if (!FlushStandardOutput()) return kIoFailure;
+    if (!options.quiet) Report(name, summary);
+    return done;
   }
-  if (!WriteWholeFile(options.output, out, options.phrases)) return kUnreadable;
-  if (!options.quiet)
-    std::printf("%s: %s -> %s\n", name.c_str(), summary.c_str(), options.output.c_str());
+  if (!WriteWholeFile(options.output, out, options.phrases)) return kIoFailure;
+  if (!options.quiet) Report(name, summary + " -> " + options.output);
   return done;
 }
 

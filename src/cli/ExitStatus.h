@@ -1,27 +1,43 @@
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 namespace mbgen::cli {
 
+// One status for one kind of outcome, the same in every command; each command's help
+// says what each of its statuses means there.
 enum ExitStatus : int {
   kOk = 0,
-  kSourceRejected = 1,  // 格式错误, MB has someError, an invalid number, unreadable
-  kKeyError = 2,        // the file holds the entries before the key error
-  kConversionFailed = 3,
+  // An input is not what the command takes, and nothing is done with it: a source that is
+  // rejected or has a line no table can hold, a code-table file that is not sound or holds
+  // what no source gives, text that does not decode, a file of another kind than asked.
+  kRejected = 1,
+  // Done, but not all is well: a key error ends the table early (it holds the entries
+  // before it), the text block has errors (check --lines), a code or character found
+  // nothing (lookup), a phrase could not be coded (encode), the tables differ (diff).
+  kPartly = 2,
+  // A file cannot be opened, read or written, standard output included.
+  kIoFailure = 3,
+  // The command line cannot be run as given: an unknown option, a missing or empty value,
+  // an output that is one of the inputs, a source or table for a terminal.
   kUsage = 64,
-  // The tools that read code-table files.
-  kTableUnsound = 1,   // verify: the file breaks the layout; dump, lookup refuse it
-  kNotFound = 1,       // lookup: a code or character found nothing
-  kNotDumpable = 1,    // dump: the file holds what no source gives
-  kLineErrors = 2,     // check --lines: the text block has errors
-  kUnreadable = 3,     // a file cannot be read, or the output cannot be written
-  kInvalidInput = 1,   // import: invalid UTF-8, or UTF-16 of an odd length
-  kOutputIsInput = 1,  // a writing command was given one of its inputs as the output
   kInterrupted = 130,
 };
 
-// What the statuses of a compile mean, as the help of mbgen and of compile ends.
-inline constexpr char kCompileExitStatusHelp[] =
-    "Exit status: 0 done; 1 source rejected or unreadable; 2 key error (the file holds the\n"
-    "entries before it); 3 conversion failed (nothing written); 64 usage; 130 interrupted.";
+// What a status means in one command, for its help.
+struct StatusMeaning {
+  ExitStatus status;
+  const char* meaning;
+};
+
+// The last paragraph of a command's help: "Exit status: 0 ...; 1 ...; 3 ...; 64 usage."
+// with its lines wrapped. Every command can fail to write standard output (3) and be
+// given a command line it cannot run (64): when `meanings` leave them out, they are added
+// with their usual words.
+std::string ExitStatusFooter(std::initializer_list<StatusMeaning> meanings);
+
+// The table of statuses as mbgen --help gives it, for every command at once.
+std::string ExitStatusTable();
 
 }  // namespace mbgen::cli

@@ -12,6 +12,7 @@
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportNotes.h"
+#include "cli/ParseCommandLine.h"
 #include "cli/StandardStreams.h"
 #include "cli/WriteWholeFile.h"
 #include "interop/IbusExport.h"
@@ -39,10 +40,13 @@ Command RegisterExport(CLI::App& app) {
       "export", "Write TABLE.mb or SOURCE.txt as a table of rime, ibus-table or fcitx5 (libime).");
   command->add_option("--to", options.to, "rime, ibus or libime")
       ->required()
-      ->check(CLI::IsMember({"rime", "ibus", "libime"}));
+      ->type_name("FORMAT")
+      ->check(OneOf({"rime", "ibus", "libime"}));
   command->add_option("INPUT", options.input, "a code-table file or a source")->required();
-  command->add_option("-o,--output", options.output,
-                      "write the table here (UTF-8); without -o it goes to standard output");
+  command
+      ->add_option("-o,--output", options.output,
+                   "write the table here (UTF-8); without -o it goes to standard output")
+      ->type_name("FILE");
   command->add_flag("-q,--quiet", options.quiet, "print nothing but problems");
   command->footer(
       "rime: a NAME.dict.yaml with sort: original, the columns text, code (and stem, the\n"
@@ -55,9 +59,12 @@ Command RegisterExport(CLI::App& app) {
       "KeyCode= and Length= cover every code and rule, since libime drops, without a word,\n"
       "the entries outside them.\n"
       "Every entry is written in the table's order within one code; what the other framework\n"
-      "cannot take is reported (INPUT:LINE: warning: ...) and left out.\n"
-      "Exit status: 0 written; 1 INPUT is rejected or the output is INPUT; 3 a file cannot\n"
-      "be read or written.");
+      "cannot take is reported (INPUT:LINE: warning: ...) and left out. Standard error ends\n"
+      "with what was written.\n" +
+      ExitStatusFooter(
+          {{kOk, "written"},
+           {kRejected, "INPUT is a source that is rejected or a table that is not sound"},
+           {kUsage, "usage, or the output is INPUT"}}));
   return {command, [shared] { return RunExport(*shared); }};
 }
 
@@ -68,7 +75,7 @@ int RunExport(const ExportCommandOptions& options) {
   if (!options.output.empty() && !IsStandardStream(options.output)) {
     if (auto refusal = OutputIsAnInput(options.output, {options.input})) {
       Report(options.input, "error: " + *refusal);
-      return kOutputIsInput;
+      return kUsage;
     }
   }
   int status = kOk;
@@ -107,16 +114,16 @@ int RunExport(const ExportCommandOptions& options) {
   }
   PrintNotes(report, options.input);
   const std::size_t all = loaded->content.entries.size();
-  std::string summary = options.input + ": " + options.to + ", " +
-                        std::to_string(exported.entries) + " of " +
-                        Counted(all, "entry", "entries") + " written";
-  if (options.output.empty() || options.output == "-") {
-    std::fwrite(exported.text.data(), 1, exported.text.size(), stdout);
-    if (!options.quiet) std::fprintf(stderr, "mbgen: %s\n", summary.c_str());
-    return std::fflush(stdout) == 0 ? kOk : kUnreadable;
+  const std::string summary = options.to + ", " + std::to_string(exported.entries) + " of " +
+                              Counted(all, "entry", "entries") + " written";
+  if (options.output.empty() || IsStandardStream(options.output)) {
+    WriteToStandardOutput(exported.text);
+    if (!FlushStandardOutput()) return kIoFailure;
+    if (!options.quiet) Report(options.input, summary);
+    return kOk;
   }
-  if (!WriteWholeFile(options.output, exported.text, options.input)) return kUnreadable;
-  if (!options.quiet) std::printf("%s -> %s\n", summary.c_str(), options.output.c_str());
+  if (!WriteWholeFile(options.output, exported.text, options.input)) return kIoFailure;
+  if (!options.quiet) Report(options.input, summary + " -> " + options.output);
   return kOk;
 }
 

@@ -10,9 +10,11 @@
 #include "cli/ExitStatus.h"
 #include "cli/ImportForeign.h"
 #include "cli/ImportText.h"
+#include "cli/ParseCommandLine.h"
 #include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
+#include "cli/WrongKindOfFile.h"
 
 namespace mbgen::cli {
 namespace {
@@ -37,7 +39,7 @@ int RunImport(const ImportOptions& options) {
   const bool toStandardOutput = options.output.empty() || IsStandardStream(options.output);
   if (toStandardOutput && RefuseTerminalOutput(input, "the source (UTF-16 text)")) return kUsage;
   std::string bytes;
-  if (!ReadFileArgument(options.input, bytes)) return kUnreadable;
+  if (!ReadFileArgument(options.input, bytes)) return kIoFailure;
   ImportedText imported;
   try {
     imported = options.encoding.empty() ? ImportText(bytes) : ImportText(bytes, options.encoding);
@@ -46,19 +48,27 @@ int RunImport(const ImportOptions& options) {
   } catch (const ImportError& e) {
     const std::string where = e.line() == 0 ? input : input + ":" + std::to_string(e.line());
     Report(where, std::string("error: ") + e.what() + "; nothing was written");
-    return kInvalidInput;
+    // Text that is no UTF-8 is most often in one of the older Chinese encodings.
+    const std::string legacy = options.encoding.empty() ? LegacyEncodingOf(bytes, false) : "";
+    if (!legacy.empty()) {
+      Report(input, "note: the text reads as " + legacy + ": 'mbgen import --encoding " + legacy +
+                        " " + input + " -o " +
+                        (toStandardOutput ? std::string("SOURCE.txt") : options.output) +
+                        "' imports it");
+    }
+    return kRejected;
   } catch (const Error& e) {
     Report(input, std::string("error: ") + e.what() + "; nothing was written");
-    return kInvalidInput;
+    return kRejected;
   }
   const std::string out = BytesOfUnits(imported.units);
-  if (toStandardOutput) return WriteFileToStandardOutput(out, input);
-  if (!WriteWholeFile(options.output, out, input)) return kUnreadable;
+  if (toStandardOutput) return WriteFileToStandardOutput(out);
+  if (!WriteWholeFile(options.output, out, input)) return kIoFailure;
   if (!options.quiet) {
-    std::printf("%s: %s, %s converted%s -> %s\n", input.c_str(), imported.encoding.c_str(),
-                Counted(imported.lineEndsConverted, "line end", "line ends").c_str(),
-                imported.lineEndAdded ? ", a line end added after the last line" : "",
-                options.output.c_str());
+    Report(input, imported.encoding + ", " +
+                      Counted(imported.lineEndsConverted, "line end", "line ends") + " converted" +
+                      (imported.lineEndAdded ? ", a line end added after the last line" : "") +
+                      " -> " + options.output);
   }
   return kOk;
 }
@@ -73,9 +83,11 @@ Command RegisterImport(CLI::App& app) {
       "CR LF).");
   command->add_option("INPUT", options->input, "the text to import; - reads standard input")
       ->required();
-  command->add_option("-o,--output", options->output,
-                      "write the source here; without -o, or with -o -, it goes to standard "
-                      "output, which must not be a terminal");
+  command
+      ->add_option("-o,--output", options->output,
+                   "write the source here; without -o, or with -o -, it goes to standard "
+                   "output, which must not be a terminal")
+      ->type_name("FILE");
   command
       ->add_option("--encoding", options->encoding,
                    "the encoding of INPUT, for text without a byte-order mark that is not "
@@ -86,13 +98,18 @@ Command RegisterImport(CLI::App& app) {
       ->add_option("--from", options->from,
                    "the format of INPUT: text (the default), rime (NAME.dict.yaml), ibus (an "
                    "ibus-table NAME.db or its source text) or libime (the text of a fcitx5 table)")
-      ->check(CLI::IsMember({"text", "rime", "ibus", "libime"}));
-  command->add_option("--wildcard", options->wildcard,
-                      "the wildcard key of a table of another framework (by default z, or the "
-                      "first key no code uses, - coming last)");
-  command->add_option("--name", options->name,
-                      "the name of the source (Name=) instead of the table's own; a fcitx5 table "
-                      "has none, and is named after its file");
+      ->type_name("FORMAT")
+      ->check(OneOf({"text", "rime", "ibus", "libime"}));
+  command
+      ->add_option("--wildcard", options->wildcard,
+                   "the wildcard key of a table of another framework (by default z, or the "
+                   "first key no code uses, - coming last)")
+      ->type_name("KEY");
+  command
+      ->add_option("--name", options->name,
+                   "the name of the source (Name=) instead of the table's own; a fcitx5 table "
+                   "has none, and is named after its file")
+      ->type_name("NAME");
   command
       ->add_option("--vocabulary", options->vocabulary,
                    "rime: the preset vocabulary of a dictionary that uses one, instead of "
@@ -133,8 +150,14 @@ Command RegisterImport(CLI::App& app) {
       "its weights from essay.txt beside it (or --vocabulary FILE): a weight N% is N per\n"
       "cent of the word's weight there, a missing weight is that weight; and it gets the\n"
       "vocabulary's phrases whose characters it codes, as rime adds them.\n"
-      "Exit status: 0 written; 1 invalid input; 3 a file cannot be read or written; 64 usage\n"
-      "(an unknown encoding, standard output a terminal).");
+      "Standard error ends with what was written (not with -q, which leaves only errors).\n" +
+      ExitStatusFooter({{kOk, "written"},
+                        {kRejected,
+                         "INPUT is not what it should be: invalid text, or not a "
+                         "table of the format"},
+                        {kUsage,
+                         "usage, an unknown encoding, an output that is an input, or "
+                         "the source would go to a terminal"}}));
   return {command, [options] {
             if (options->from == "text") {
               if (!options->dropped.empty() || !options->userDatabase.empty()) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <map>
 
+#include "base/Counted.h"
 #include "base/Error.h"
 #include "base/Printable.h"
 #include "base/SameFile.h"
@@ -156,7 +157,7 @@ int RunImportForeign(const ForeignImportOptions& options) {
     bytes = ReadFileBytes(options.input);
   } catch (const Error& e) {
     Report(options.input, std::string("error: ") + e.what());
-    return kUnreadable;
+    return kIoFailure;
   }
   const bool droppedToStandardOutput =
       !options.dropped.empty() && IsStandardStream(options.dropped);
@@ -177,54 +178,55 @@ int RunImportForeign(const ForeignImportOptions& options) {
     source = SourceFromForeignTable(table, sourceOptions, report);
     joinable = table.joinable;
   } catch (const Error& e) {
-    PrintNotes(report, options.input);
+    if (!options.quiet) PrintNotes(report, options.input);
     ReportFileError(options.input, e);
-    return kInvalidInput;
+    return kRejected;
   }
-  PrintNotes(report, options.input);
-  std::string summary = options.input + ": " + options.from + ", " + report.summary(source.entries);
+  if (!options.quiet) PrintNotes(report, options.input);
+  std::string summary = options.from + ", " + report.summary(source.entries);
   if (joinable > 0) {
-    summary += "; --join-syllables would keep " + std::to_string(joinable) +
-               (joinable == 1 ? " more entry" : " more entries");
+    summary += "; --join-syllables would keep " + Counted(joinable, "more entry", "more entries");
   }
   if (toStandardOutput) {
     if (!options.dropped.empty()) {
       if (auto refusal = OutputIsAnInput(options.dropped, inputs)) {
         Report(options.input, "error: --dropped " + options.dropped + ": " + *refusal);
-        return kOutputIsInput;
+        return kUsage;
       }
       if (!WriteWholeFile(options.dropped, DroppedList(report, options.input), options.input))
-        return kUnreadable;
+        return kIoFailure;
     }
-    if (!options.quiet) std::fprintf(stderr, "mbgen: %s\n", summary.c_str());
-    return WriteFileToStandardOutput(BytesOfUnits(source.units), options.input);
+    const int status = WriteFileToStandardOutput(BytesOfUnits(source.units));
+    if (status == kOk && !options.quiet) Report(options.input, summary);
+    return status;
   }
   if (auto refusal = OutputIsAnInput(options.output, inputs)) {
     Report(options.input, "error: " + *refusal);
-    return kOutputIsInput;
+    return kUsage;
   }
   if (!options.dropped.empty() && !droppedToStandardOutput) {
     std::vector<std::string> written = inputs;
     written.push_back(options.output);
     if (auto refusal = OutputIsAnInput(options.dropped, written)) {
       Report(options.input, "error: --dropped " + options.dropped + ": " + *refusal);
-      return kOutputIsInput;
+      return kUsage;
     }
   }
   // The list first: should it fail, no source stands without it.
   if (!options.dropped.empty() && !droppedToStandardOutput &&
       !WriteWholeFile(options.dropped, DroppedList(report, options.input), options.input)) {
-    return kUnreadable;
+    return kIoFailure;
   }
   if (!WriteWholeFile(options.output, BytesOfUnits(source.units), options.input)) {
-    return kUnreadable;
+    return kIoFailure;
   }
   if (droppedToStandardOutput) {
-    if (!options.quiet)
-      std::fprintf(stderr, "mbgen: %s -> %s\n", summary.c_str(), options.output.c_str());
-    return WriteFileToStandardOutput(DroppedList(report, options.input), options.input);
+    WriteToStandardOutput(DroppedList(report, options.input));
+    if (!FlushStandardOutput()) return kIoFailure;
+    if (!options.quiet) Report(options.input, summary + " -> " + options.output);
+    return kOk;
   }
-  if (!options.quiet) std::printf("%s -> %s\n", summary.c_str(), options.output.c_str());
+  if (!options.quiet) Report(options.input, summary + " -> " + options.output);
   return kOk;
 }
 

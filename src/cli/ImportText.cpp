@@ -1,6 +1,7 @@
 #include "cli/ImportText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -67,6 +68,27 @@ ImportedText SourceFromText(std::u16string_view text, std::string encoding) {
 }  // namespace
 
 ImportedText ImportText(std::string_view bytes, const std::string& encoding) {
+  // A mark says what the text is; another encoding would read the mark as characters.
+  struct Mark {
+    std::string_view bytes;
+    const char* encoding;
+    const char* shown;
+  };
+  constexpr Mark kMarks[] = {{"\xEF\xBB\xBF", "UTF-8", "EF BB BF"},
+                             {"\xFF\xFE", "UTF-16LE", "FF FE"},
+                             {"\xFE\xFF", "UTF-16BE", "FE FF"}};
+  std::string named = encoding;
+  for (char& c : named) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const Mark& mark : kMarks) {
+    const std::string own = mark.encoding;
+    if (bytes.starts_with(mark.bytes) && named != own && named != "UTF-16" &&
+        !(own == "UTF-8" && named == "UTF8")) {
+      throw ImportError(1, 0,
+                        std::string("the text begins with the byte-order mark of ") +
+                            mark.encoding + " (" + mark.shown + "), so it is no " + encoding +
+                            ": import it without --encoding");
+    }
+  }
   std::u16string text = DecodeWithIconv(bytes, encoding);
   // GB18030 has a byte-order mark of its own; the source gets the one of UTF-16LE.
   std::u16string_view body(text);

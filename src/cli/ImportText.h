@@ -35,7 +35,8 @@ struct ImportedText {
 ImportedText ImportText(std::string_view bytes);
 
 // The same for text in the named encoding (GBK, GB18030: see DecodeWithIconv), which is
-// taken as given rather than found from the first bytes.
+// taken as given rather than found from the first bytes. A text that begins with the
+// byte-order mark of UTF-8 or UTF-16 is refused (ImportError) unless it is that one's.
 ImportedText ImportText(std::string_view bytes, const std::string& encoding);
 
 }  // namespace mbgen::cli

@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/StandardStreams.h"
+
 namespace mbgen::cli {
 
 bool PrintJson(const nlohmann::ordered_json& document) {
   const std::string text =
       document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  return std::fflush(stdout) == 0 && written;
+  WriteToStandardOutput(text);
+  return FlushStandardOutput();
 }
 
 }  // namespace mbgen::cli

@@ -27,7 +27,7 @@ struct LookupOptions {
 
 void PrintPair(std::u16string_view left, std::u16string_view right) {
   const std::string line = Utf8FromUtf16(left) + "\t" + Utf8FromUtf16(right) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  WriteToStandardOutput(line);
 }
 
 // The codes of standard input, one a line; a CR before the line end is not part of the
@@ -67,7 +67,7 @@ int Answer(const LookupOptions& options, const CodeTableReader& table, LookupDoc
   for (const std::string& code : options.codes) {
     const std::vector<CodeTableEntry> found =
         LookupCode(table, Utf16FromUtf8(code), options.prefix);
-    if (found.empty()) status = kNotFound;
+    if (found.empty()) status = kPartly;
     if (document) {
       document->addCode(code, found);
       continue;
@@ -83,7 +83,7 @@ int Answer(const LookupOptions& options, const CodeTableReader& table, LookupDoc
     std::optional<std::u16string> code;
     if (character.size() == 1) code = StoredFormationCode(table, character[0]);
     const std::string problem = CharacterProblem(text, character.size(), code);
-    if (!problem.empty()) status = kNotFound;
+    if (!problem.empty()) status = kPartly;
     if (document) {
       document->addCharacter(text, code, problem);
     } else if (!problem.empty()) {
@@ -123,10 +123,10 @@ int RunLookup(LookupOptions options) {
     } else {
       Report(options.table, std::string("error: ") + e.what());
     }
-    return kUnreadable;
+    return kRejected;
   }
-  if (document) return PrintJson(document->document()) ? status : kUnreadable;
-  return std::fflush(stdout) == 0 ? status : kUnreadable;
+  if (document) return PrintJson(document->document()) ? status : kIoFailure;
+  return FlushStandardOutput() ? status : kIoFailure;
 }
 
 }  // namespace
@@ -144,6 +144,7 @@ Command RegisterLookup(CLI::App& app) {
   command
       ->add_option("--char", options->characters,
                    "print the word-formation code stored for a character (repeatable)")
+      ->type_name("X")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   command->add_flag("--json", options->json,
@@ -155,10 +156,13 @@ Command RegisterLookup(CLI::App& app) {
       "The table's wildcard key (WildChar) in CODE matches any unit. Prints word, a tab and\n"
       "code, one entry a line, in file order.\n"
       "With --json: table, prefix, codes (code, entries: word, code, offset of the record)\n"
-      "and characters (character, formationCode or null, problem); for a table that cannot\n"
-      "be used, table and error.\n"
-      "Exit status: 0 every CODE and character found something; 1 one of them did not, or\n"
-      "TABLE.mb is not sound; 3 TABLE.mb cannot be read; 64 usage.");
+      "and characters (character, formationCode or null, problem or null); for a table that\n"
+      "cannot be used, table and error.\n" +
+      ExitStatusFooter({{kOk, "every CODE and character found something"},
+                        {kRejected, "TABLE.mb is not sound"},
+                        {kPartly, "a CODE or character found nothing"},
+                        {kIoFailure, "TABLE.mb cannot be read"},
+                        {kUsage, "usage, or no CODE given"}}));
   return {command, [options] { return RunLookup(*options); }};
 }
 

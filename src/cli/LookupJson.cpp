@@ -28,7 +28,7 @@ void LookupDocument::addCharacter(const std::string& character,
                                   const std::string& problem) {
   Json j{{"character", character}};
   j["formationCode"] = code && !code->empty() ? Json(Utf8FromUtf16(*code)) : Json(nullptr);
-  if (!problem.empty()) j["problem"] = problem;
+  j["problem"] = problem.empty() ? Json(nullptr) : Json(problem);
   document_["characters"].push_back(std::move(j));
 }
 

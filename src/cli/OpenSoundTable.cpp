@@ -4,6 +4,7 @@
 #include "base/Error.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
+#include "cli/WrongKindOfFile.h"
 #include "table/VerifyCodeTable.h"
 
 namespace mbgen::cli {
@@ -21,23 +22,28 @@ void Refuse(const std::string& path, const std::string& why, std::string* error)
 }  // namespace
 
 std::optional<CodeTableReader> OpenSoundTable(const std::string& path, int& status,
-                                              std::string* error) {
+                                              std::string* error, bool sourceTaken) {
   std::optional<CodeTableReader> table;
   try {
     table.emplace(CodeTableReader::Load(path));
   } catch (const Error& e) {
     Refuse(path, e.what(), error);
-    status = kUnreadable;
+    status = kIoFailure;
     return std::nullopt;
   }
   const CodeTableVerification check = VerifyCodeTable(*table);
   if (!check.sound()) {
+    status = kRejected;
+    if (const std::optional<std::string> hint = NotATableHint(path, sourceTaken)) {
+      Refuse(path, *hint, error);
+      return std::nullopt;
+    }
     const std::size_t count = check.problems.size() + check.unlisted;
     Refuse(path,
            "the file is not sound (" + Counted(count, "problem", "problems") +
                "; mbgen verify lists them)",
            error);
-    status = kTableUnsound;
+    status = kRejected;
     return std::nullopt;
   }
   return table;

@@ -23,13 +23,31 @@ std::string ShownName(const std::string& path);
 // and returns true. Asked before any work, so that nothing waits for input in vain.
 bool RefuseTerminalOutput(const std::string& who, const char* what);
 
+// Writes bytes to standard output; whether they reached it, FlushStandardOutput says.
+void WriteToStandardOutput(std::string_view bytes);
+
 // Writes the bytes of a file to standard output (see RefuseTerminalOutput). Returns the
-// exit status: 0 written, 3 standard output could not be written.
-int WriteFileToStandardOutput(std::string_view bytes, const std::string& who);
+// exit status: 0 written, 3 standard output could not be written (and it says so).
+int WriteFileToStandardOutput(std::string_view bytes);
+
+// Writes what is buffered for standard output. When some of what was written to it did
+// not reach it, says "mbgen: write error: REASON" on standard error (once a run) and
+// returns false. A summary that says an output was written comes only after this.
+bool FlushStandardOutput();
+
+// The end of every run: flushes standard output. Returns `status`, or 3 when standard
+// output did not get all that was written to it (said as FlushStandardOutput does).
+// Standard output closed before the run and never written is no failure.
+int FinishStandardOutput(int status);
 
 // Reads a file argument whole ("-": standard input) into `bytes`. When it cannot be read,
 // says why under the name messages give it and returns false.
 bool ReadFileArgument(const std::string& path, std::string& bytes);
+
+// Before anything is opened: a standard descriptor that was closed when the run began is
+// taken by /dev/null, opened so that using it fails, so that no file the run opens becomes
+// standard output and gets what was meant for it.
+void GuardStandardDescriptors();
 
 // Whether standard input is a terminal, where nobody has piped anything in.
 bool StandardInputIsTerminal();

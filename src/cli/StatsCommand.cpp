@@ -18,6 +18,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/JsonOutput.h"
 #include "cli/MeasuredInputs.h"
+#include "cli/StandardStreams.h"
 #include "cli/StatsJson.h"
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
@@ -91,7 +92,7 @@ void PrintFigures(const std::vector<AnalysedTable>& tables,
       out += "  " + Padded(row.values[k], widths[k], true);
     out += "\n";
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  WriteToStandardOutput(out);
 }
 
 void PrintLists(const std::vector<AnalysedTable>& tables,
@@ -108,7 +109,7 @@ void PrintLists(const std::vector<AnalysedTable>& tables,
              "): " + ShownCharacters(figures[k].lackingCharacters) + "\n";
     }
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  WriteToStandardOutput(out);
 }
 
 int RunStats(const StatsOptions& options) {
@@ -123,7 +124,7 @@ int RunStats(const StatsOptions& options) {
     }
     if (auto refusal = OutputIsAnInput(options.html, read)) {
       Report(options.html, "error: " + *refusal);
-      return kOutputIsInput;
+      return kUsage;
     }
   }
   std::vector<Charset> sets;
@@ -144,10 +145,10 @@ int RunStats(const StatsOptions& options) {
       }
     } catch (const LineError& e) {
       ReportInputError(name, e);
-      return kSourceRejected;
+      return kRejected;
     } catch (const Error& e) {
       ReportInputError(name, e);
-      return kUnreadable;
+      return kIoFailure;
     }
   }
   std::optional<Frequencies> frequencies;
@@ -158,14 +159,14 @@ int RunStats(const StatsOptions& options) {
       bytes = ReadRegularFile(path);
     } catch (const Error& e) {
       Report(path, std::string("error: ") + e.what());
-      return kUnreadable;
+      return kIoFailure;
     }
     try {
       frequencies =
           options.freq.empty() ? FrequenciesFromCorpus(bytes) : FrequenciesFromList(bytes);
     } catch (const Error& e) {
       ReportInputError(path, e);
-      return kSourceRejected;
+      return kRejected;
     }
   }
 
@@ -174,7 +175,7 @@ int RunStats(const StatsOptions& options) {
   int status = kOk;
   for (const std::string& input : options.inputs) {
     std::optional<AnalysedTable> table = ReadMeasuredInput(
-        input, options.sorted, options.quiet || options.json, kUnreadable, kSourceRejected, status);
+        input, options.sorted, options.quiet || options.json, kIoFailure, kRejected, status);
     if (!table) return status;
     figures.push_back(ComputeStatistics(*table, sets, frequencies ? &*frequencies : nullptr));
     tables.push_back(std::move(*table));
@@ -185,15 +186,15 @@ int RunStats(const StatsOptions& options) {
     for (std::size_t k = 0; k < tables.size(); ++k) {
       inputs.push_back({tables[k].path, Utf8FromUtf16(tables[k].content.name), &figures[k]});
     }
-    if (!WriteWholeFile(options.html, ReportPage(inputs), "stats --html")) return kUnreadable;
+    if (!WriteWholeFile(options.html, ReportPage(inputs), "stats --html")) return kIoFailure;
   }
   if (options.json) {
-    return PrintJson(StatsDocument(tables, figures, options.list)) ? kOk : kUnreadable;
+    return PrintJson(StatsDocument(tables, figures, options.list)) ? kOk : kIoFailure;
   }
   if (!options.html.empty() && options.quiet) return kOk;
   PrintFigures(tables, figures);
   if (options.list) PrintLists(tables, figures);
-  return std::fflush(stdout) == 0 ? kOk : kUnreadable;
+  return FlushStandardOutput() ? kOk : kIoFailure;
 }
 
 }  // namespace
@@ -207,20 +208,28 @@ Command RegisterStats(CLI::App& app) {
                    "a source, a code-table file, or a rime, ibus-table or libime table; "
                    "several are shown side by side")
       ->required();
-  command->add_option("--charset", options->charsets,
-                      "a set to measure against: gb2312, gbk, big5, cjk, cjk-a, or a UTF-8 file "
-                      "of characters (named after the file); may be repeated (default: gb2312 "
-                      "and gbk)");
-  command->add_option("--freq", options->freq,
-                      "a frequency list, UTF-8 lines WORD<TAB>COUNT, for the weighted figures");
-  command->add_option("--corpus", options->corpus,
-                      "a UTF-8 text whose characters are counted, for the weighted figures");
+  command
+      ->add_option("--charset", options->charsets,
+                   "a set to measure against: gb2312, gbk, big5, cjk, cjk-a, or a UTF-8 file "
+                   "of characters (named after the file); may be repeated (default: gb2312 "
+                   "and gbk)")
+      ->type_name("SET");
+  command
+      ->add_option("--freq", options->freq,
+                   "a frequency list, UTF-8 lines WORD<TAB>COUNT, for the weighted figures")
+      ->type_name("FILE");
+  command
+      ->add_option("--corpus", options->corpus,
+                   "a UTF-8 text whose characters are counted, for the weighted figures")
+      ->type_name("FILE");
   command->add_flag("--list", options->list,
                     "name the missing characters of each set and the characters of the "
                     "frequency list the table lacks");
   command->add_flag("--json", options->json, "print one JSON document on standard output");
-  command->add_option("--html", options->html,
-                      "write a report page (one HTML file, nothing fetched) to this path");
+  command
+      ->add_option("--html", options->html,
+                   "write a report page (one HTML file, nothing fetched) to this path")
+      ->type_name("FILE");
   command->add_flag("--sorted", options->sorted,
                     "the sources are marked sorted: a table keeps their order as it stands");
   command->add_flag("-q,--quiet", options->quiet,
@@ -254,9 +263,11 @@ Command RegisterStats(CLI::App& app) {
       "  Sets built in (through iconv): gb2312 the hanzi of rows 16-87 (6,763); gbk the hanzi\n"
       "  of its two-byte codes (20,924); big5 levels 1 and 2 (13,053); cjk U+4E00-U+9FFF;\n"
       "  cjk-a U+3400-U+4DBF. A hanzi lies in U+3400-U+4DBF, U+4E00-U+9FFF, U+F900-U+FAFF,\n"
-      "  U+20000-U+3134F, or is U+3007.\n"
-      "Exit status: 0 measured; 1 an input or the frequency list is rejected; 3 a file cannot\n"
-      "be read or the page cannot be written; 64 usage.");
+      "  U+20000-U+3134F, or is U+3007.\n" +
+      ExitStatusFooter({{kOk, "measured"},
+                        {kRejected, "an input or the frequency list is rejected"},
+                        {kIoFailure, "a file cannot be read or the page cannot be written"},
+                        {kUsage, "usage, or the page would overwrite an input"}}));
   return {command, [options] { return RunStats(*options); }};
 }
 

@@ -1,11 +1,65 @@
 #include "cli/TerminalHost.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "base/PhaseTexts.h"
 #include "base/Utf16.h"
 
 namespace mbgen::cli {
+
+bool TerminalTakesEscapes() {
+  const char* noColor = std::getenv("NO_COLOR");
+  if (noColor != nullptr && *noColor != '\0') return false;
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+std::string EnglishPhase(std::u16string_view text) {
+  struct Phase {
+    std::u16string_view text;
+    const char* english;
+  };
+  constexpr Phase kPhases[] = {{phase::kCompiling, "compiling"},
+                               {phase::kHeader, "writing the header"},
+                               {phase::kFormationCodes, "writing the phrase-building codes"},
+                               {phase::kIndex, "writing the index"},
+                               {phase::kEntries, "writing the entries"}};
+  for (const Phase& p : kPhases) {
+    if (text == p.text) return p.english;
+  }
+  if (text.ends_with(phase::kDoneSuffix)) return "done";
+  return Utf8FromUtf16(text);
+}
+
+std::string ProgressLine(const std::string& phase, std::int64_t done, std::int64_t expected,
+                         bool escapes, std::size_t previousWidth) {
+  std::string line = phase;
+  if (expected > 0) {
+    constexpr int kWidth = 30;
+    const std::int64_t clamped = done < expected ? done : expected;
+    const int filled = static_cast<int>(clamped * kWidth / expected);
+    line += " [" + std::string(static_cast<std::size_t>(filled), '#') +
+            std::string(static_cast<std::size_t>(kWidth - filled), '-') + "] ";
+    const std::string percent = std::to_string(clamped * 100 / expected);
+    line += std::string(3 - std::min<std::size_t>(3, percent.size()), ' ') + percent + "% " +
+            std::to_string(done) + "/" + std::to_string(expected);
+  } else {
+    line += " " + std::to_string(done);
+  }
+  if (escapes) return "\r\033[K" + line;
+  // The phases are ASCII: a byte is a column.
+  if (line.size() < previousWidth) line.append(previousWidth - line.size(), ' ');
+  return "\r" + line;
+}
+
+std::string ClearedLine(bool escapes, std::size_t previousWidth) {
+  if (escapes) return "\r\033[K";
+  return "\r" + std::string(previousWidth, ' ') + "\r";
+}
 
 TerminalHost::TerminalHost(std::shared_ptr<TerminationFlag> flag, bool showProgress)
     : ConversionHost(std::move(flag)), showProgress_(showProgress) {
@@ -25,14 +79,14 @@ void TerminalHost::finish() {
   wake_.notify_all();
   if (ticker_.joinable()) ticker_.join();
   if (showProgress_) {
-    std::fputs("\r\033[K", stderr);
+    std::fputs(ClearedLine(escapes_, width_).c_str(), stderr);
     std::fflush(stderr);
   }
 }
 
 void TerminalHost::setPhase(std::u16string_view text, std::int64_t expectedSteps) {
   std::lock_guard lock(mutex_);
-  phase_ = Utf8FromUtf16(text);
+  phase_ = EnglishPhase(text);
   expected_ = expectedSteps;
 }
 
@@ -50,19 +104,9 @@ void TerminalHost::tick() {
 
 // Called with the mutex held.
 void TerminalHost::draw() {
-  const std::int64_t done = count();
-  constexpr int kWidth = 30;
-  if (expected_ > 0) {
-    const std::int64_t clamped = done < expected_ ? done : expected_;
-    const int filled = static_cast<int>(clamped * kWidth / expected_);
-    std::string bar(static_cast<std::size_t>(filled), '#');
-    bar.append(static_cast<std::size_t>(kWidth - filled), '-');
-    std::fprintf(stderr, "\r\033[K%s [%s] %3d%% %lld/%lld", phase_.c_str(), bar.c_str(),
-                 static_cast<int>(clamped * 100 / expected_), static_cast<long long>(done),
-                 static_cast<long long>(expected_));
-  } else {
-    std::fprintf(stderr, "\r\033[K%s %lld", phase_.c_str(), static_cast<long long>(done));
-  }
+  const std::string line = ProgressLine(phase_, count(), expected_, escapes_, width_);
+  width_ = std::max(width_, line.size() - (escapes_ ? 4 : 1));
+  std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }
 

@@ -8,6 +8,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/JsonOutput.h"
 #include "cli/VerifyJson.h"
+#include "cli/WrongKindOfFile.h"
 #include "table/VerifyCodeTable.h"
 
 namespace mbgen::cli {
@@ -26,22 +27,27 @@ int RunVerify(const VerifyOptions& options) {
   } catch (const Error& e) {
     if (options.json) {
       PrintJson(TableErrorDocument(options.table, e.what()));
-      return kUnreadable;
+      return kIoFailure;
     }
     Report(options.table, std::string("error: ") + e.what());
-    return kUnreadable;
+    return kIoFailure;
   }
   const CodeTableVerification check = VerifyCodeTable(*table);
-  const int status = check.sound() ? kOk : kTableUnsound;
+  const int status = check.sound() ? kOk : kRejected;
   if (options.json)
-    return PrintJson(VerifyDocument(options.table, *table, check)) ? status : kUnreadable;
+    return PrintJson(VerifyDocument(options.table, *table, check)) ? status : kIoFailure;
   for (const CodeTableProblem& problem : check.problems) {
     Report(options.table, "byte " + std::to_string(problem.offset) + ": error: " + problem.message);
   }
   if (check.unlisted != 0) {
     Report(options.table, "and " + Counted(check.unlisted, "more problem", "more problems"));
   }
-  if (!check.sound()) return status;
+  if (!check.sound()) {
+    if (const std::optional<std::string> hint = NotATableHint(options.table, false)) {
+      Report(options.table, "note: " + *hint);
+    }
+    return status;
+  }
   if (!options.quiet) {
     const CodeTableHead& h = *table->head();
     std::printf("%s: sound: %s, %s, MaxCodes %u, %s, %s layout\n", options.table.c_str(),
@@ -71,9 +77,10 @@ Command RegisterVerify(CLI::App& app) {
       "MaxRowSize, every entry's first and second key, EntryCount. Each problem is one line\n"
       "on standard error, with its byte offset.\n"
       "With --json: table, sound, problems (offset, message), unlisted (problems found\n"
-      "beyond the 100 listed) and for a sound table entries, keys, maxCodes, rules and layout;\n"
-      "for a file that cannot be read, table and error.\n"
-      "Exit status: 0 sound; 1 not sound; 3 the file cannot be read; 64 usage.");
+      "beyond the 100 listed), entries, keys, maxCodes, rules and layout (null unless sound);\n"
+      "for a file that cannot be read, table and error.\n" +
+      ExitStatusFooter(
+          {{kOk, "sound"}, {kRejected, "not sound"}, {kIoFailure, "TABLE cannot be read"}}));
   return {command, [options] { return RunVerify(*options); }};
 }
 

@@ -15,14 +15,13 @@ Json VerifyDocument(const std::string& path, const CodeTableReader& table,
   }
   j["problems"] = std::move(problems);
   j["unlisted"] = check.unlisted;
-  if (check.sound() && table.head()) {
-    const CodeTableHead& h = *table.head();
-    j["entries"] = h.EntryCount;
-    j["keys"] = h.KeyCount;
-    j["maxCodes"] = h.MaxCodes;
-    j["rules"] = h.RuleCount;
-    j["layout"] = h.smallLayout() ? "small" : "large";
-  }
+  // The facts of the header, for a sound table; null for one that is not.
+  const CodeTableHead* h = check.sound() && table.head() ? &*table.head() : nullptr;
+  j["entries"] = h ? Json(h->EntryCount) : Json(nullptr);
+  j["keys"] = h ? Json(h->KeyCount) : Json(nullptr);
+  j["maxCodes"] = h ? Json(h->MaxCodes) : Json(nullptr);
+  j["rules"] = h ? Json(h->RuleCount) : Json(nullptr);
+  j["layout"] = h ? Json(h->smallLayout() ? "small" : "large") : Json(nullptr);
   return j;
 }
 

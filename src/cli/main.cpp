@@ -1,17 +1,20 @@
 #include <CLI/CLI.hpp>
-#include <string>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/ParseCommandLine.h"
+#include "cli/StandardStreams.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   using namespace mbgen::cli;
   CLI::App app{"mbgen compiles input-method code-table sources (UTF-16LE text) into .mb files."};
   app.name("mbgen");
+  PrepareHelp(app);
   app.set_version_flag("--version", std::string("mbgen ") + MBGEN_VERSION);
-  app.footer(std::string(kCompileExitStatusHelp) + "\nEach command's --help gives its own.");
+  app.footer(ExitStatusTable());
 
   const std::vector<Command> commands = {
       RegisterCompile(app), RegisterCheck(app),  RegisterVerify(app), RegisterDump(app),
@@ -22,4 +25,11 @@ int main(int argc, char** argv) {
     return *status;
   }
   return chosen->run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  mbgen::cli::GuardStandardDescriptors();
+  return mbgen::cli::FinishStandardOutput(Run(argc, argv));
 }

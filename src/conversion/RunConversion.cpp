@@ -54,7 +54,7 @@ ConversionResult RunConversion(const ConversionInputs& inputs, ConversionHost& h
   {
     // The source is needed only while scanning; the model holds all it gives.
     const std::shared_ptr<const SourceUnits> units =
-        inputs.sourceUnits ? std::move(inputs.sourceUnits)
+        inputs.sourceUnits ? inputs.sourceUnits
                            : std::make_shared<const SourceUnits>(LoadSourceUnits(
                                  inputs.sourcePath, jobs.threads, host.flag().get()));
     if (host.terminated()) return result;

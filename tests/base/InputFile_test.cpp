@@ -31,7 +31,7 @@ TEST(InputFile, OnlyAFileOrAStreamIsOpened) {
   test::WriteFile(dir / "f.txt", "text");
   fs::create_directory(dir / "folder");
   EXPECT_EQ(RefusalOf((dir / "f.txt").string()), "opened");
-  EXPECT_EQ(RefusalOf((dir / "folder").string()), "is a folder, not a source file");
+  EXPECT_EQ(RefusalOf((dir / "folder").string()), "is a folder, not a file");
   EXPECT_EQ(RefusalOf("/dev/zero"), "is a device, not a file: only a file or a pipe is read");
   EXPECT_EQ(RefusalOf((dir / "none").string()), "cannot open: No such file or directory");
 }

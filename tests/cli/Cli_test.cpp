@@ -60,7 +60,6 @@ TEST_F(Cli, CompileSaysOneLineUnlessAskedForMoreOrLess) {
       {{}, "", true},
       {{"-q"}, "", false},
       {{"--verbose"}, "source       " + source + "\nname         例\n", true},
-      {{"-v", "-q"}, "source       " + source + "\nname         例\n", false},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"compile", source};
@@ -143,7 +142,6 @@ TEST_F(Cli, RejectedSourcesExitWithOneAndSayWhy) {
        {"MB has someError", "error: the key set (UsedCodes=) holds 'B'"}},
       {Source({u"UsedCodes=ab", u"MaxCodes=four", u"NumRules=0", u"[Text]"}, "num.txt"),
        {"MaxCodes=: 'four' is not a valid integer value"}},
-      {(work / "missing.txt").string(), {"cannot open: No such file or directory"}},
   };
   for (const Case& c : cases) {
     for (const char* command : {"check", "compile"}) {

@@ -9,11 +9,13 @@
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 #include "support/Terminal.h"
+#include "support/WorkedExample.h"
 
 namespace mbgen {
 namespace {
 
 using Json = nlohmann::json;
+using namespace std::string_literals;
 using Outcome = test::RunResult;
 
 class Conventions : public ::testing::Test {
@@ -25,7 +27,7 @@ class Conventions : public ::testing::Test {
   Outcome MbgenWithInput(const std::vector<std::string>& args, const std::string& input) {
     const std::string path = (inputs / "stdin").string();
     test::WriteFile(path, input);
-    return Mbgen(args, {path, ""});
+    return Mbgen(args, {path, "", ""});
   }
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = (work / name).string();
@@ -91,6 +93,34 @@ TEST_F(Conventions, UsageErrorsAreOneLineInOurWords) {
       {{"import", table, "--encoding", "NO-SUCH"},
        "mbgen: error: unknown encoding 'NO-SUCH' (the C library's iconv knows GBK and GB18030, "
        "for example); see 'mbgen import --help'\n"},
+      // A word that begins with '-' and is no option is named as one, before any argument
+      // that is missing.
+      {{"compile", "-dash.txt"},
+       "mbgen: error: 'compile' has no option '-dash.txt' (a file named so: give -- before it); "
+       "see 'mbgen compile --help'\n"},
+      {{"lookup", table, "-b"},
+       "mbgen: error: 'lookup' has no option '-b'; see 'mbgen lookup --help'\n"},
+      // An empty value is never taken for the default.
+      {{"compile", "t.txt", "-o", ""},
+       "mbgen: error: option --output needs a value, not an empty one; see 'mbgen compile "
+       "--help'\n"},
+      {{"import", "t.txt", "--encoding", ""},
+       "mbgen: error: option --encoding needs a value, not an empty one; see 'mbgen import "
+       "--help'\n"},
+      {{"lookup", table, "--prefix", ""},
+       "mbgen: error: CODE is empty; see 'mbgen lookup --help'\n"},
+      {{"lookup", table, "--char", ""},
+       "mbgen: error: option --char needs a value, not an empty one; see 'mbgen lookup --help'\n"},
+      {{"compile", ""}, "mbgen: error: SOURCE is empty; see 'mbgen compile --help'\n"},
+      {{"compile", "t.txt", "-q", "-v"},
+       "mbgen: error: -q prints less and -v more: give one of them; see 'mbgen compile --help'\n"},
+      {{"compile", "t.txt", "-j", "abc"},
+       "mbgen: error: option --jobs takes a number of threads, a whole number from 1 to 1024, "
+       "not 'abc'; see 'mbgen compile --help'\n"},
+      {{"export", "--to", "yaml", table},
+       "mbgen: error: option --to takes one of rime, ibus, libime, not 'yaml'; see 'mbgen export "
+       "--help'\n"},
+      {{"help", "frobnicate"}, "mbgen: error: unknown command 'frobnicate'; see 'mbgen --help'\n"},
   };
   for (const Case& c : cases) {
     const Outcome r = Mbgen(c.args);
@@ -137,6 +167,249 @@ TEST_F(Conventions, NoSourceOrTableGoesToATerminal) {
   }
 }
 
+// "--" ends the options: what follows is an argument, even where it begins with '-'.
+TEST_F(Conventions, DoubleDashEndsTheOptions) {
+  const std::string table = Table();
+  Outcome r = Mbgen({"lookup", table, "--", "-b"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "mbgen: " + table + ": no entry has the code -b\n");
+  r = Mbgen({"lookup", table, "a", "--", "--prefix"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "一\ta\n");
+  EXPECT_EQ(r.err, "mbgen: " + table + ": no entry has the code --prefix\n");
+  r = Mbgen({"verify", "-q", "--", table});
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = Mbgen({"compile", "--", "-dash.txt"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "mbgen: -dash.txt: error: cannot open: No such file or directory\n");
+}
+
+// mbgen help COMMAND is COMMAND --help; no help shows the parser's own words.
+TEST_F(Conventions, HelpOfEachCommandListsItsStatusesInOurWords) {
+  const std::vector<std::string> commands{"compile", "check",  "verify", "dump",  "lookup",
+                                          "import",  "export", "encode", "stats", "diff"};
+  for (const std::string& command : commands) {
+    const Outcome r = Mbgen({"help", command});
+    EXPECT_EQ(r.status, 0) << command;
+    EXPECT_EQ(r.out, Mbgen({command, "--help"}).out) << command;
+    EXPECT_NE(r.out.find("Usage: mbgen " + command + " "), std::string::npos) << r.out;
+    for (const char* internal : {"REQUIRED", "TEXT", "UINT", "[1 - 1024]", ":{"}) {
+      EXPECT_EQ(r.out.find(internal), std::string::npos) << command << ": " << internal;
+    }
+    std::string footer = r.out.substr(r.out.find("Exit status: 0 "));
+    std::replace(footer.begin(), footer.end(), '\n', ' ');
+    for (const char* status : {"; 1 ", "; 3 ", "; 64 "}) {
+      EXPECT_NE(footer.find(status), std::string::npos) << command << " leaves out" << status;
+    }
+  }
+  EXPECT_EQ(Mbgen({"help"}).out, Mbgen({"--help"}).out);
+  EXPECT_NE(Mbgen({"--help"}).out.find("'mbgen help COMMAND'"), std::string::npos);
+}
+
+// An input that cannot be opened is the same failure in every command, said alike.
+TEST_F(Conventions, EachKindOfFailureHasOneStatusInEveryCommand) {
+  const std::string table = Table();
+  const std::string source = Write("s.txt", test::BytesOf(test::SourceExample()));
+  const std::string missing = (work / "none").string();
+  const std::string phrases = Write("p.txt", "甲乙\n");
+  const std::string cannotOpen =
+      "mbgen: " + missing + ": error: cannot open: No such file or directory";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // the first line of standard error
+  };
+  const std::vector<Case> cases{
+      {{"compile", missing}, 3, cannotOpen},
+      {{"check", missing}, 3, cannotOpen},
+      {{"check", "--lines", missing}, 3, cannotOpen},
+      {{"verify", missing}, 3, cannotOpen},
+      {{"dump", missing}, 3, cannotOpen},
+      {{"lookup", missing, "a"}, 3, cannotOpen},
+      {{"import", missing, "-o", (work / "o.txt").string()}, 3, cannotOpen},
+      {{"import", "--from", "libime", missing, "-o", (work / "o.txt").string()}, 3, cannotOpen},
+      {{"export", "--to", "rime", missing}, 3, cannotOpen},
+      {{"encode", missing, phrases}, 3, cannotOpen},
+      {{"encode", source, missing}, 3, cannotOpen},
+      // An output that is an input is a command line that cannot be run.
+      {{"dump", table, "-o", table},
+       64,
+       "mbgen: " + table + ": error: the output " + table +
+           " is the input itself; nothing was written"},
+      {{"compile", source, "-o", source},
+       64,
+       "mbgen: " + source + ": error: the output " + source +
+           " is the input itself; nothing was written"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Mbgen(c.args);
+    EXPECT_EQ(r.status, c.status) << testing::PrintToString(c.args);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err) << testing::PrintToString(c.args);
+  }
+  EXPECT_FALSE(std::filesystem::exists(work / "o.txt"));
+}
+
+// Standard output on a full device: every command says so and exits 3, whether its output
+// is a line or more than a buffer holds, and no summary claims what was not written.
+TEST_F(Conventions, AWriteErrorOnStandardOutputIsSaidAndExitsThree) {
+  const std::string table = Table();
+  std::u16string large =
+      test::SourceText({u"Name=大", u"MaxCodes=4", u"UsedCodes=abcdefghijklmnopqrstuvwxyz",
+                        u"WildChar=z", u"NumRules=1", u"ce2=p11+p12+p21+p22", u"[Text]"});
+  std::string phraseLines;
+  for (char16_t i = 0; i < 3000; ++i) {
+    const char16_t character = static_cast<char16_t>(0x4E00 + i);
+    large += character;
+    for (int k = 0; k < 4; ++k) large += static_cast<char16_t>(u'a' + (i >> (k * 4)) % 16);
+    large += u"\r\n";
+    if (i % 2 == 1)
+      phraseLines +=
+          Utf8FromUtf16(std::u16string{static_cast<char16_t>(character - 1), character}) + "\n";
+  }
+  const std::string largeSource = Write("large.txt", test::BytesOf(large));
+  ASSERT_EQ(Mbgen({"compile", "-q", largeSource}).status, 0);
+  const std::string largeTable = (work / "large.mb").string();
+  const std::string phrases = Write("p.txt", phraseLines);
+  const std::string text = Write("u.txt", "Name=x\n");
+  const std::vector<std::vector<std::string>> commands{
+      {"--help"},
+      {"--version"},
+      {"help", "lookup"},
+      {"compile", "--help"},
+      {"compile", largeSource, "-o", (work / "again.mb").string()},
+      {"check", (work / "t.txt").string()},
+      {"check", "--json", largeSource},
+      {"verify", table},
+      {"verify", "--json", table},
+      {"dump", table},
+      {"dump", largeTable},
+      {"dump", largeTable, "-o", "-"},
+      {"lookup", table, "a"},
+      {"lookup", "--json", largeTable, "a", "--prefix"},
+      {"import", text},
+      {"export", "--to", "rime", table},
+      {"export", "--to", "libime", largeTable},
+      {"encode", largeSource, phrases},
+      {"stats", table},
+      {"diff", table, largeTable},
+      {"diff", "--stat", table, largeTable},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    const Outcome r = Mbgen(args, {"/dev/null", "/dev/full", ""});
+    EXPECT_EQ(r.status, 3) << testing::PrintToString(args);
+    EXPECT_EQ(r.err.substr(r.err.find("mbgen: write error")),
+              "mbgen: write error: No space left on device\n")
+        << testing::PrintToString(args) << r.err;
+    for (const char* claim : {"written", "coded", " -> "}) {
+      EXPECT_EQ(r.err.find(claim), std::string::npos) << testing::PrintToString(args) << r.err;
+    }
+  }
+  // Nothing for standard output: nothing fails.
+  const Outcome r =
+      Mbgen({"import", text, "-o", (work / "s.txt").string()}, {"/dev/null", "/dev/full", ""});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The progress on a terminal that takes no escape sequences (TERM=dumb, none at all, or a
+// NO_COLOR environment) is drawn with carriage returns and blanks alone.
+TEST_F(Conventions, ProgressOnATerminalWithoutEscapesHasNone) {
+  const std::string source = Write("t.txt", test::BytesOf(Example()));
+  struct Case {
+    std::vector<std::string> environment;
+    bool escapes;
+  };
+  const std::vector<Case> cases{
+      {{"TERM=xterm"}, true},
+      {{"TERM=dumb"}, false},
+      {{"-u", "TERM"}, false},
+      {{"TERM=xterm", "NO_COLOR=1"}, false},
+      {{"TERM=xterm", "NO_COLOR="}, true},
+  };
+  for (const Case& c : cases) {
+    test::Terminal terminal;
+    std::vector<std::string> prefix{"/usr/bin/env"};
+    prefix.insert(prefix.end(), c.environment.begin(), c.environment.end());
+    const Outcome r =
+        test::RunMbgen({"compile", source}, prefix, {"/dev/null", "", terminal.path()});
+    EXPECT_EQ(r.status, 0) << testing::PrintToString(c.environment);
+    const std::string shown = terminal.Drain();
+    // Whatever was drawn, the bar's line is cleared at the end.
+    EXPECT_NE(shown.find('\r'), std::string::npos) << testing::PrintToString(c.environment);
+    EXPECT_EQ(shown.find('\x1B') != std::string::npos, c.escapes)
+        << testing::PrintToString(c.environment) << testing::PrintToString(shown);
+  }
+}
+
+// A file that a command does not take is named for what it is, with the command that
+// takes it; nothing of a binary file is printed.
+TEST_F(Conventions, AFileOfAnotherKindIsNamedWithTheCommandThatTakesIt) {
+  const std::string table = Table();
+  const std::string source = (work / "t.txt").string();
+  const std::string text = Write("u.txt", "Name=测试\nMaxCodes=4\n");
+  const std::string gbk = Write("g.txt", "Name=\xB2\xE2\xCA\xD4\nMaxCodes=4\n");
+  const std::string marked = Write("m.txt", "\xEF\xBB\xBFName=\xE6\xB5\x8B\n");
+  const std::string picture = Write("p.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\x1B[2J"s);
+  std::filesystem::create_directory(work / "folder");
+  const std::string folder = (work / "folder").string();
+  const std::string asText = "error: the file is a text, not a code table: 'mbgen import ";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // all of standard error, after "mbgen: "
+  };
+  const std::vector<Case> cases{
+      {{"dump", text},
+       1,
+       text + ": " + asText + text +
+           " -o SOURCE.txt' writes it as a source, and "
+           "'mbgen compile SOURCE.txt' makes its table"},
+      {{"lookup", gbk, "a"},
+       1,
+       gbk + ": " + asText + "--encoding GBK " + gbk +
+           " -o SOURCE.txt' writes it as a source, and 'mbgen compile "
+           "SOURCE.txt' makes its table"},
+      {{"export", "--to", "rime", text},
+       1,
+       text + ": error: the file is a text, not a source or code table: 'mbgen import " + text +
+           " -o SOURCE.txt' writes it as a source, which this command takes"},
+      {{"dump", source},
+       1,
+       source + ": error: the file is a source, not a code table: 'mbgen compile " + source +
+           "' makes its table"},
+      {{"lookup", picture, "a"},
+       1,
+       picture +
+           ": error: the file is no code table, and no text at all: it looks like binary data"},
+      {{"verify", folder}, 3, folder + ": error: is a folder, not a file"},
+      {{"dump", folder}, 3, folder + ": error: is a folder, not a file"},
+      // The arguments the other way round.
+      {{"encode", source, table},
+       1,
+       table + ": error: PHRASES is no text: it looks like a code table of mbgen (.mb): TABLE "
+               "comes first, then PHRASES"},
+      {{"import", "--encoding", "GBK", marked, "-o", (work / "o.txt").string()},
+       1,
+       marked + ":1: error: the text begins with the byte-order mark of UTF-8 (EF BB BF), so it is "
+                "no GBK: import it without --encoding; nothing was written"},
+      {{"import", gbk, "-o", (work / "o.txt").string()},
+       1,
+       gbk + ":1: error: invalid UTF-8 at byte 5 (0xB2); nothing was written\nmbgen: " + gbk +
+           ": note: the text reads as GBK: 'mbgen import --encoding GBK " + gbk + " -o " +
+           (work / "o.txt").string() + "' imports it"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Mbgen(c.args);
+    EXPECT_EQ(r.status, c.status) << testing::PrintToString(c.args);
+    EXPECT_EQ(r.err, "mbgen: " + c.err + "\n") << testing::PrintToString(c.args);
+  }
+  EXPECT_FALSE(std::filesystem::exists(work / "o.txt"));
+  // The mark of GB18030 is its own, and is read as such.
+  const std::string gb18030 = Write("b.txt", "\x84\x31\x95\x33Name=x\n");
+  EXPECT_EQ(
+      Mbgen({"import", "--encoding", "GB18030", gb18030, "-o", (work / "o.txt").string()}).status,
+      0);
+}
+
 TEST_F(Conventions, DashIsStandardInputOrStandardOutput) {
   const std::string table = Table();
   const std::string source = test::BytesOf(Example());
@@ -164,7 +437,7 @@ TEST_F(Conventions, DashIsStandardInputOrStandardOutput) {
   EXPECT_TRUE(r.out == source);
   const std::string imported = (work / "imported.txt").string();
   r = MbgenWithInput({"import", "-", "-o", imported}, utf8);
-  EXPECT_EQ(r.out, "<stdin>: UTF-8, 0 line ends converted -> " + imported + "\n");
+  EXPECT_EQ(r.err, "mbgen: <stdin>: UTF-8, 0 line ends converted -> " + imported + "\n");
   EXPECT_TRUE(test::ReadFile(imported) == source);
 
   r = Mbgen({"dump", table, "-o", "-"});
@@ -179,7 +452,7 @@ TEST_F(Conventions, DashIsStandardInputOrStandardOutput) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "一\ta\n万丈\tba\n七\tb\n");
   r = MbgenWithInput({"lookup", table}, "aa\n");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "mbgen: " + table + ": no entry has the code aa\n");
 }
 
@@ -204,13 +477,13 @@ TEST_F(Conventions, CheckJsonHasTheFactsOfTheText) {
   EXPECT_EQ(Parsed(r), Json::parse(R"({
     "source": )" + Json(good).dump() +
                                    R"(,
-    "description": {"name": "例", "maxCodes": "1", "keys": "ab", "wildcard": "z",
-                    "maxElement": null, "numRules": "0", "ruleLines": [], "textStart": 67,
+    "description": {"name": "例", "maxCodes": 1, "keys": "ab", "wildcard": "z",
+                    "maxElement": null, "numRules": 0, "ruleLines": [], "textStart": 67,
                     "textLineFound": true, "sourceUnits": 86, "layout": "small",
                     "output": )" + Json((work / "t.mb").string()).dump() +
                                    R"(},
     "verdict": "convertible", "convertible": true, "message": "", "failedChecks": [],
-    "notes": []})"));
+    "notes": [], "textBlock": null})"));
 
   // Each failed check with what names it, in the words standard error gives.
   struct Rejected {
@@ -220,7 +493,10 @@ TEST_F(Conventions, CheckJsonHasTheFactsOfTheText) {
   };
   const std::vector<Rejected> rejected{
       {u"UsedCodes=aB", u"ca2=p11+p12",
-       Json{{"check", "key-set-bad-character"}, {"character", "B"}}},
+       Json{{"check", "key-set-bad-character"},
+            {"ruleLine", nullptr},
+            {"element", nullptr},
+            {"character", "B"}}},
       {u"UsedCodes=ab", u"ca2=p11+x12",
        Json{{"check", "rule-element-letter"}, {"ruleLine", 1}, {"element", 2}, {"character", "x"}}},
   };
@@ -246,7 +522,7 @@ TEST_F(Conventions, CheckJsonHasTheFactsOfTheText) {
   }
 
   r = Mbgen({"check", "--json", (work / "missing.txt").string()});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 3);
   Json j = Parsed(r);
   EXPECT_EQ(j["description"], nullptr);
   EXPECT_EQ(j["verdict"], "unreadable");
@@ -296,7 +572,8 @@ TEST_F(Conventions, VerifyAndLookupJsonHaveTheFactsOfTheText) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Parsed(r), Json::parse(R"({"table": )" + Json(bad).dump() + R"(,
     "sound": false, "problems": [{"offset": 16, "message": "HasRules is 1, not 0 for RuleCount 0"}],
-    "unlisted": 0})"));
+    "unlisted": 0, "entries": null, "keys": null, "maxCodes": null, "rules": null,
+    "layout": null})"));
 
   const std::string missing = (work / "none.mb").string();
   r = Mbgen({"verify", "--json", missing});
@@ -305,12 +582,12 @@ TEST_F(Conventions, VerifyAndLookupJsonHaveTheFactsOfTheText) {
                                    R"(, "error": "cannot open: No such file or directory"})"));
 
   r = Mbgen({"lookup", "--json", table, "a", "aa", "--char", "丁", "--char", "万"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Parsed(r), Json::parse(R"({"table": )" + Json(table).dump() + R"(, "prefix": false,
     "codes": [{"code": "a", "entries": [{"word": "一", "code": "a", "offset": 57842}]},
               {"code": "aa", "entries": []}],
-    "characters": [{"character": "丁", "formationCode": "a"},
+    "characters": [{"character": "丁", "formationCode": "a", "problem": null},
                    {"character": "万", "formationCode": null,
                     "problem": "万 has no word-formation code stored"}]})"));
 
@@ -318,6 +595,58 @@ TEST_F(Conventions, VerifyAndLookupJsonHaveTheFactsOfTheText) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Parsed(r)["error"], "the file is not sound (1 problem; mbgen verify lists them)");
+}
+
+// Each command's document, for inputs of every kind, against its schema in docs/json/:
+// every field there, of its type (numbers as numbers), null where there is nothing.
+TEST_F(Conventions, EachJsonDocumentMatchesItsSchema) {
+  const std::string table = Table();
+  std::string unsound = test::ReadFile(table);
+  unsound[16] = 1;  // HasRules
+  const std::string bad = Write("bad.mb", unsound);
+  const std::string missing = (work / "none").string();
+  const std::string keys = Write(
+      "keys.txt", test::BytesOf(test::SourceText({u"UsedCodes=aB", u"MaxCodes=2", u"WildChar=z",
+                                                  u"NumRules=1", u"ca2=p11+x12", u"[Text]"})));
+  const std::string number = Write(
+      "number.txt", test::BytesOf(test::SourceText({u"UsedCodes=ab", u"MaxCodes=four",
+                                                    u"WildChar=z", u"NumRules=x", u"[Text]"})));
+  const std::string lines = Write(
+      "lines.txt", test::BytesOf(test::SourceText({u"MaxCodes=4", u"UsedCodes=abc", u"WildChar=z",
+                                                   u"NumRules=0", u"[Text]", u"一a", u"中x"})));
+  const std::string utf8 = Write("utf8.txt", "Name=x\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* schema;
+  };
+  const std::vector<Case> cases{
+      {{"check", "--json", (work / "t.txt").string()}, "check"},
+      {{"check", "--json", keys}, "check"},
+      {{"check", "--json", number}, "check"},
+      {{"check", "--json", utf8}, "check"},
+      {{"check", "--json", missing}, "check"},
+      {{"check", "--json", "--lines", lines}, "check"},
+      {{"check", "--json", "--lines", keys}, "check"},
+      {{"verify", "--json", table}, "verify"},
+      {{"verify", "--json", bad}, "verify"},
+      {{"verify", "--json", missing}, "verify"},
+      {{"lookup", "--json", table, "a", "aa", "--char", "丁", "--char", "万", "--char", "ab"},
+       "lookup"},
+      {{"lookup", "--json", "--prefix", table, "a"}, "lookup"},
+      {{"lookup", "--json", bad, "a"}, "lookup"},
+      {{"lookup", "--json", missing, "a"}, "lookup"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Mbgen(c.args);
+    const std::string document = Write("document.json", r.out);
+    const test::RunResult valid = test::RunProgram(
+        {"/usr/bin/python3", std::string(MBGEN_SOURCE_DIR) + "/tests/cli/validate-json",
+         std::string(MBGEN_SOURCE_DIR) + "/docs/json", std::string(c.schema) + ".schema.json",
+         document});
+    if (valid.status == 77) GTEST_SKIP() << valid.err;
+    EXPECT_EQ(valid.status, 0) << testing::PrintToString(c.args) << "\n"
+                               << valid.out << valid.err << r.out;
+  }
 }
 
 TEST_F(Conventions, JsonOfAPathThatIsNotUtf8IsStillADocument) {
@@ -348,7 +677,8 @@ TEST_F(Conventions, ImportReadsGbkAndGb18030AndNamesABadByte) {
     const std::string output = (work / "out.txt").string();
     const Outcome r = Mbgen({"import", "--encoding", c.encoding, input, "-o", output});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, input + ": " + c.encoding + ", 7 line ends converted -> " + output + "\n");
+    EXPECT_EQ(r.err, "mbgen: " + input + ": " + c.encoding + ", 7 line ends converted -> " +
+                         output + "\n");
     EXPECT_TRUE(test::ReadFile(output) == test::BytesOf(units)) << c.encoding;
     EXPECT_EQ(Mbgen({"check", "-q", output}).status, 0);
   }

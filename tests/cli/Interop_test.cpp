@@ -15,6 +15,7 @@
 #include "interop/TableContent.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
+#include "support/WorkedExample.h"
 
 namespace mbgen {
 namespace {
@@ -64,7 +65,7 @@ class Interop : public ::testing::Test {
     args.insert(args.end(), extra.begin(), extra.end());
     const RunResult imported = RunMbgen(args);
     ASSERT_EQ(imported.status, 0) << imported.err;
-    EXPECT_NE(imported.out.find("entries written"), std::string::npos) << imported.out;
+    EXPECT_NE(imported.err.find("entries written"), std::string::npos) << imported.err;
     ASSERT_EQ(RunMbgen({"check", "-q", source}).status, 0);
     ASSERT_EQ(RunMbgen({"compile", "-q", source, "-o", Path("plain.mb")}).status, 0);
     ASSERT_EQ(RunMbgen({"compile", "-q", "--sorted", source, "-o", Path("sorted.mb")}).status, 0);
@@ -321,7 +322,7 @@ TEST_F(Exports, ImportRefusesToWriteOverTheDictionaryItReads) {
   ASSERT_EQ(RunMbgen({"export", "-q", "--to", "rime", source, "-o", dict}).status, 0);
   const std::string before = test::ReadFile(dict);
   const RunResult r = RunMbgen({"import", "--from", "rime", dict, "-o", dict});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 64);
   EXPECT_NE(r.err.find("is the input itself; nothing was written"), std::string::npos) << r.err;
   EXPECT_EQ(test::ReadFile(dict), before);
 }
@@ -330,7 +331,7 @@ TEST_F(Exports, EncodeGivesTheRulesCodesAndAppendsOnlyWhatIsNew) {
   const std::string phrases = Path("p.txt");
   test::WriteFile(phrases, "工期\t100\n新词语\n\n中zh\n工\n");
   const RunResult coded = RunMbgen({"encode", source, phrases});
-  EXPECT_EQ(coded.status, 1);  // two phrases could not be coded
+  EXPECT_EQ(coded.status, 2);  // two phrases could not be coded
   EXPECT_EQ(coded.out, "工期\taaad\n新词语\tuyyg\n");
   EXPECT_NE(coded.err.find("p.txt:4: warning: the phrase '中zh': the character 'z' has no code"),
             std::string::npos)
@@ -344,7 +345,7 @@ TEST_F(Exports, EncodeGivesTheRulesCodesAndAppendsOnlyWhatIsNew) {
   const std::string before = test::ReadFile(source);
   const RunResult appended = RunMbgen({"encode", "--append", source, phrases});
   ASSERT_EQ(appended.status, 0) << appended.err;
-  EXPECT_NE(appended.out.find("1 entry added"), std::string::npos) << appended.out;
+  EXPECT_NE(appended.err.find("1 entry added"), std::string::npos) << appended.err;
   const std::string after = test::ReadFile(source);
   EXPECT_EQ(after, before + test::BytesOf(u"新词语uyyg\r\n"));
   EXPECT_EQ(RunMbgen({"check", "-q", source}).status, 0);
@@ -397,6 +398,52 @@ TEST_F(Interop, AnImportCompilesAlikeSortedOrNot) {
   EXPECT_EQ(test::ReadFile(Path("plain.mb")), test::ReadFile(Path("sorted.mb")));
   EXPECT_EQ(WordsFound(RunMbgen({"lookup", "--prefix", Path("plain.mb"), "ab"})),
             (std::vector<std::string>{"丁", "乙", "甲", "戊", "丙"}));
+}
+
+// The summaries go to standard error after what was written; -q leaves errors alone, the
+// warnings about what a source cannot carry too.
+TEST_F(Interop, SummariesGoToStandardErrorAndQuietLeavesOnlyErrors) {
+  const std::string text = Path("l.txt");
+  test::WriteFile(text, "KeyCode=abc\nLength=4\n[Data]\nab 卡拉OK\na 中\n");
+  const std::string source = Path("l-source.txt");
+  RunResult r = RunMbgen({"import", "--from", "libime", text, "-o", source});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("mbgen: " + text + ":4: warning: the word '卡拉OK'"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("mbgen: " + text + ": libime, 1 entry written; left out: 1 word " +
+                              "holding a unit from ' to { or a blank -> " + source + "\n"))
+      << r.err;
+  struct Case {
+    std::vector<std::string> args;
+    std::string summary;    // standard error without -q, after "mbgen: "
+    bool quietHasWarnings;  // -q of export and encode prints the problems
+  };
+  const std::string phrases = Path("p.txt");
+  test::WriteFile(phrases, "中中\n");
+  test::WriteFile(Path("r.txt"), test::BytesOf(test::SourceExample()));
+  const std::vector<Case> cases{
+      {{"import", "--from", "libime", text, "-o", source}, "", false},
+      {{"export", "--to", "rime", source, "-o", Path("l.dict.yaml")},
+       source + ": rime, 1 of 1 entry written -> " + Path("l.dict.yaml") + "\n",
+       false},
+      {{"encode", Path("r.txt"), phrases, "-o", Path("codes.txt")},
+       phrases + ": 0 phrases coded, 0 codes; 1 skipped -> " + Path("codes.txt") + "\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    r = RunMbgen(c.args);
+    EXPECT_EQ(r.out, "") << c.args[0];
+    if (!c.summary.empty()) {
+      EXPECT_TRUE(r.err.ends_with("mbgen: " + c.summary)) << r.err;
+    }
+    std::vector<std::string> quiet = c.args;
+    quiet.insert(quiet.begin() + 1, "-q");
+    r = RunMbgen(quiet);
+    EXPECT_EQ(r.err.find("warning") != std::string::npos, c.quietHasWarnings) << c.args[0] << "\n"
+                                                                              << r.err;
+    EXPECT_EQ(r.err.find(" -> "), std::string::npos) << c.args[0] << "\n" << r.err;
+  }
 }
 
 TEST_F(Interop, NewCommandsHaveHelp) {
@@ -502,7 +549,7 @@ TEST_F(Interop, DroppedListsEveryRecordLeftOut) {
   const RunResult r = RunMbgen({"import", "--from", "libime", text, "--name", "t", "-o",
                                 Path("t.txt"), "--dropped", Path("d.txt")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("(the first 5 named)"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("(the first 5 named)"), std::string::npos) << r.err;
   std::size_t warnings = 0;
   for (const std::string& line : Lines(r.err))
     warnings += line.find("warning:") != std::string::npos;
@@ -529,7 +576,7 @@ TEST_F(Interop, DroppedListsEveryRecordLeftOut) {
   EXPECT_FALSE(fs::exists(Path("t4.txt")));
   const RunResult over =
       RunMbgen({"import", "--from", "libime", text, "-o", Path("t3.txt"), "--dropped", text});
-  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(over.status, 64);
   EXPECT_NE(over.err.find("--dropped " + text), std::string::npos) << over.err;
   EXPECT_EQ(test::ReadFile(text), table);
 }

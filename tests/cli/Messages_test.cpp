@@ -13,6 +13,7 @@ namespace mbgen {
 namespace {
 
 using test::SourceText;
+using namespace std::string_literals;
 
 struct MessageCase {
   const char* name;
@@ -152,11 +153,47 @@ const std::vector<MessageCase>& Cases() {
        "with a byte-order mark: it begins with EF BB, the mark of UTF-8 text\n"
        "mbgen: @: note: for UTF-8 or UTF-16BE text, 'mbgen import @ -o SOURCE.txt' writes it as "
        "a source\n"},
+      // A file of another kind is named for what it is, with the command that takes it.
+      {"CompiledTable",
+       std::string("9\0"
+                   "5\0"
+                   ".\0"
+                   "0\0"
+                   "\1\0\0\0\2\0\0\0",
+                   16) +
+           std::string(200, '\0'),
+       {"check", "compile"},
+       1,
+       "mbgen: @: 格式错误\n"
+       "mbgen: @: note: the file does not begin with the bytes FF FE, so it is not UTF-16LE text "
+       "with a byte-order mark\n"
+       "mbgen: @: note: it is a compiled code table, not a source: 'mbgen dump @ -o SOURCE.txt' "
+       "writes its source\n"},
+      {"Picture",
+       "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0"s,
+       {"check", "compile"},
+       1,
+       "mbgen: @: 格式错误\n"
+       "mbgen: @: note: the file does not begin with the bytes FF FE, so it is not UTF-16LE text "
+       "with a byte-order mark\n"
+       "mbgen: @: note: it is no text at all: it looks like binary data\n"},
+      {"GbkText",
+       "Name=\xB2\xE2\xCA\xD4\nMaxCodes=4\nUsedCodes=abc\nWildChar=z\nNumRules=0\n[Text]\n"
+       "\xD6\xD0"
+       "a\n",
+       {"check", "compile"},
+       1,
+       "mbgen: @: 格式错误\n"
+       "mbgen: @: note: the file does not begin with the bytes FF FE, so it is not UTF-16LE text "
+       "with a byte-order mark\n"
+       "mbgen: @: note: its bytes are no UTF-8 but read as GBK: 'mbgen import --encoding GBK @ -o "
+       "SOURCE.txt' writes it as a source\n"},
       {"NoCompleteUnit",
        "\xFF",
        {"check", "compile"},
-       1,
-       "mbgen: @: cannot read: the file holds no complete 16-bit unit; a source is UTF-16LE text "
+       3,
+       "mbgen: @: error: cannot read: the file holds no complete 16-bit unit; a source is "
+       "UTF-16LE text "
        "that begins with the bytes FF FE (mbgen import writes one from UTF-8 text)\n"},
       // A source that is right gets nothing on standard error.
       {"Right", With(u"", u""), {"check", "compile"}, 0, ""},

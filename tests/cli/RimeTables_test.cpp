@@ -142,10 +142,10 @@ TEST_P(RimeTables, CharactersPhrasesAndExportAsRimeHasThem) {
   const RunResult exported =
       RunMbgen({"export", "--to", "rime", source, "-o", (folder / (name + ".dict.yaml")).string()});
   ASSERT_EQ(exported.status, 0) << exported.err;
-  const std::size_t of = exported.out.find(" of ");
-  ASSERT_NE(of, std::string::npos) << exported.out;
-  const std::string written = exported.out.substr(exported.out.rfind(' ', of - 1) + 1,
-                                                  of - exported.out.rfind(' ', of - 1) - 1);
+  const std::size_t of = exported.err.find(" of ");
+  ASSERT_NE(of, std::string::npos) << exported.err;
+  const std::string written = exported.err.substr(exported.err.rfind(' ', of - 1) + 1,
+                                                  of - exported.err.rfind(' ', of - 1) - 1);
   std::ofstream(folder / (name + ".schema.yaml"))
       << "schema:\n  schema_id: " << name << "\n  name: " << name
       << "\n  version: \"1\"\nengine:\n  translators: [table_translator]\n"
@@ -188,14 +188,14 @@ TEST_F(PinyinDictionary, JoinsSyllablesOnlyWhenAskedAndSaysWhatItWouldKeep) {
       RunMbgen({"import", "--from", "rime", Path("py.dict.yaml"), "-o", Path("a.txt")});
   ASSERT_EQ(plain.status, 0) << plain.err;
   // 西安 and 安西 come from the vocabulary.
-  EXPECT_NE(plain.out.find("5 entries written"), std::string::npos) << plain.out;
-  EXPECT_NE(plain.out.find("--join-syllables would keep 3 more entries"), std::string::npos)
-      << plain.out;
+  EXPECT_NE(plain.err.find("5 entries written"), std::string::npos) << plain.err;
+  EXPECT_NE(plain.err.find("--join-syllables would keep 3 more entries"), std::string::npos)
+      << plain.err;
   const RunResult joined = RunMbgen(
       {"import", "--from", "rime", "--join-syllables", Path("py.dict.yaml"), "-o", Path("b.txt")});
   ASSERT_EQ(joined.status, 0) << joined.err;
-  EXPECT_NE(joined.out.find("8 entries written"), std::string::npos) << joined.out;
-  EXPECT_EQ(joined.out.find("would keep"), std::string::npos);
+  EXPECT_NE(joined.err.find("8 entries written"), std::string::npos) << joined.err;
+  EXPECT_EQ(joined.err.find("would keep"), std::string::npos);
   // 先 has 5 % of its vocabulary weight, 西安 its whole: 西安 first under xian.
   ASSERT_EQ(RunMbgen({"compile", "-q", Path("b.txt"), "-o", Path("b.mb")}).status, 0);
   const RunResult xian = RunMbgen({"lookup", Path("b.mb"), "xian"});
@@ -203,7 +203,7 @@ TEST_F(PinyinDictionary, JoinsSyllablesOnlyWhenAskedAndSaysWhatItWouldKeep) {
   // Without its phrases the vocabulary still gives the weights.
   const RunResult none = RunMbgen({"import", "--from", "rime", "--no-vocabulary",
                                    "--join-syllables", Path("py.dict.yaml"), "-o", Path("c.txt")});
-  EXPECT_NE(none.out.find("6 entries written"), std::string::npos) << none.out;
+  EXPECT_NE(none.err.find("6 entries written"), std::string::npos) << none.err;
 }
 
 TEST_F(PinyinDictionary, AVocabularyNamedMustBeReadAndIsForRimeOnly) {

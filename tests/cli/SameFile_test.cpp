@@ -91,7 +91,7 @@ TEST_P(OutputIsTheInput, IsRefusedByEveryWritingCommandAndNothingChanges) {
     std::vector<std::string> args = c.args;
     args.push_back(output);
     const test::RunResult r = test::RunMbgen(args);
-    EXPECT_EQ(r.status, 1) << args[0] << " " << output << "\n" << r.err;
+    EXPECT_EQ(r.status, 64) << args[0] << " " << output << "\n" << r.err;
     const std::string said =
         output == c.input.string()
             ? "the output " + output + " is the input itself"

@@ -201,8 +201,8 @@ TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
        "mbgen: error: --charset gb18030: no such set (gb2312, gbk, big5, cjk, cjk-a) and no such "
        "file; see 'mbgen stats --help'\n"},
       {{(work / "none.txt").string()}, 3, ""},
-      {{notUtf8}, 1, ""},                   // no table of any kind
-      {{source, "--html", source}, 1, ""},  // the page would replace an input
+      {{notUtf8}, 1, ""},                    // no table of any kind
+      {{source, "--html", source}, 64, ""},  // the page would replace an input
       {{fifo}, 3, "mbgen: " + fifo + noFile},
       {{source, "--freq", fifo}, 3, "mbgen: " + fifo + noFile},
       {{source, "--charset", fifo}, 3, "mbgen: " + fifo + noFile},

@@ -86,7 +86,8 @@ TEST_F(Tools, DumpWritesTheSourceThatCompilesBackIntoTheFile) {
   const std::string dumped = (work / "d.txt").string();
   Outcome r = Mbgen({"dump", table, "-o", dumped});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "mbgen: " + table + ": the source of 4 entries -> " + dumped + "\n");
   const std::string again = (work / "d.mb").string();
   EXPECT_EQ(Mbgen({"compile", "-q", "--sorted", dumped, "-o", again}).status, 0);
   EXPECT_TRUE(test::ReadFile(again) == test::ReadFile(table));
@@ -116,12 +117,12 @@ TEST_F(Tools, LookupPrintsWordAndCodeInFileOrder) {
   EXPECT_EQ(r.out, "丁\tab\n");
 
   r = Mbgen({"lookup", table, "ab", "aa"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "丁\tab\n");
   EXPECT_EQ(r.err, "mbgen: " + table + ": no entry has the code aa\n");
 
   r = Mbgen({"lookup", table, "--char", "丁", "--char", "万"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "丁\ta\n");
   EXPECT_EQ(r.err, "mbgen: " + table + ": 万 has no word-formation code stored\n");
 
@@ -184,8 +185,9 @@ TEST_F(Tools, ImportMakesASourceOfUtf8AndRefusesInvalidText) {
 
   r = Mbgen({"import", utf8, "-o", source});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            utf8 + ": UTF-8 with byte-order mark, 0 line ends converted -> " + source + "\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "mbgen: " + utf8 + ": UTF-8 with byte-order mark, 0 line ends converted -> " +
+                       source + "\n");
   EXPECT_TRUE(test::ReadFile(source) == test::BytesOf(units));
   EXPECT_EQ(Mbgen({"check", "-q", source}).status, 0);
 

@@ -1,7 +1,8 @@
 # Makes the Debian package of the build with cpack, unpacks it with dpkg-deb into WORK and
 # checks it as a fresh machine would meet it: every installed file is in it, the libraries
-# the programs need are declared, and the unpacked mbgen runs and compiles the example into
-# the same table as the build's own.
+# the programs need are declared, lintian finds no error and desktop-file-validate none in
+# the entry (where they are installed), the manual pages have their sections, and the
+# unpacked mbgen runs and compiles the example into the same table as the build's own.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -22,10 +23,12 @@ if(NOT count EQUAL 1)
 endif()
 run(dpkg-deb -x ${debs} ${WORK}/root)
 
-set(wanted usr/bin/mbgen usr/share/man/man1/mbgen.1 usr/share/bash-completion/completions/mbgen)
+set(wanted usr/bin/mbgen usr/share/man/man1/mbgen.1.gz usr/share/bash-completion/completions/mbgen
+    usr/share/doc/mbgen/copyright usr/share/doc/mbgen/changelog.gz)
 if(GUI)
   list(APPEND wanted usr/bin/mbgen-gui usr/share/applications/mbgen-gui.desktop
-       usr/share/icons/hicolor/scalable/apps/mbgen-gui.svg)
+       usr/share/icons/hicolor/scalable/apps/mbgen-gui.svg usr/share/man/man1/mbgen-gui.1.gz
+       usr/share/mime/packages/mbgen.xml)
 endif()
 foreach(file ${wanted})
   if(NOT EXISTS ${WORK}/root/${file})
@@ -44,7 +47,48 @@ foreach(package ${needed})
   endif()
 endforeach()
 
-# The manual page has a section for every command that mbgen --help lists.
+# What Debian's own checker says of the package: no error. Its warnings are printed.
+find_program(LINTIAN lintian)
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --fail-on error ${debs}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0 OR out MATCHES "(^|\n)E: ")
+    message(FATAL_ERROR "lintian ${debs} ended with ${result}:\n${out}${err}")
+  endif()
+  if(NOT out STREQUAL "")
+    message(STATUS "lintian:\n${out}")
+  endif()
+else()
+  message(STATUS "no lintian: the package is not checked by it")
+endif()
+if(GUI)
+  find_program(VALIDATE desktop-file-validate)
+  if(VALIDATE)
+    run(${VALIDATE} ${WORK}/root/usr/share/applications/mbgen-gui.desktop)
+    if(NOT out STREQUAL "")
+      message(FATAL_ERROR "desktop-file-validate: ${out}")
+    endif()
+  else()
+    message(STATUS "no desktop-file-validate: the desktop entry is not validated")
+  endif()
+endif()
+
+# Each manual page has the sections a reader looks for; mbgen's has one for every command
+# that mbgen --help lists.
+function(manual_sections page)
+  run(gzip -dc ${WORK}/root/usr/share/man/man1/${page}.1.gz)
+  set(manual "${out}" PARENT_SCOPE)
+  foreach(section ${ARGN})
+    if(NOT out MATCHES "\n\\.SH \"?${section}\"?\n")
+      message(FATAL_ERROR "the manual page of ${page} has no section ${section}")
+    endif()
+  endforeach()
+endfunction()
+set(common NAME SYNOPSIS DESCRIPTION FILES "SEE ALSO")
+if(GUI)
+  manual_sections(mbgen-gui ${common})
+endif()
+manual_sections(mbgen ${common} COMMANDS "EXIT STATUS")
 set(mbgen ${WORK}/root/usr/bin/mbgen)
 run(${mbgen} --version)
 if(NOT out STREQUAL "mbgen ${VERSION}\n")
@@ -56,7 +100,6 @@ string(REGEX MATCHALL "\n  [a-z][a-z0-9-]*" commands "${list}")
 if(NOT commands)
   message(FATAL_ERROR "mbgen --help lists no command:\n${out}")
 endif()
-file(READ ${WORK}/root/usr/share/man/man1/mbgen.1 manual)
 foreach(command ${commands})
   string(STRIP "${command}" command)
   string(FIND "${manual}" ".SS \"mbgen ${command}\"" at)

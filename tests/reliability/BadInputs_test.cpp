@@ -137,19 +137,20 @@ std::size_t GiantLfCodeUnits() {
 
 const std::vector<BadInput>& Cases() {
   static const std::vector<BadInput> cases = {
-      Refused("MissingFile", [](const fs::path& dir) { return (dir / "none.txt").string(); }, 1,
-              {": cannot open: No such file or directory"}),
+      Refused("MissingFile", [](const fs::path& dir) { return (dir / "none.txt").string(); }, 3,
+              {": error: cannot open: No such file or directory"}),
       Refused("Folder",
               [](const fs::path& dir) {
                 fs::create_directory(dir / "t.txt");
                 return (dir / "t.txt").string();
               },
-              1, {": is a folder, not a source file"}),
-      Refused("UnreadableFile", File(SourceBytes(u"一a\r\n")), 1,
-              {": cannot open: Permission denied"}, true),
-      Refused("NoBytes", File(""), 1, {": cannot read: the file holds no complete 16-bit unit"}),
-      Refused("OneByte", File("\xFF"), 1,
-              {": cannot read: the file holds no complete 16-bit unit"}),
+              3, {": error: is a folder, not a file"}),
+      Refused("UnreadableFile", File(SourceBytes(u"一a\r\n")), 3,
+              {": error: cannot open: Permission denied"}, true),
+      Refused("NoBytes", File(""), 3,
+              {": error: cannot read: the file holds no complete 16-bit unit"}),
+      Refused("OneByte", File("\xFF"), 3,
+              {": error: cannot read: the file holds no complete 16-bit unit"}),
       Written("OddLengthIgnoresTheLastByte", File(SourceBytes(u"一a\r\n七b\r\n") + "\x0D"), 0, {},
               "2 entries, 16 bytes of entries OK!"),
       Refused("ByteOrderMarkAlone", File("\xFF\xFE"), 1,
@@ -176,7 +177,7 @@ const std::vector<BadInput>& Cases() {
                "UTF-16BE text"}),
       Written("NoTextLine", File(NoTextLineSource()), 0, {NoTextLineWarning()},
               NoTextLineSummary()),
-      Refused("GiantLfOnlyText", File(GiantLfSource()), 3,
+      Refused("GiantLfOnlyText", File(GiantLfSource()), 1,
               {InLine(1) + "the code has " + std::to_string(GiantLfCodeUnits()) +
                " units; a code holds at most 65535; nothing was written"}),
       Written("NameOf128Units", File(SourceWithName(128)), 0, {},
@@ -189,14 +190,14 @@ const std::vector<BadInput>& Cases() {
               File(SourceBytes(u"一a") + Repeat(u"b", 65534) + BytesOf(u"\r\n")), 0, {},
               "1 entry, 131076 bytes of entries OK!"),
       Refused("CodeOf65536Units",
-              File(SourceBytes(u"一a") + Repeat(u"b", 65535) + BytesOf(u"\r\n")), 3,
+              File(SourceBytes(u"一a") + Repeat(u"b", 65535) + BytesOf(u"\r\n")), 1,
               {InLine(1) + "the code has 65536 units; a code holds at most 65535"}),
       // A word holds at most 15 ordinary units, and CR pairs without limit.
       Written("WordOf65535Units",
               File(SourceBytes(u"一") + Repeat(u"\r一", 32767) + BytesOf(u"a\r\n")), 0, {},
               "1 entry, 131076 bytes of entries OK!"),
       Refused("WordOf65536Units",
-              File(SourceBytes(u"一一") + Repeat(u"\r一", 32767) + BytesOf(u"a\r\n")), 3,
+              File(SourceBytes(u"一一") + Repeat(u"\r一", 32767) + BytesOf(u"a\r\n")), 1,
               {InLine(1) + "the word has 65536 units; a word holds at most 65535"}),
       Written("KeyErrorOnTheFirstLine", File(SourceBytes(u"中Zg\r\n一a\r\n七b\r\n")), 2,
               {AtLine(1) +

@@ -34,6 +34,7 @@ struct RunResult {
 struct Redirect {
   std::string input = "/dev/null";
   std::string output;
+  std::string error;  // likewise for standard error
 };
 
 // Starts a program (the first of `argv`, looked up on PATH) with standard input empty (or
@@ -50,8 +51,9 @@ class ChildProcess {
     posix_spawn_file_actions_addopen(&actions, 0, redirect.input.c_str(), O_RDONLY | O_NOCTTY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (logs_ / "err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string err = redirect.error.empty() ? (logs_ / "err").string() : redirect.error;
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
     const int error = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) pid_ = -1;
@@ -75,7 +77,7 @@ class ChildProcess {
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     r.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
     if (std::filesystem::exists(logs_ / "out")) r.out = ReadFile(logs_ / "out");
-    r.err = ReadFile(logs_ / "err");
+    if (std::filesystem::exists(logs_ / "err")) r.err = ReadFile(logs_ / "err");
     return r;
   }
 

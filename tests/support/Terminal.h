@@ -31,6 +31,18 @@ class Terminal {
   // The terminal's device, for a run to open as its standard input or output.
   const std::string& path() const { return path_; }
 
+  // What was written to the terminal and not read yet, once the writers have ended.
+  std::string Drain() {
+    std::string bytes;
+    const int flags = ::fcntl(master_, F_GETFL);
+    ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(master_, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, got);
+    ::fcntl(master_, F_SETFL, flags);
+    return bytes;
+  }
+
  private:
   int master_;
   std::string path_;
