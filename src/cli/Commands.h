@@ -15,6 +15,10 @@ namespace mbgen::cli {
 struct Command {
   CLI::App* subcommand = nullptr;
   std::function<int()> run;
+  // How the command tells its outcome, where that is not the table every other command
+  // shares (diff answers as diff(1) does); it maps the shared status, usage errors and
+  // write errors included.
+  std::function<int(int)> told = nullptr;
 };
 
 // Each adds its subcommand to app; main calls them in the order --help lists them.

@@ -15,9 +15,16 @@
 namespace mbgen::cli {
 namespace {
 
-// The tables are the same (0) or differ (2, an answer that is not the plain one, as a
-// code that lookup does not find); a failure is what it is in every command.
-enum DiffStatus : int { kSame = kOk, kDifferent = kPartly };
+// Inside, diff speaks the statuses every command shares (the tables differ: kPartly); it
+// tells them as diff(1) does, so that scripts and tools that call a diff read it alike.
+enum DiffStatus : int { kSame = 0, kDifferent = 1, kTrouble = 2 };
+
+int ToldAsDiff(int status) {
+  if (status == kOk) return kSame;
+  if (status == kPartly) return kDifferent;
+  if (status == kInterrupted) return kInterrupted;
+  return kTrouble;
+}
 
 struct DiffOptions {
   std::string oldInput;
@@ -70,7 +77,7 @@ void PrintDiff(const TableDiff& diff) {
 }
 
 int RunDiff(const DiffOptions& options) {
-  int status = kSame;
+  int status = kOk;
   const std::optional<AnalysedTable> older =
       ReadMeasuredInput(options.oldInput, options.sorted, options.quiet || options.json, kIoFailure,
                         kRejected, status);
@@ -80,7 +87,7 @@ int RunDiff(const DiffOptions& options) {
                         kRejected, status);
   if (!newer) return status;
   const TableDiff diff = DiffTables(*older, *newer);
-  const int result = diff.same() ? kSame : kDifferent;
+  const int result = diff.same() ? kOk : kPartly;
   if (options.json) {
     return PrintJson(DiffDocument(options.oldInput, options.newInput, diff, options.stat))
                ? result
@@ -119,12 +126,10 @@ Command RegisterDiff(CLI::App& app) {
       "  ! FIELD<TAB>OLD -> NEW      the name, keys, maxCodes or wildcard changed\n"
       "  ! rule -<TAB>LINE, ! rule +<TAB>LINE   the rule lines, when they changed\n"
       "Codes and orders are the table's (for a source not marked sorted, the order its table\n"
-      "will have). A summary line follows on standard error; --stat prints only it.\n" +
-      ExitStatusFooter({{kOk, "the same"},
-                        {kRejected, "an input is rejected"},
-                        {kPartly, "different"},
-                        {kIoFailure, "an input cannot be read"}}));
-  return {command, [options] { return RunDiff(*options); }};
+      "will have). A summary line follows on standard error; --stat prints only it.\n"
+      "Exit status, as diff's: 0 the same; 1 different; 2 trouble (an input is rejected or\n"
+      "cannot be read, standard output cannot be written, or usage).\n");
+  return {command, [options] { return RunDiff(*options); }, ToldAsDiff};
 }
 
 }  // namespace mbgen::cli

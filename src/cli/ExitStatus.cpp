@@ -62,13 +62,14 @@ std::string ExitStatusTable() {
        "not sound, text that does not decode, a file of another kind"},
       {kPartly,
        "done, but not all is well: a key error ends the table early, check --lines finds "
-       "errors, lookup finds nothing for a code, encode cannot code a phrase, diff finds "
-       "the tables differ"},
+       "errors, lookup finds nothing for a code, encode cannot code a phrase"},
       {kIoFailure, "a file or standard output cannot be opened, read or written"},
       {kUsage, "usage: the command line cannot be run as given"},
       {kInterrupted, "interrupted (Ctrl-C)"},
   };
-  std::string text = "Exit status, one kind of outcome in every command:\n";
+  std::string text =
+      "Exit status, one kind of outcome in every command (but diff, which answers as diff(1)\n"
+      "does: 0 the same, 1 different, 2 trouble):\n";
   for (const StatusMeaning& kind : kKinds) {
     std::string status = std::to_string(kind.status);
     status.resize(5, ' ');

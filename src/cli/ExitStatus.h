@@ -15,7 +15,7 @@ enum ExitStatus : int {
   kRejected = 1,
   // Done, but not all is well: a key error ends the table early (it holds the entries
   // before it), the text block has errors (check --lines), a code or character found
-  // nothing (lookup), a phrase could not be coded (encode), the tables differ (diff).
+  // nothing (lookup), a phrase could not be coded (encode); inside diff, the tables differ.
   kPartly = 2,
   // A file cannot be opened, read or written, standard output included.
   kIoFailure = 3,

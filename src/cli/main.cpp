@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <vector>
 
 #include "cli/Commands.h"
@@ -8,7 +9,9 @@
 
 namespace {
 
-int Run(int argc, char** argv) {
+// told: how the command that was given (even one whose command line failed) tells its
+// outcome, when it has a way of its own.
+int Run(int argc, char** argv, std::function<int(int)>& told) {
   using namespace mbgen::cli;
   CLI::App app{"mbgen compiles input-method code-table sources (UTF-16LE text) into .mb files."};
   app.name("mbgen");
@@ -21,15 +24,18 @@ int Run(int argc, char** argv) {
       RegisterLookup(app),  RegisterImport(app), RegisterExport(app), RegisterEncode(app),
       RegisterStats(app),   RegisterDiff(app)};
   const Command* chosen = nullptr;
-  if (const std::optional<int> status = ParseCommandLine(app, commands, argc, argv, chosen)) {
-    return *status;
+  const std::optional<int> failed = ParseCommandLine(app, commands, argc, argv, chosen);
+  for (const Command& command : commands) {
+    if (command.subcommand->parsed()) told = command.told;
   }
-  return chosen->run();
+  return failed ? *failed : chosen->run();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   mbgen::cli::GuardStandardDescriptors();
-  return mbgen::cli::FinishStandardOutput(Run(argc, argv));
+  std::function<int(int)> told;
+  const int status = mbgen::cli::FinishStandardOutput(Run(argc, argv, told));
+  return told ? told(status) : status;
 }

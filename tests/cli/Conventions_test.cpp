@@ -196,6 +196,13 @@ TEST_F(Conventions, HelpOfEachCommandListsItsStatusesInOurWords) {
     for (const char* internal : {"REQUIRED", "TEXT", "UINT", "[1 - 1024]", ":{"}) {
       EXPECT_EQ(r.out.find(internal), std::string::npos) << command << ": " << internal;
     }
+    // diff tells its outcome as diff(1) does.
+    if (command == "diff") {
+      EXPECT_NE(r.out.find("Exit status, as diff's: 0 the same; 1 different; 2 trouble"),
+                std::string::npos)
+          << r.out;
+      continue;
+    }
     std::string footer = r.out.substr(r.out.find("Exit status: 0 "));
     std::replace(footer.begin(), footer.end(), '\n', ' ');
     for (const char* status : {"; 1 ", "; 3 ", "; 64 "}) {
@@ -291,8 +298,6 @@ TEST_F(Conventions, AWriteErrorOnStandardOutputIsSaidAndExitsThree) {
       {"export", "--to", "libime", largeTable},
       {"encode", largeSource, phrases},
       {"stats", table},
-      {"diff", table, largeTable},
-      {"diff", "--stat", table, largeTable},
   };
   for (const std::vector<std::string>& args : commands) {
     const Outcome r = Mbgen(args, {"/dev/null", "/dev/full", ""});
@@ -303,6 +308,14 @@ TEST_F(Conventions, AWriteErrorOnStandardOutputIsSaidAndExitsThree) {
     for (const char* claim : {"written", "coded", " -> "}) {
       EXPECT_EQ(r.err.find(claim), std::string::npos) << testing::PrintToString(args) << r.err;
     }
+  }
+  // diff says the same, and tells it as its trouble, 2.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"diff", table, largeTable},
+                                               {"diff", "--stat", table, largeTable}}) {
+    const Outcome r = Mbgen(args, {"/dev/null", "/dev/full", ""});
+    EXPECT_EQ(r.status, 2) << testing::PrintToString(args);
+    EXPECT_NE(r.err.find("mbgen: write error: No space left on device\n"), std::string::npos)
+        << r.err;
   }
   // Nothing for standard output: nothing fails.
   const Outcome r =

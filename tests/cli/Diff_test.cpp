@@ -65,7 +65,7 @@ TEST_F(Diff, FindsExactlyTheChangesAcrossKinds) {
   for (const auto& [older, newer] : cases) {
     SCOPED_TRACE(older + " -> " + newer);
     const test::RunResult r = test::RunMbgen({"diff", "--json", older, newer});
-    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     const Json d = Json::parse(r.out);
     EXPECT_FALSE(d["same"]);
     for (const char* part : {"added", "removed", "changed", "reordered", "description"}) {
@@ -95,7 +95,7 @@ TEST_F(Diff, LinesStatAndTheDescription) {
   const std::string oldSource = Write("old.txt", test::BytesOf(kOld));
   const std::string newSource = Write("new.txt", test::BytesOf(kNew));
   test::RunResult r = test::RunMbgen({"diff", "-q", oldSource, newSource});
-  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "+ 天\tgd\n"
             "- 土\td\n"
@@ -104,7 +104,7 @@ TEST_F(Diff, LinesStatAndTheDescription) {
   EXPECT_EQ(r.err, "");
 
   r = test::RunMbgen({"diff", "--stat", oldSource, newSource});
-  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "1 word added, 1 word removed, 1 word with other codes, 1 code reordered, "
             "0 description values changed\n");
@@ -117,7 +117,7 @@ TEST_F(Diff, LinesStatAndTheDescription) {
   other.replace(other.find(u"NumRules=0"), 10, u"NumRules=1\r\nce2=p11+p12+p21+p22");
   const std::string changed = Write("other.txt", test::BytesOf(other));
   r = test::RunMbgen({"diff", "-q", oldSource, changed});
-  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out,
             "! name\tt -> u\n"
             "! keys\tabcdghkl -> abcdghklm\n"
@@ -125,18 +125,26 @@ TEST_F(Diff, LinesStatAndTheDescription) {
             "! rule +\tce2=p11+p12+p21+p22\n");
 }
 
-// Tables that differ are 2; a failure has the status it has in every command: an input
-// that cannot be read 3, one that is rejected 1.
-TEST_F(Diff, AFailureHasTheStatusOfItsKind) {
+// diff answers as diff(1) does: tables that differ are 1, and every trouble is 2 (an input
+// that cannot be read, one that is rejected, a command line that cannot be run).
+TEST_F(Diff, EveryTroubleIsTwoAsInDiff) {
   const std::string oldSource = Write("old.txt", test::BytesOf(kOld));
   const std::string broken = Write("broken.txt", test::BytesOf(Source({u"一a", u"二x"})));
   for (const auto& [input, status] :
-       std::vector<std::pair<std::string, int>>{{(work / "none.txt").string(), 3}, {broken, 1}}) {
+       std::vector<std::pair<std::string, int>>{{(work / "none.txt").string(), 2}, {broken, 2}}) {
     const test::RunResult r = test::RunMbgen({"diff", oldSource, input});
     EXPECT_EQ(r.status, status) << input;
     EXPECT_NE(r.err.find("mbgen: " + input), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
+  for (const std::vector<std::string>& usage :
+       {std::vector<std::string>{"diff", oldSource},
+        {"diff", "--no-such-option", oldSource, oldSource}}) {
+    const test::RunResult r = test::RunMbgen(usage);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("mbgen diff --help"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(test::RunMbgen({"diff", "--help"}).status, 0);
 }
 
 }  // namespace

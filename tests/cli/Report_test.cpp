@@ -63,7 +63,7 @@ TEST_F(Report, DocumentsMatchTheirSchemas) {
         {"diff", "--json", "--stat", source, other},
         {"diff", "--json", source, source}}) {
     const test::RunResult r = test::RunMbgen(args);
-    ASSERT_TRUE(r.status == 0 || r.status == 2) << r.err;
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.err;
     ExpectValid(r.out, "diff.schema.json");
   }
 }
