@@ -292,6 +292,15 @@ class Collector {
     return true;
   }
 
+  // The codes themselves: an entry made while they are walked may add a code to the same
+  // word, and its list moves.
+  static std::vector<std::string> Copied(const std::vector<const std::string*>& codes) {
+    std::vector<std::string> copies;
+    copies.reserve(codes.size());
+    for (const std::string* code : codes) copies.push_back(*code);
+    return copies;
+  }
+
   bool excluded(const std::string& code) {
     if (excludes_.empty()) return false;
     const auto known = excludedCodes_.find(code);
@@ -325,12 +334,13 @@ class Collector {
       create(phrase, made, weight, origin, false);
       return true;
     }
-    std::vector<const std::string*> codes;
-    if (!translate(characters[at], codes)) return false;
+    std::vector<const std::string*> found;
+    if (!translate(characters[at], found)) return false;
+    const std::vector<std::string> codes = Copied(found);
     bool any = false;
-    for (const std::string* x : codes) {
-      if (excluded(*x)) continue;
-      code.push_back(*x);
+    for (const std::string& x : codes) {
+      if (excluded(x)) continue;
+      code.push_back(x);
       any = byRules(phrase, characters, at + 1, code, limit, weight, origin) || any;
       code.pop_back();
       if (limit <= 0) return any;
@@ -360,9 +370,9 @@ class Collector {
       // A piece that ends inside a character is no word of the table.
       if (at + k < phrase.size() && IsContinuationByte(phrase[at + k])) continue;
       if (!translate(std::string_view(phrase).substr(at, k), codes)) continue;
-      const std::vector<const std::string*> these = codes;
-      for (const std::string* x : these) {
-        code.push_back(*x);
+      const std::vector<std::string> these = Copied(codes);
+      for (const std::string& x : these) {
+        code.push_back(x);
         any = byJoining(phrase, at + k, code, limit, steps, weight, origin) || any;
         code.pop_back();
         if (limit <= 0) return any;
