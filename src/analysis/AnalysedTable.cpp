@@ -90,19 +90,6 @@ InputKind DetectInputKind(const std::string& path, std::string_view head) {
 
 namespace {
 
-// The file name without its folder and its last extensions, the name an import gives a
-// table that names none.
-std::string NameOfFile(const std::string& path) {
-  std::string name = path.substr(path.find_last_of('/') + 1);
-  for (const std::string suffix : {".dict.yaml", ".main.dict", ".db", ".txt"}) {
-    if (name.size() > suffix.size() && name.ends_with(suffix)) {
-      name.resize(name.size() - suffix.size());
-      break;
-    }
-  }
-  return name;
-}
-
 AnalysedTable FromCodeTable(const std::string& path) {
   const CodeTableReader reader = CodeTableReader::Load(path);
   const CodeTableVerification check = VerifyCodeTable(reader);

@@ -24,18 +24,6 @@
 namespace mbgen::cli {
 namespace {
 
-// The file name without its folder and its last extensions (".dict.yaml", ".db", ".txt").
-std::string NameOfFile(const std::string& path) {
-  std::string name = path.substr(path.find_last_of('/') + 1);
-  for (const char* suffix : {".dict.yaml", ".main.dict", ".db", ".txt"}) {
-    if (name.size() > std::string(suffix).size() && name.ends_with(suffix)) {
-      name.resize(name.size() - std::string(suffix).size());
-      break;
-    }
-  }
-  return name;
-}
-
 ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string& bytes,
                          ImportReport& report, std::vector<std::string>& inputs) {
   const bool database = options.from == "ibus" && LooksLikeSqlite(bytes.substr(0, 16));

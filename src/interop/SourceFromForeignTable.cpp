@@ -468,4 +468,15 @@ ImportedSource SourceFromForeignTable(const ForeignTable& table, const SourceOpt
   return SourceBuilder(table, options, report).run();
 }
 
+std::string NameOfFile(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  for (const std::string_view suffix : {".dict.yaml", ".main.dict", ".db", ".txt"}) {
+    if (name.size() > suffix.size() && name.ends_with(suffix)) {
+      name.resize(name.size() - suffix.size());
+      break;
+    }
+  }
+  return name;
+}
+
 }  // namespace mbgen

@@ -29,4 +29,8 @@ struct ImportedSource {
 ImportedSource SourceFromForeignTable(const ForeignTable& table, const SourceOptions& options,
                                       ImportReport& report);
 
+// The file name without its folder and its last extensions (".dict.yaml", ".main.dict",
+// ".db", ".txt"): the name of a table that gives none.
+std::string NameOfFile(const std::string& path);
+
 }  // namespace mbgen
