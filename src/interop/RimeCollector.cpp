@@ -521,16 +521,10 @@ class Collector {
     for (std::uint32_t i : placed) {
       Made& m = made_[i];
       if (m.dropped) continue;
-      ForeignEntry& entry = table.entries.emplace_back();
-      entry.word = std::move(m.text);
-      entry.code = std::move(m.code);
-      if (options_.joinSyllables) std::erase(entry.code, ' ');
-      entry.weight = m.weight;
-      if (m.row != nullptr) {
-        entry.origin = *m.row;
-      } else {
-        entry.origin = std::move(m.origin);
-      }
+      if (options_.joinSyllables) std::erase(m.code, ' ');
+      const Origin& origin = m.row != nullptr ? *m.row : m.origin;
+      table.add(m.text, m.code, m.weight,
+                table.place(table.sourceOf(origin.file), static_cast<std::int64_t>(origin.line)));
     }
     table.orderByWeight = false;  // the order is made here
     table.implicitStem = ImplicitStem::LongestCode;

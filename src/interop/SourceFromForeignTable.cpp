@@ -91,23 +91,26 @@ class SourceBuilder {
     entries_.reserve(table_.entries.size());
     for (std::size_t i = 0; i < table_.entries.size(); ++i) {
       const ForeignEntry& e = table_.entries[i];
-      std::u16string word = Utf16FromUtf8(e.word);
-      std::u16string code = Utf16FromUtf8(e.code);
+      const std::string_view word8 = table_.word(e);
+      const std::string_view code8 = table_.code(e);
+      std::u16string word = Utf16FromUtf8(word8);
+      std::u16string code = Utf16FromUtf8(code8);
       if (word.empty()) {
-        report_.leaveOut(Loss::NoWord, e.origin, "an entry without a word", e.word, e.code);
+        report_.leaveOut(Loss::NoWord, table_.origin(e.place), "an entry without a word", word8,
+                         code8);
         continue;
       }
       if (code.empty()) {
         report_.leaveOutWith(
-            Loss::NoCode, e.origin, [&] { return "the word " + Show(word) + " has no code"; },
-            e.word, e.code);
+            Loss::NoCode, table_.origin(e.place),
+            [&] { return "the word " + Show(word) + " has no code"; }, word8, code8);
         continue;
       }
       Loss kind{};
       std::string fault = SourceWordFault(word, kind);
       if (fault.empty()) fault = SourceCodeFault(code, kind, "code");
       if (!fault.empty()) {
-        report_.leaveOut(kind, e.origin, fault, e.word, e.code);
+        report_.leaveOut(kind, table_.origin(e.place), fault, word8, code8);
         continue;
       }
       longest_ = std::max(longest_, code.size());
@@ -265,12 +268,13 @@ class SourceBuilder {
       }
       if (useMany && !repeated) many.insert(e.word);
       if (repeated) {
+        const ForeignEntry& given = table_.entries[e.order];
         report_.leaveOutWith(
-            Loss::Repeated, table_.entries[e.order].origin,
+            Loss::Repeated, table_.origin(given.place),
             [&] {
               return "the word " + Show(e.word) + " with the code " + Show(e.code) + " again";
             },
-            table_.entries[e.order].word, table_.entries[e.order].code);
+            table_.word(given), table_.code(given));
         continue;
       }
       unique.push_back(i);
