@@ -57,6 +57,11 @@ std::string Utf8FromUtf16(std::u16string_view text) {
 std::u16string Utf16FromUtf8(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
+  AppendUtf16(out, text);
+  return out;
+}
+
+void AppendUtf16(std::u16string& out, std::string_view text) {
   auto put = std::back_inserter(out);
   while (!text.empty()) {
     const auto invalid = utf8::find_invalid(text.begin(), text.end());
@@ -67,7 +72,6 @@ std::u16string Utf16FromUtf8(std::string_view text) {
     out += static_cast<char16_t>(kReplacement);
     text.remove_prefix(InvalidLength(text));
   }
-  return out;
 }
 
 std::size_t FirstInvalidUtf8(std::string_view text) {
