@@ -41,8 +41,7 @@ void SplitFields(std::string_view line, std::size_t wanted, std::string_view* fi
                  std::size_t& count);
 
 inline std::string_view Field(const std::string_view* fields, std::size_t count, int index) {
-  return index >= 0 && static_cast<std::size_t>(index) < count ? fields[index]
-                                                               : std::string_view{};
+  return index >= 0 && static_cast<std::size_t>(index) < count ? fields[index] : std::string_view{};
 }
 
 }  // namespace rime_body

@@ -482,14 +482,31 @@ class Collector {
     std::vector<std::uint32_t> list(n);
     std::vector<std::uint32_t> sizes;
     {
-      std::unordered_map<std::string_view, std::uint32_t> listOf;
-      listOf.reserve(std::min<std::size_t>(n, 1 << 16));
+      // A key of at most 7 bytes is found as one number (its bytes and its length),
+      // without reading the texts of the keys found before it.
+      std::unordered_map<std::uint64_t, std::uint32_t> shortLists;
+      std::unordered_map<std::string_view, std::uint32_t> longLists;
+      shortLists.reserve(std::min<std::size_t>(n, 1 << 16));
       for (std::uint32_t i = 0; i < n; ++i) {
-        const auto [at, added] =
-            listOf.try_emplace(listKey(i), static_cast<std::uint32_t>(sizes.size()));
+        const std::string_view key = listKey(i);
+        const auto next = static_cast<std::uint32_t>(sizes.size());
+        std::uint32_t found = 0;
+        bool added = false;
+        if (key.size() <= 7) {
+          std::uint64_t packed = key.size();
+          for (char c : key) packed = packed << 8 | static_cast<unsigned char>(c);
+          packed |= static_cast<std::uint64_t>(key.size()) << 56;
+          const auto [at, placedNew] = shortLists.try_emplace(packed, next);
+          found = at->second;
+          added = placedNew;
+        } else {
+          const auto [at, placedNew] = longLists.try_emplace(key, next);
+          found = at->second;
+          added = placedNew;
+        }
         if (added) sizes.push_back(0);
-        list[i] = at->second;
-        ++sizes[at->second];
+        list[i] = found;
+        ++sizes[found];
       }
     }
     std::vector<std::uint32_t> starts(sizes.size() + 1, 0);
@@ -592,19 +609,34 @@ class Collector {
   // the same text again is left out, as rime's collector does.
   void dropRepeated(const std::vector<std::uint32_t>& places,
                     std::unordered_set<std::string_view>& texts) {
-    texts.clear();
+    // A short list is searched; a long one, which a hostile table may make of all its
+    // entries, hashed.
+    constexpr std::size_t kFew = 16;
+    const bool hashed = places.size() > kFew;
+    if (hashed) texts = {};
+    std::size_t seen = 0;  // the entries checked so far: places[0, seen) hold them in order
+    std::uint32_t checked[kFew];
     for (std::uint32_t i : places) {
       if ((flags_[i] & kCheckAgain) == 0) continue;
       const ForeignEntry& e = table_->entries[i];
       const std::string_view text = table_->word(e);
-      if (texts.insert(text).second) continue;
+      bool again = false;
+      if (hashed) {
+        again = !texts.insert(text).second;
+      } else {
+        for (std::size_t k = 0; k < seen && !again; ++k) {
+          again = table_->word(table_->entries[checked[k]]) == text;
+        }
+        if (!again) checked[seen++] = i;
+      }
+      if (!again) continue;
       flags_[i] |= kDropped;
       if ((flags_[i] & kFromFile) != 0) {
         const std::string_view code = table_->code(e);
         report_.leaveOut(
             Loss::Repeated, table_->origin(e.place),
-            "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again",
-            text, code);
+            "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again", text,
+            code);
       }
     }
   }
@@ -650,8 +682,7 @@ class Collector {
       lists.back().end = end;
       if (lists.size() > 1) {
         auto weight = [&](const List& l) {
-          return static_cast<double>(
-              static_cast<float>(LogWeight(entries[entry(l.begin)].weight)));
+          return static_cast<double>(static_cast<float>(LogWeight(entries[entry(l.begin)].weight)));
         };
         auto better = [&](const List& a, const List& b) {
           if (a.begin >= a.end) return false;
@@ -710,7 +741,7 @@ class Collector {
   bool wordsOfPhrases_ = false;                      // words_ holds texts of several characters too
   StringMap<WordCodes> words_;
   StringMap<Codes> stems_;
-  ForeignTable* table_ = nullptr;     // the entries collected, in the order collected
+  ForeignTable* table_ = nullptr;    // the entries collected, in the order collected
   std::vector<std::uint8_t> flags_;  // beside them
   std::uint32_t vocabularySource_ = 0;
   std::size_t joinable_ = 0;

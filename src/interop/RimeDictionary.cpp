@@ -114,7 +114,8 @@ class DictionaryReader {
     const Split split = SplitDictionary(text);
     if (!IsValidUtf8(split.head)) throw Error("the head is no UTF-8 text");
     RimeHead head = ReadRimeHead(split.head, {path, 1}, report_);
-    const RimeBody& body = bodies_.emplace_back(RimeBody{split.body, head.columns, path, split.bodyLine});
+    const RimeBody& body =
+        bodies_.emplace_back(RimeBody{split.body, head.columns, path, split.bodyLine});
     ForEachRimeRow(body, &report_, [&](const RimeRow& row) {
       if (row.code.empty()) someRowUncoded_ = true;
     });
@@ -138,8 +139,8 @@ class DictionaryReader {
   ImportReport& report_;
   const RimeReadOptions& options_;
   std::set<std::string> imported_;
-  std::deque<RimeFile> files_;    // the tables imported, whose bodies are walked again
-  std::deque<RimeBody> bodies_;   // of the dictionary, then of each table it imports
+  std::deque<RimeFile> files_;   // the tables imported, whose bodies are walked again
+  std::deque<RimeBody> bodies_;  // of the dictionary, then of each table it imports
   bool someRowUncoded_ = false;  // a row without a code, which rime's encoder codes
 };
 

@@ -53,7 +53,7 @@ class SourceBuilder {
 
   ImportedSource run() {
     keepEntries();
-    if (order_.empty()) throw Error("no entry of the table can be written as a source entry");
+    if (items_.empty()) throw Error("no entry of the table can be written as a source entry");
     orderEntries();
     keepStems();
     addImplicitStems();
@@ -72,23 +72,11 @@ class SourceBuilder {
   std::string_view word(std::uint32_t i) const { return table_.word(table_.entries[i]); }
   std::string_view code(std::uint32_t i) const { return table_.code(table_.entries[i]); }
 
-  // The one UTF-16 unit of a word of one character of the Basic Multilingual Plane, or 0.
-  static char16_t OnlyUnit(std::string_view utf8) {
-    if (utf8.empty() || utf8.size() > 3) return 0;
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
-    if (utf8.size() == 1) return b(0) < 0x80 ? static_cast<char16_t>(b(0)) : 0;
-    if (utf8.size() == 2) {
-      return (b(0) & 0xE0) == 0xC0 ? static_cast<char16_t>((b(0) & 0x1F) << 6 | (b(1) & 0x3F)) : 0;
-    }
-    return (b(0) & 0xF0) == 0xE0
-               ? static_cast<char16_t>((b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F))
-               : 0;
-  }
-
-  // The entries a source can hold, in `order_` (in file order yet); the texts of the
+  // The entries a source can hold, in `items_` (in file order yet); the texts of the
   // others are checked and reported.
   void keepEntries() {
-    order_.reserve(table_.entries.size());
+    items_.reserve(table_.entries.size());
+    unit_.assign(table_.entries.size(), 0);
     std::u16string word;
     std::u16string code;
     for (std::size_t i = 0; i < table_.entries.size(); ++i) {
@@ -120,14 +108,15 @@ class SourceBuilder {
       // A code kept is of key characters only: its UTF-8 bytes are its units.
       longest_ = std::max(longest_, code.size());
       for (char16_t u : code) codeKeys_[u] = true;
-      order_.push_back(static_cast<std::uint32_t>(i));
+      items_.push_back({KeyOfCode(code8), static_cast<std::uint32_t>(i), HashOf(word8)});
+      unit_[i] = word.size() == 1 ? word[0] : 0;
     }
   }
 
   void keepStems() {
     std::vector<bool> single(0x10000, false);
     for (std::uint32_t i : order_) {
-      if (const char16_t u = OnlyUnit(word(i)); u != 0) single[u] = true;
+      if (const char16_t u = unit_[i]; u != 0) single[u] = true;
     }
     for (const ForeignStem& s : table_.stems) {
       const std::u16string character = Utf16FromUtf8(s.character);
@@ -184,7 +173,7 @@ class SourceBuilder {
     if (table_.encoderStems.empty()) return;
     std::map<char16_t, std::vector<std::string_view>> kept;
     for (std::uint32_t i : order_) {
-      const char16_t u = OnlyUnit(word(i));
+      const char16_t u = unit_[i];
       if (u != 0 && single[u]) kept[u].push_back(code(i));
     }
     for (const ForeignStem& s : table_.encoderStems) {
@@ -211,11 +200,11 @@ class SourceBuilder {
       bool several = false;
     };
     std::map<char16_t, Codes> codes;
-    std::vector<std::uint32_t> kept = order_;
-    std::sort(kept.begin(), kept.end());  // the order of the file
-    for (std::uint32_t i : kept) {
-      const char16_t u = OnlyUnit(word(i));
-      if (u == 0 || layout::CharSlot(u) == 0) continue;
+    std::vector<bool> kept(table_.entries.size(), false);
+    for (std::uint32_t i : order_) kept[i] = true;
+    for (std::uint32_t i = 0; i < kept.size(); ++i) {  // in the order of the file
+      const char16_t u = unit_[i];
+      if (!kept[i] || u == 0 || layout::CharSlot(u) == 0) continue;
       const auto [it, added] = codes.try_emplace(u, Codes{i});
       if (added) continue;
       const std::string_view chosen = code(it->second.chosen);
@@ -229,14 +218,22 @@ class SourceBuilder {
   }
 
   // A code of key characters (each below 128) as a number that orders as
-  // CompareCodesAsCompiled does, for its first 10 keys.
+  // CompareCodesAsCompiled does for its first 10 keys, six bits a key, and its length in
+  // the last four bits.
   static std::uint64_t KeyOfCode(std::string_view code) {
     std::uint64_t key = 0;
     for (std::size_t i = 0; i < kKeyedUnits; ++i) {
       const auto u = i < code.size() ? static_cast<unsigned char>(code[i]) : 0;
       key = (key << 6) | (u < 128 ? kKeyRanks[u] : 0);
     }
-    return key;
+    return key << 4 | std::min<std::size_t>(code.size(), 15);
+  }
+  static bool LongerThanKeyed(std::uint64_t key) { return (key & 15) > kKeyedUnits; }
+  // FNV-1a: words of one code are compared as texts only when their hashes agree.
+  static std::uint32_t HashOf(std::string_view text) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
   }
   static constexpr std::size_t kKeyedUnits = 10;
 
@@ -256,18 +253,17 @@ class SourceBuilder {
   // second time adds nothing: the first in this order stays.
   void orderEntries() {
     const bool byWeight = table_.orderByWeight;
-    struct Item {
-      std::uint64_t key;
-      std::uint32_t index;
+    // Codes of at most 10 keys are told apart by their numbers alone; longer ones with the
+    // same first 10 keys by their texts.
+    const auto sameCode = [&](const Item& a, const Item& b) {
+      if (a.key != b.key) return false;
+      return !LongerThanKeyed(a.key) || code(a.index) == code(b.index);
     };
-    std::vector<Item> items;
-    items.reserve(order_.size());
-    for (std::uint32_t i : order_) items.push_back({KeyOfCode(code(i)), i});
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-      if (a.key != b.key) return a.key < b.key;
-      const std::string_view ca = code(a.index);
-      const std::string_view cb = code(b.index);
-      if (ca.size() > kKeyedUnits || cb.size() > kKeyedUnits) {
+    std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) {
+      if ((a.key >> 4) != (b.key >> 4)) return a.key < b.key;
+      if (LongerThanKeyed(a.key) || LongerThanKeyed(b.key)) {
+        const std::string_view ca = code(a.index);
+        const std::string_view cb = code(b.index);
         if (CodeBefore(ca, cb)) return true;
         if (CodeBefore(cb, ca)) return false;
       }
@@ -278,42 +274,50 @@ class SourceBuilder {
       }
       return a.index < b.index;
     });
-    order_.clear();
-    std::size_t groupBegin = 0;  // in order_: the first entry of the current code
-    // The words of the current code, once it has many: a hostile table may give one code
-    // to all its entries.
+    // The same word with the same code again is left out; the words of one code are
+    // compared by their hashes first, and a code of many words hashed apart (a hostile
+    // table may give one code to all its entries).
+    order_.reserve(items_.size());
+    std::vector<Item> group;
     std::unordered_set<std::string_view> many;
-    bool useMany = false;
-    for (const Item& item : items) {
-      const std::uint32_t i = item.index;
-      const std::string_view w = word(i);
-      if (groupBegin < order_.size() && code(order_[groupBegin]) != code(i)) {
-        groupBegin = order_.size();
-        if (useMany) many = {};
-        useMany = false;
+    std::size_t begin = 0;
+    while (begin < items_.size()) {
+      std::size_t end = begin + 1;
+      while (end < items_.size() && sameCode(items_[begin], items_[end])) ++end;
+      group.clear();
+      const bool useMany = end - begin > kFewWords;
+      if (useMany) many = {};
+      for (std::size_t k = begin; k < end; ++k) {
+        const Item& item = items_[k];
+        bool repeated = false;
+        if (useMany) {
+          repeated = !many.insert(word(item.index)).second;
+        } else {
+          for (const Item& before : group) {
+            if (before.wordHash == item.wordHash && word(before.index) == word(item.index)) {
+              repeated = true;
+              break;
+            }
+          }
+          if (!repeated) group.push_back(item);
+        }
+        if (repeated) {
+          const std::uint32_t i = item.index;
+          const ForeignEntry& given = table_.entries[i];
+          report_.leaveOutWith(
+              Loss::Repeated, table_.origin(given.place),
+              [&] {
+                return "the word " + Show(Utf16FromUtf8(word(i))) + " with the code " +
+                       Show(Utf16FromUtf8(code(i))) + " again";
+              },
+              word(i), code(i));
+          continue;
+        }
+        order_.push_back(item.index);
       }
-      if (!useMany && order_.size() - groupBegin >= kFewWords) {
-        for (std::size_t k = groupBegin; k < order_.size(); ++k) many.insert(word(order_[k]));
-        useMany = true;
-      }
-      bool repeated = useMany && many.contains(w);
-      for (std::size_t k = groupBegin; !useMany && k < order_.size() && !repeated; ++k) {
-        repeated = word(order_[k]) == w;
-      }
-      if (useMany && !repeated) many.insert(w);
-      if (repeated) {
-        const ForeignEntry& given = table_.entries[i];
-        report_.leaveOutWith(
-            Loss::Repeated, table_.origin(given.place),
-            [&] {
-              return "the word " + Show(Utf16FromUtf8(w)) + " with the code " +
-                     Show(Utf16FromUtf8(code(i))) + " again";
-            },
-            w, code(i));
-        continue;
-      }
-      order_.push_back(i);
+      begin = end;
     }
+    std::vector<Item>().swap(items_);
   }
 
   void chooseKeys() {
@@ -464,11 +468,19 @@ class SourceBuilder {
     // At most: a unit for each byte of the texts, a blank and a stem, CR LF.
     for (std::uint32_t i : order_) size += word(i).size() + code(i).size() + 3 + longest_;
     units_.reserve(size);
-    for (std::uint32_t i : order_) {
+    constexpr std::size_t kAhead = 16;  // the entries are far apart: their bytes are fetched early
+    for (std::size_t k = 0; k < order_.size(); ++k) {
+      if (k + kAhead < order_.size()) __builtin_prefetch(&table_.entries[order_[k + kAhead]]);
+      if (k + kAhead / 2 < order_.size()) {
+        const ForeignEntry& ahead = table_.entries[order_[k + kAhead / 2]];
+        __builtin_prefetch(table_.word(ahead).data());
+        __builtin_prefetch(table_.code(ahead).data());
+      }
+      const std::uint32_t i = order_[k];
       const std::string_view w = word(i);
       AppendUtf16(units_, w);
       for (char c : code(i)) units_ += static_cast<char16_t>(static_cast<unsigned char>(c));
-      if (const char16_t u = OnlyUnit(w); u != 0) {
+      if (const char16_t u = unit_[i]; u != 0) {
         if (const auto stem = stems_.find(u); stem != stems_.end()) {
           units_ += u' ';
           units_ += stem->second;
@@ -489,6 +501,13 @@ class SourceBuilder {
   const ForeignTable& table_;
   const SourceOptions& options_;
   ImportReport& report_;
+  struct Item {
+    std::uint64_t key;  // of the code
+    std::uint32_t index;
+    std::uint32_t wordHash;
+  };
+  std::vector<Item> items_;           // the entries kept, before they are ordered
+  std::vector<char16_t> unit_;        // of each entry: its word's one unit, or 0
   std::vector<std::uint32_t> order_;  // the entries kept, in the order of the source
   std::map<char16_t, std::u16string> stems_;
   std::size_t longest_ = 0;
