@@ -178,7 +178,7 @@ void OrderAsIbusCandidates(ForeignTable& table, const std::vector<std::int64_t>&
   });
   std::vector<ForeignEntry> ordered;
   ordered.reserve(n);
-  for (std::size_t i : order) ordered.push_back(std::move(table.entries[i]));
+  for (std::size_t i : order) ordered.push_back(table.entries[i]);
   table.entries = std::move(ordered);
   table.orderByWeight = false;
 }
