@@ -231,7 +231,7 @@ class Collector {
     double value = 0;
     const bool share = weight.ends_with('%');
     if ((weight.empty() || share) && options_.vocabulary != nullptr) {
-      if (const std::string* written = options_.vocabulary->weightOf(text)) {
+      if (const std::string_view* written = options_.vocabulary->weightOf(text)) {
         value = RimeNumber(*written).value_or(0);
       }
     }
