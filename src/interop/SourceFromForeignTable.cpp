@@ -178,9 +178,9 @@ class SourceBuilder {
   void keepEncoderStems(const std::vector<bool>& single) {
     if (table_.encoderStems.empty()) return;
     std::map<char16_t, std::vector<std::string_view>> kept;
-    for (std::uint32_t i : order_) {
+    for (std::uint32_t i = 0; i < kept_.size(); ++i) {  // in the order of memory
       const char16_t u = unit_[i];
-      if (u != 0 && single[u]) kept[u].push_back(code(i));
+      if (kept_[i] && u != 0 && single[u]) kept[u].push_back(code(i));
     }
     for (const ForeignStem& s : table_.encoderStems) {
       const std::u16string character = Utf16FromUtf8(s.character);
@@ -206,12 +206,10 @@ class SourceBuilder {
       bool several = false;
     };
     constexpr std::uint32_t kNone = 0xFFFFFFFF;
-    std::vector<Codes> codes(0x10000, Codes{kNone});  // by character
-    std::vector<bool> kept(table_.entries.size(), false);
-    for (std::uint32_t i : order_) kept[i] = true;
-    for (std::uint32_t i = 0; i < kept.size(); ++i) {  // in the order of the file
+    std::vector<Codes> codes(0x10000, Codes{kNone});    // by character
+    for (std::uint32_t i = 0; i < kept_.size(); ++i) {  // in the order of the file
       const char16_t u = unit_[i];
-      if (!kept[i] || u == 0 || layout::CharSlot(u) == 0) continue;
+      if (!kept_[i] || u == 0 || layout::CharSlot(u) == 0) continue;
       Codes& c = codes[u];
       if (c.chosen == kNone) {
         c.chosen = i;
@@ -334,6 +332,8 @@ class SourceBuilder {
       begin = end;
     }
     std::vector<Item>().swap(items_);
+    kept_.assign(table_.entries.size(), false);
+    for (std::uint32_t i : order_) kept_[i] = true;
   }
 
   void chooseKeys() {
@@ -527,6 +527,7 @@ class SourceBuilder {
   std::vector<Item> items_;           // the entries kept, before they are ordered
   std::size_t keptBytes_ = 0;         // of their words and codes
   std::vector<char16_t> unit_;        // of each entry: its word's one unit, or 0
+  std::vector<bool> kept_;            // of each entry: whether the source keeps it
   std::vector<std::uint32_t> order_;  // the entries kept, in the order of the source
   std::map<char16_t, std::u16string> stems_;
   std::size_t longest_ = 0;
