@@ -1,10 +1,10 @@
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace mbgen {
@@ -16,7 +16,9 @@ struct MessageKind {
   unsigned line = 0;
   unsigned detail = 0;
 
-  friend auto operator<=>(const MessageKind&, const MessageKind&) = default;
+  friend bool operator<(const MessageKind& a, const MessageKind& b) {
+    return std::tie(a.file, a.line, a.detail) < std::tie(b.file, b.line, b.detail);
+  }
 };
 
 // The kind of the messages the calling line words.
