@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "interop/TextStore.h"
 
 namespace mbgen {
 
@@ -19,12 +22,28 @@ struct Origin {
   std::string record;
 };
 
-// One entry as another framework's file gives it, its texts UTF-8 as read.
+// Where an entry stands, in eight bytes: one of the table's places (a file, or the rows of
+// one table of a database) and its line there, or its row.
+struct Place {
+  std::uint32_t source = 0;  // index into ForeignTable::sources; 0 is "no place"
+  std::uint32_t number = 0;  // the line, from 1; or the row; 0 when none
+};
+
+// One of the places a table's entries come from.
+struct PlaceSource {
+  std::string file;
+  std::string record;  // "phrases row ": the number is a row, named after it; else a line
+  // Rows whose number does not fit a Place are kept here, the Place's number their index.
+  std::vector<std::int64_t> bigRows;
+};
+
+// One entry as another framework's file gives it, its texts UTF-8 as read, kept in the
+// table's store.
 struct ForeignEntry {
-  std::string word;
-  std::string code;
+  TextRef word;
+  TextRef code;
   double weight = 0;  // higher first within one code, where the framework orders by it
-  Origin origin;
+  Place place;
 };
 
 // The phrase-building code of one character (rime's stem, ibus's goucima).
@@ -45,8 +64,25 @@ enum class ImplicitStem {
 // lines are already ours ("ce2=p11+p12+p21+p22"): each reader turns its own rules into
 // them and reports the ones that cannot be said.
 struct ForeignTable {
+  ForeignTable() { sources.emplace_back(); }
+
+  // An entry of the table, its texts put in the store.
+  void add(std::string_view word, std::string_view code, double weight, Place place) {
+    entries.push_back({texts.add(word), texts.add(code), weight, place});
+  }
+  std::string_view word(const ForeignEntry& e) const { return texts[e.word]; }
+  std::string_view code(const ForeignEntry& e) const { return texts[e.code]; }
+  // The place of the lines of a file, or (with `record`) of the rows of one of its
+  // tables; the same file and record give the same source.
+  std::uint32_t sourceOf(const std::string& file, const std::string& record = {});
+  // Line or row `number` of a source; a row past what a Place holds is kept apart.
+  Place place(std::uint32_t source, std::int64_t number);
+  Origin origin(Place place) const;
+
   std::string name;
-  bool orderByWeight = false;  // within one code, higher weight first; else file order
+  bool orderByWeight = false;        // within one code, higher weight first; else file order
+  TextStore texts;                   // the words and codes of the entries
+  std::vector<PlaceSource> sources;  // where entries come from; the first is none
   std::vector<ForeignEntry> entries;
   std::vector<ForeignStem> stems;
   // For characters with several codes and no stem of their own: the code the framework's

@@ -122,7 +122,8 @@ void OrderAsIbusCandidates(ForeignTable& table, const std::vector<std::int64_t>&
   std::vector<std::int64_t> userOf = userFrequencies;
   userOf.resize(table.entries.size(), 0);
   for (const IbusUserRow& row : user) {
-    table.entries.push_back({row.word, row.code, static_cast<double>(row.frequency), row.origin});
+    table.add(row.word, row.code, static_cast<double>(row.frequency),
+              table.place(table.sourceOf(row.origin.file, "phrases row "), row.row));
     userOf.push_back(row.userFrequency);
   }
   const std::size_t n = table.entries.size();
@@ -144,7 +145,8 @@ void OrderAsIbusCandidates(ForeignTable& table, const std::vector<std::int64_t>&
   highest.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const ForeignEntry& e = table.entries[i];
-    const auto [it, added] = highest.try_emplace({e.code, e.word}, Highest{e.weight, userOf[i]});
+    const auto [it, added] =
+        highest.try_emplace({table.code(e), table.word(e)}, Highest{e.weight, userOf[i]});
     if (!added) {
       it->second.frequency = std::max(it->second.frequency, e.weight);
       it->second.user = std::max(it->second.user, userOf[i]);
@@ -159,8 +161,8 @@ void OrderAsIbusCandidates(ForeignTable& table, const std::vector<std::int64_t>&
   std::vector<Key> keys(n);
   for (std::size_t i = 0; i < n; ++i) {
     const ForeignEntry& e = table.entries[i];
-    const Highest& h = highest.at({e.code, e.word});
-    const char32_t first = FirstCharacter(e.word);
+    const Highest& h = highest.at({table.code(e), table.word(e)});
+    const char32_t first = FirstCharacter(table.word(e));
     keys[i] = {h.user, h.frequency, tiesByBig5 ? IbusBig5Rank(first) : kNoBig5, first};
   }
   highest.clear();
@@ -176,7 +178,7 @@ void OrderAsIbusCandidates(ForeignTable& table, const std::vector<std::int64_t>&
   });
   std::vector<ForeignEntry> ordered;
   ordered.reserve(n);
-  for (std::size_t i : order) ordered.push_back(std::move(table.entries[i]));
+  for (std::size_t i : order) ordered.push_back(table.entries[i]);
   table.entries = std::move(ordered);
   table.orderByWeight = false;
 }

@@ -14,6 +14,7 @@ struct IbusUserRow {
   std::string word;
   std::int64_t frequency = 0;
   std::int64_t userFrequency = 0;
+  std::int64_t row = 0;  // its id in the table phrases
   Origin origin;
 };
 

@@ -101,9 +101,10 @@ class Reader {
     std::vector<IbusUserRow> rows;
     rows.reserve(table.entries.size());
     for (std::size_t i = 0; i < table.entries.size(); ++i) {
-      ForeignEntry& e = table.entries[i];
-      rows.push_back({std::move(e.code), std::move(e.word), static_cast<std::int64_t>(e.weight),
-                      userFrequencies[i], std::move(e.origin)});
+      const ForeignEntry& e = table.entries[i];
+      const Origin origin = table.origin(e.place);
+      rows.push_back({std::string(table.code(e)), std::string(table.word(e)),
+                      static_cast<std::int64_t>(e.weight), userFrequencies[i], rowIds_[i], origin});
     }
     return rows;
   }
@@ -225,18 +226,20 @@ class Reader {
   void readPhrases(ForeignTable& table, std::vector<std::int64_t>& userFrequencies) {
     const Statement statement =
         prepare("SELECT id, tabkeys, phrase, freq, user_freq FROM phrases ORDER BY id");
+    const std::uint32_t source = table.sourceOf(path_, "phrases row ");
     while (step(statement.get(), "table phrases")) {
       const sqlite3_int64 id = sqlite3_column_int64(statement.get(), 0);
       const auto code = Text(statement.get(), 1);
       const auto phrase = Text(statement.get(), 2);
-      const Origin at{path_, 0, "phrases row " + std::to_string(id)};
       if (!code || !phrase) {
-        report_.leaveOut(Loss::BadLine, at, "tabkeys or phrase is no UTF-8 text");
+        report_.leaveOut(Loss::BadLine, {path_, 0, "phrases row " + std::to_string(id)},
+                         "tabkeys or phrase is no UTF-8 text");
         continue;
       }
-      table.entries.push_back(
-          {*phrase, *code, static_cast<double>(sqlite3_column_int64(statement.get(), 3)), at});
+      table.add(*phrase, *code, static_cast<double>(sqlite3_column_int64(statement.get(), 3)),
+                table.place(source, id));
       userFrequencies.push_back(sqlite3_column_int64(statement.get(), 4));
+      rowIds_.push_back(id);
     }
   }
 
@@ -258,6 +261,7 @@ class Reader {
   const std::string& path_;
   std::string_view bytes_;
   ImportReport& report_;
+  std::vector<std::int64_t> rowIds_;   // of the rows read, in order
   std::optional<PrivateFolder> copy_;  // destroyed after the database is closed
   Database db_;
 };

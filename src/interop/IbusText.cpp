@@ -148,8 +148,8 @@ class TextReader {
       return;
     }
     if (phrase == "NOSYMBOL") phrase = {};
-    table.entries.push_back({std::string(phrase), std::string(code),
-                             static_cast<double>(std::stoll(std::string(freq))), at});
+    table.add(phrase, code, static_cast<double>(std::stoll(std::string(freq))),
+              table.place(table.sourceOf(at.file), static_cast<std::int64_t>(at.line)));
   }
 
   void readGouci(std::string_view line, const Origin& at, ForeignTable& table) {

@@ -147,7 +147,8 @@ class TextReader {
         }
       }
     }
-    table.entries.push_back({std::string(word), std::string(code), 0, at});
+    table.add(word, code, 0,
+              table.place(table.sourceOf(at.file), static_cast<std::int64_t>(at.line)));
   }
 
   // Of several ^ lines of one character libime keeps the longest code, the first of the

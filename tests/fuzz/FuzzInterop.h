@@ -35,8 +35,8 @@ inline bool FitsSource(const std::u16string& word, const std::u16string& code) {
 inline void CheckImport(const mbgen::ForeignTable& table, mbgen::ImportReport& report) {
   std::set<std::pair<std::u16string, std::u16string>> expected;
   for (const mbgen::ForeignEntry& e : table.entries) {
-    std::u16string word = mbgen::Utf16FromUtf8(e.word);
-    std::u16string code = mbgen::Utf16FromUtf8(e.code);
+    std::u16string word = mbgen::Utf16FromUtf8(table.word(e));
+    std::u16string code = mbgen::Utf16FromUtf8(table.code(e));
     if (FitsSource(word, code)) expected.emplace(std::move(word), std::move(code));
   }
   mbgen::ImportedSource source;

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const mbgen::ForeignEntry& e : table.entries) {
     FUZZ_CHECK(std::isfinite(e.weight));
-    if (options.joinSyllables) FUZZ_CHECK(e.code.find(' ') == std::string::npos);
+    if (options.joinSyllables) FUZZ_CHECK(table.code(e).find(' ') == std::string_view::npos);
   }
   CheckImport(table, report);
   return 0;

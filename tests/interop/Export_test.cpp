@@ -6,6 +6,7 @@
 #include "base/Utf16.h"
 #include "interop/IbusExport.h"
 #include "interop/IbusText.h"
+#include "interop/InteropSupport.h"
 #include "interop/LibimeExport.h"
 #include "interop/LibimeText.h"
 #include "interop/RimeDictionary.h"
@@ -30,7 +31,7 @@ TableContent Content() {
 
 std::vector<std::string> Texts(const ForeignTable& table) {
   std::vector<std::string> texts;
-  for (const ForeignEntry& e : table.entries) texts.push_back(e.word + " " + e.code);
+  for (const test::GivenEntry& e : test::EntriesOf(table)) texts.push_back(e.word + " " + e.code);
   return texts;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 std::vector<std::string> Texts(const ForeignTable& table) {
   std::vector<std::string> texts;
-  for (const ForeignEntry& e : table.entries) {
+  for (const test::GivenEntry& e : test::EntriesOf(table)) {
     texts.push_back(e.word + " " + e.code + " " + std::to_string(static_cast<long>(e.weight)));
   }
   return texts;
@@ -63,7 +63,7 @@ TEST(IbusText, ReadsTheDefinitionTheTableAndTheGouci) {
   // In ibus-table's order: the higher frequency first.
   EXPECT_EQ(Texts(table),
             (std::vector<std::string>{"乙 ab 20", "甲 ab 10", "甲乙 abcd 5", " ab 1"}));
-  EXPECT_EQ(table.entries[0].origin.line, 15u);
+  EXPECT_EQ(test::EntriesOf(table)[0].origin.line, 15u);
   EXPECT_EQ(report.count(Loss::BadLine), 2u);  // the frequency "many", the gouci line 丙
   ASSERT_EQ(table.stems.size(), 2u);
   EXPECT_EQ(table.stems[1].character, "乙");
@@ -129,7 +129,7 @@ TEST_F(IbusDatabase, ReadsTheAttributesThePhrasesAndTheGoucima) {
   EXPECT_EQ(table.ruleLines, (std::vector<std::string>{"ce2=p11+p12+p21+p22"}));
   EXPECT_EQ(table.declaredKeys, "ab?");
   EXPECT_EQ(Texts(table), (std::vector<std::string>{"乙 ab 20", "甲 ab 10", "7 a 1"}));
-  EXPECT_EQ(table.entries[0].origin.record, "phrases row 2");
+  EXPECT_EQ(test::EntriesOf(table)[0].origin.record, "phrases row 2");
   EXPECT_EQ(report.count(Loss::BadLine), 2u);  // a NULL code, a phrase that is no UTF-8
   ASSERT_EQ(table.stems.size(), 1u);
   EXPECT_EQ(table.stems[0].code, "abcd");
@@ -210,7 +210,7 @@ TEST(IbusCandidateOrder, BreaksTiesAsIbusTableDoes) {
     ImportReport report;
     const ForeignTable table = ParseIbusText(text, c.file, report);
     std::vector<std::string> words;
-    for (const ForeignEntry& e : table.entries) {
+    for (const test::GivenEntry& e : test::EntriesOf(table)) {
       if (std::find(words.begin(), words.end(), e.word) == words.end()) words.push_back(e.word);
     }
     EXPECT_EQ(words, c.order) << c.file << ": " << ::testing::PrintToString(c.rows);
@@ -235,7 +235,7 @@ TEST_F(IbusDatabase, TheUserDatabaseOrdersFirstWhereTheTableReadsIt) {
     ASSERT_EQ(rows.size(), 2u);
     const ForeignTable table = ReadIbusDatabase(path, report, rows);
     std::vector<std::string> words;
-    for (const ForeignEntry& e : table.entries) words.push_back(e.word);
+    for (const test::GivenEntry& e : test::EntriesOf(table)) words.push_back(e.word);
     if (reads == std::string("true")) {
       // Both rows of 甲 stand first (the source keeps one), with the highest frequencies.
       EXPECT_EQ(words, (std::vector<std::string>{"甲", "甲", "丙", "乙"}));

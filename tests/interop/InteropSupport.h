@@ -10,17 +10,35 @@
 
 namespace mbgen::test {
 
+// An entry of a foreign table with its texts and place spelled out, as a test gives or
+// reads it.
+struct GivenEntry {
+  std::string word;
+  std::string code;
+  double weight = 0;
+  Origin origin;
+};
+
 // A table of another framework as a reader would leave it: entries word, code, weight,
 // each on the line after the one before.
-inline ForeignTable Foreign(std::initializer_list<ForeignEntry> entries, std::string name = "t") {
+inline ForeignTable Foreign(std::initializer_list<GivenEntry> entries, std::string name = "t") {
   ForeignTable table;
   table.name = std::move(name);
-  std::size_t line = 1;
-  for (ForeignEntry e : entries) {
-    e.origin = Origin{"t.in", line++};
-    table.entries.push_back(std::move(e));
-  }
+  std::int64_t line = 1;
+  const std::uint32_t source = table.sourceOf("t.in");
+  for (const GivenEntry& e : entries)
+    table.add(e.word, e.code, e.weight, table.place(source, line++));
   return table;
+}
+
+// The entries of a table, their texts and places spelled out.
+inline std::vector<GivenEntry> EntriesOf(const ForeignTable& table) {
+  std::vector<GivenEntry> entries;
+  for (const ForeignEntry& e : table.entries) {
+    entries.push_back(
+        {std::string(table.word(e)), std::string(table.code(e)), e.weight, table.origin(e.place)});
+  }
+  return entries;
 }
 
 // The lines of a source's text block as "word code [second]" in UTF-8, as the scanner

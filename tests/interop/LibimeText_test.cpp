@@ -37,10 +37,10 @@ TEST(LibimeText, ReadsKeysRulesAndDataInFileOrder) {
   EXPECT_EQ(table.ruleLines,
             (std::vector<std::string>{"ce2=p11+p12+p21+p22", "ca4=p11+p21+p31+n11"}));
   ASSERT_EQ(table.entries.size(), 3u);
-  EXPECT_EQ(table.entries[0].word, "乙");
-  EXPECT_EQ(table.entries[1].word, "甲");
-  EXPECT_EQ(table.entries[2].word, "丁 戊");
-  EXPECT_EQ(table.entries[2].origin.line, 16u);
+  EXPECT_EQ(test::EntriesOf(table)[0].word, "乙");
+  EXPECT_EQ(test::EntriesOf(table)[1].word, "甲");
+  EXPECT_EQ(test::EntriesOf(table)[2].word, "丁 戊");
+  EXPECT_EQ(test::EntriesOf(table)[2].origin.line, 16u);
   EXPECT_FALSE(table.orderByWeight);
   ASSERT_EQ(table.stems.size(), 1u);
   EXPECT_EQ(table.stems[0].character, "甲");
@@ -58,8 +58,8 @@ TEST(LibimeText, WithoutTheirHeaderKeysPrefixesAreCodes) {
   const ForeignTable table =
       ParseLibimeText("KeyCode=@^ab\r\nLength=2\r\n[Data]\r\n@a 甲\r\n^b 乙\r\n", "t", report);
   ASSERT_EQ(table.entries.size(), 2u);
-  EXPECT_EQ(table.entries[0].code, "@a");
-  EXPECT_EQ(table.entries[1].code, "^b");
+  EXPECT_EQ(test::EntriesOf(table)[0].code, "@a");
+  EXPECT_EQ(test::EntriesOf(table)[1].code, "^b");
   EXPECT_TRUE(report.notes().empty());
 }
 

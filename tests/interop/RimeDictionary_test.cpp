@@ -34,7 +34,7 @@ class Folder {
 
 std::vector<std::string> Texts(const ForeignTable& table) {
   std::vector<std::string> texts;
-  for (const ForeignEntry& e : table.entries) texts.push_back(e.word + " " + e.code);
+  for (const test::GivenEntry& e : test::EntriesOf(table)) texts.push_back(e.word + " " + e.code);
   return texts;
 }
 
@@ -78,9 +78,9 @@ TEST(RimeDictionary, ReadsTheHeadTheBodyAndTheTablesItImports) {
   // The dictionary's own entries first, then each imported table once, in the order named.
   EXPECT_EQ(Texts(table), (std::vector<std::string>{"甲 ab", "丙 ca", "丁 da"}));
   EXPECT_EQ(folder.loaded, (std::vector<std::string>{"extra", "more"}));
-  EXPECT_EQ(table.entries[0].origin.line, 22u);
-  EXPECT_EQ(table.entries[1].origin.file, "extra.dict.yaml");
-  EXPECT_EQ(table.entries[2].weight, 7);
+  EXPECT_EQ(test::EntriesOf(table)[0].origin.line, 22u);
+  EXPECT_EQ(test::EntriesOf(table)[1].origin.file, "extra.dict.yaml");
+  EXPECT_EQ(test::EntriesOf(table)[2].weight, 7);
   ASSERT_EQ(table.stems.size(), 1u);
   EXPECT_EQ(table.stems[0].code, "ab");
   EXPECT_TRUE(test::Named(report, "the column 'colour' is unknown"));
@@ -114,7 +114,7 @@ TEST(RimeDictionary, CommentsEndAtNoComment) {
       "---\nname: x\n...\r\n#甲\tab\r\n# no comment\r\n#\tcd\t2\r\n乙\tef\t1\r\n", "x",
       none.loader(), report);
   EXPECT_EQ(Texts(table), (std::vector<std::string>{"# cd", "乙 ef"}));
-  EXPECT_EQ(table.entries[1].weight, 1);
+  EXPECT_EQ(test::EntriesOf(table)[1].weight, 1);
 }
 
 TEST(RimeDictionary, WeightsAreFiniteNumbersOrNone) {
@@ -187,7 +187,7 @@ ForeignTable WithVocabulary(const std::string& dictionary, const std::string& vo
 
 std::vector<std::string> Weighed(const ForeignTable& table) {
   std::vector<std::string> texts;
-  for (const ForeignEntry& e : table.entries) {
+  for (const test::GivenEntry& e : test::EntriesOf(table)) {
     texts.push_back(e.word + " " + e.code + " " + std::to_string(static_cast<int>(e.weight)));
   }
   return texts;
@@ -315,7 +315,7 @@ TEST(RimeVocabulary, WithoutRulesJoinsTheSyllablesOfItsCharacters) {
   EXPECT_EQ(Texts(table), (std::vector<std::string>{"世 shi", "界 jie", "界 gai", "西 xi", "安 an",
                                                     "先 xian", "世界 shijie", "西安 xian"}));
   std::vector<std::string> xian;
-  for (const ForeignEntry& e : table.entries) {
+  for (const test::GivenEntry& e : test::EntriesOf(table)) {
     if (e.code == "xian") xian.push_back(e.word);
   }
   EXPECT_EQ(xian, (std::vector<std::string>{"先", "西安"}));
@@ -331,7 +331,7 @@ TEST(RimeVocabulary, AVocabularyThatCannotBeReadIsReported) {
       ParseRimeDictionary("---\nname: t\nuse_preset_vocabulary: true\n...\n甲\ta\t5%\n",
                           "t.dict.yaml", none.loader(), report, options);
   ASSERT_EQ(table.entries.size(), 1u);
-  EXPECT_EQ(table.entries[0].weight, 0);
+  EXPECT_EQ(test::EntriesOf(table)[0].weight, 0);
   EXPECT_TRUE(test::Named(report, "no such file"));
   EXPECT_TRUE(test::Named(report, "--vocabulary FILE"));
 }

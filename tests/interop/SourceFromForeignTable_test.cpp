@@ -103,7 +103,7 @@ TEST(SourceFromForeignTable, TheWildcardIsAKeyNoCodeUses) {
   EXPECT_EQ(Write(Foreign({{"甲", "',z", 0, {}}}), report).description.wildcardText, u".");
   ForeignTable allButDash;
   for (char16_t c : std::u16string_view(u"',./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz")) {
-    allButDash.entries.push_back({"甲", std::string(1, static_cast<char>(c)), 0, {}});
+    allButDash.add("甲", std::string(1, static_cast<char>(c)), 0, {});
   }
   EXPECT_EQ(Write(allButDash, report).description.wildcardText, u"-");
   // Given: taken as it is.
@@ -113,7 +113,7 @@ TEST(SourceFromForeignTable, TheWildcardIsAKeyNoCodeUses) {
   // Every key used: no wildcard is free, and the import stops.
   ForeignTable all;
   for (char16_t c : std::u16string_view(u"',-./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz")) {
-    all.entries.push_back({"甲", std::string(1, static_cast<char>(c)), 0, {}});
+    all.add("甲", std::string(1, static_cast<char>(c)), 0, {});
   }
   EXPECT_THROW(Write(all, report), Error);
 }
