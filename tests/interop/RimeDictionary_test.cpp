@@ -286,7 +286,7 @@ TEST(RimeVocabulary, ExcludePatternsMatchWholeCodesWhateverTheFileGives) {
     ImportReport report;
     const ForeignTable table = WithVocabulary(dictionary, "甲乙\t50\n", report);
     std::vector<std::string> phrases;
-    for (const ForeignEntry& e : table.entries) {
+    for (const test::GivenEntry& e : test::EntriesOf(table)) {
       if (e.word == "甲乙") phrases.push_back(e.code);
     }
     const std::string shown = c.patterns.substr(0, 60);
