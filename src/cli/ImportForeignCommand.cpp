@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "base/Counted.h"
 #include "base/Error.h"
@@ -24,7 +25,7 @@
 namespace mbgen::cli {
 namespace {
 
-ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string& bytes,
+ForeignTable ReadForeign(const ForeignImportOptions& options, std::string& bytes,
                          ImportReport& report, std::vector<std::string>& inputs) {
   const bool database = options.from == "ibus" && LooksLikeSqlite(bytes.substr(0, 16));
   if (!database) {
@@ -39,7 +40,7 @@ ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string&
     choice.file = options.vocabulary;
     choice.phrases = !options.noVocabulary;
     choice.joinSyllables = options.joinSyllables;
-    return ReadRimeDictionary(options.input, bytes, report, &inputs, choice);
+    return ReadRimeDictionary(options.input, std::move(bytes), report, &inputs, choice);
   }
   inputs.push_back(options.input);
   if (options.from == "ibus") {
