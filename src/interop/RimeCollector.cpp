@@ -6,17 +6,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-// GCC 12 warns, wrongly, of a member of std::function inside std::regex that may be used
-// uninitialised (with the sanitizers' optimisation).
-// (clang knows no such warning and would stop at its name.)
-#if defined(__clang__)
-#include <regex>
-#else
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <regex>
-#pragma GCC diagnostic pop
-#endif
 #include <set>
 #include <span>
 #include <string_view>
@@ -25,6 +14,7 @@
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
+#include "interop/ExcludePatterns.h"
 #include "interop/SourceLimits.h"
 
 namespace mbgen {
@@ -124,7 +114,7 @@ struct Rule {
 class Collector {
  public:
   Collector(const RimeHead& head, const RimeCollectOptions& options, ImportReport& report)
-      : head_(head), options_(options), report_(report) {
+      : head_(head), options_(options), report_(report), excludes_(head.excludePatterns, report) {
     for (const RimeEncoderRule& r : head.encoderRules) {
       Rule rule;
       rule.minLength = r.minLength;
@@ -138,14 +128,6 @@ class Collector {
       maxRuleLength_ = std::max(maxRuleLength_, r.maxLength);
     }
     maxRuleLength_ = std::min(maxRuleLength_, kMaxPhraseLength);
-    for (const std::string& pattern : head.excludePatterns) {
-      try {
-        excludes_.emplace_back(pattern);
-      } catch (const std::regex_error&) {
-        report_.warn({}, "encoder: the exclude pattern " + QuotedUtf8(pattern) +
-                             " is no regular expression; it excludes nothing");
-      }
-    }
   }
 
   void run(const std::deque<RimeBody>& bodies, ForeignTable& table) {
@@ -325,8 +307,7 @@ class Collector {
     if (excludes_.empty()) return false;
     const auto known = excludedCodes_.find(code);
     if (known != excludedCodes_.end()) return known->second;
-    bool match = false;
-    for (const std::regex& pattern : excludes_) match = match || std::regex_match(code, pattern);
+    const bool match = excludes_.matches(code);
     excludedCodes_.emplace(code, match);
     return match;
   }
@@ -794,7 +775,7 @@ class Collector {
   ImportReport& report_;
   std::vector<Rule> rules_;
   int maxRuleLength_ = 0;
-  std::vector<std::regex> excludes_;
+  ExcludePatterns excludes_;
   StringMap<bool> excludedCodes_;
   std::unordered_set<std::string_view> collection_;  // the texts of the rows
   bool wordsOfPhrases_ = false;                      // words_ holds texts of several characters too
