@@ -595,7 +595,7 @@ class Collector {
   class ListNumbers {
    public:
     std::uint32_t of(std::uint64_t key) {
-      if ((count_ + 1) * 2 > slots_.size()) grow();
+      if ((static_cast<std::size_t>(count_) + 1) * 2 > slots_.size()) grow();
       const std::size_t mask = slots_.size() - 1;
       for (std::size_t at = Mix(key) & mask;; at = (at + 1) & mask) {
         Slot& slot = slots_[at];
