@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <vector>
@@ -34,6 +36,10 @@ int Run(int argc, char** argv, std::function<int(int)>& told) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A block of 4 MiB or more is the memory's own and goes back to the system when freed:
+  // the C library would otherwise raise this bound after the first such block is freed,
+  // and keep the later ones of a large import in its heap after they are done with.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
   mbgen::cli::GuardStandardDescriptors();
   std::function<int(int)> told;
   const int status = mbgen::cli::FinishStandardOutput(Run(argc, argv, told));

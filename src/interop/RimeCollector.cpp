@@ -189,8 +189,12 @@ class Collector {
     if (phrases) addVocabularyPhrases();
     collection_ = {};
     if (options_.rowsCollected) options_.rowsCollected();
-    order(table);
+    // What the encoder knows of the words is no longer needed once their stems are found.
     findEncoderStems(table);
+    words_ = {};
+    stems_ = {};
+    excludedCodes_ = {};
+    order(table);
   }
 
  private:
@@ -517,7 +521,7 @@ class Collector {
       for (std::uint32_t i = 0; i < n; ++i) {
         const ForeignEntry& e = table.entries[i];
         const std::uint32_t hash = (flags_[i] & kCheckAgain) != 0 ? HashOf(table.word(e)) : 0;
-        items[next[listOf[i]]++] = {listOf[i], LogWeight(e.weight), i, hash};
+        items[next[listOf[i]]++] = {LogWeight(e.weight), i, hash};
       }
     }
     std::vector<std::uint32_t>().swap(listOf);
@@ -565,18 +569,21 @@ class Collector {
           code);
     }
     if (options_.joinSyllables) orderJoined(placed);
-    // The entries in the order placed, those given again left out.
-    std::vector<ForeignEntry> ordered;
-    ordered.reserve(n - repeated.size());
-    constexpr std::size_t kAhead = 16;  // the entries are far apart: each is fetched early
-    for (std::size_t k = 0; k < n; ++k) {
-      if (k + kAhead < n) __builtin_prefetch(&table.entries[placed[k + kAhead]]);
-      const std::uint32_t i = placed[k];
-      if ((flags_[i] & kDropped) == 0) ordered.push_back(table.entries[i]);
+    // The entries in the order placed, those given again last and then left out; moved in
+    // place, as a second list of millions of entries would cost as much again.
+    std::vector<std::uint32_t> target;
+    target.reserve(n);
+    for (std::uint32_t i : placed) {
+      if ((flags_[i] & kDropped) == 0) target.push_back(i);
+    }
+    const std::size_t keptCount = target.size();
+    for (std::uint32_t i : placed) {
+      if ((flags_[i] & kDropped) != 0) target.push_back(i);
     }
     std::vector<std::uint32_t>().swap(placed);
     std::vector<std::uint8_t>().swap(flags_);
-    table.entries = std::move(ordered);
+    PermuteInPlace(table.entries, target);
+    table.entries.resize(keptCount);
     if (options_.joinSyllables) {
       for (ForeignEntry& e : table.entries) {
         const std::string_view code = table.code(e);
@@ -633,9 +640,33 @@ class Collector {
     std::uint32_t count_ = 0;
   };
 
+  // Puts entries[target[k]] at k for every k; `target` is a permutation of the indices.
+  static void PermuteInPlace(std::vector<ForeignEntry>& entries,
+                             const std::vector<std::uint32_t>& target) {
+    std::vector<bool> done(entries.size(), false);
+    for (std::size_t start = 0; start < entries.size(); ++start) {
+      if (done[start]) continue;
+      done[start] = true;
+      if (target[start] == start) continue;
+      const ForeignEntry first = entries[start];
+      std::size_t at = start;
+      for (;;) {
+        const std::size_t from = target[at];
+        if (from == start) {
+          entries[at] = first;
+          break;
+        }
+        // The entry after this one is far away: it is fetched while this one moves.
+        __builtin_prefetch(&entries[target[from]]);
+        entries[at] = entries[from];
+        done[from] = true;
+        at = from;
+      }
+    }
+  }
+
   // An entry as its list is sorted.
   struct ListItem {
-    std::uint32_t list;      // its number
     double logWeight;        // rime compares the logarithms of the weights
     std::uint32_t index;     // in the order collected
     std::uint32_t wordHash;  // of its text, where it is to be checked for being given again
@@ -788,12 +819,12 @@ class Collector {
     // (the caller appends it).
     bool add(const WordCodes& word, std::string_view code) {
       if ((used_ + 1) * 2 > slots_.size()) grow();
-      const std::uint64_t hash = HashOf(&word, code);
+      const auto hash = static_cast<std::uint32_t>(HashOf(&word, code));
       const std::size_t mask = slots_.size() - 1;
       for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         Slot& slot = slots_[at];
         if (slot.word == nullptr) {
-          slot = {hash, &word, static_cast<std::uint32_t>(word.codes.size())};
+          slot = {&word, static_cast<std::uint32_t>(word.codes.size()), hash};
           ++used_;
           return false;
         }
@@ -803,9 +834,9 @@ class Collector {
 
    private:
     struct Slot {
-      std::uint64_t hash = 0;
       const WordCodes* word = nullptr;
       std::uint32_t code = 0;  // its place in the word's codes while they are collected
+      std::uint32_t hash = 0;
     };
     static std::uint64_t HashOf(const WordCodes* word, std::string_view code) {
       std::uint64_t hash = std::hash<std::string_view>{}(code);
