@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "base/Counted.h"
 #include "base/Error.h"
@@ -24,7 +25,8 @@
 namespace mbgen::cli {
 namespace {
 
-ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string& bytes,
+// A database's bytes are handed on to its reader, which frees them once its rows are read.
+ForeignTable ReadForeign(const ForeignImportOptions& options, std::string& bytes,
                          ImportReport& report, std::vector<std::string>& inputs) {
   const bool database = options.from == "ibus" && LooksLikeSqlite(bytes.substr(0, 16));
   if (!database) {
@@ -52,7 +54,7 @@ ForeignTable ReadForeign(const ForeignImportOptions& options, const std::string&
       }
       inputs.push_back(options.userDatabase);
     }
-    if (database) return ReadIbusDatabase(options.input, bytes, report, user);
+    if (database) return ReadIbusDatabase(options.input, std::move(bytes), report, user);
     return ParseIbusText(bytes, options.input, report, user);
   }
   return ParseLibimeText(bytes, options.input, report);
