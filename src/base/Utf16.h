@@ -20,6 +20,9 @@ std::string Utf8FromUtf16(std::u16string_view text);
 // sequence whose bytes are in place but whose value is overlong, a surrogate or beyond
 // U+10FFFF becomes one. For texts of our own and paths.
 std::u16string Utf16FromUtf8(std::string_view text);
+// The same, appended to `out`: a text of millions of entries is made without a string
+// for each.
+void AppendUtf16(std::u16string& out, std::string_view text);
 
 bool IsValidUtf8(std::string_view text);
 

@@ -165,6 +165,7 @@ int RunImportForeign(const ForeignImportOptions& options) {
   std::size_t joinable = 0;
   try {
     const ForeignTable table = ReadForeign(options, bytes, report, inputs);
+    std::string().swap(bytes);  // the table holds what it needs of them
     source = SourceFromForeignTable(table, sourceOptions, report);
     joinable = table.joinable;
   } catch (const Error& e) {

@@ -147,59 +147,68 @@ class Collector {
     }
   }
 
-  void run(const std::vector<RimeRow>& rows, ForeignTable& table) {
-    std::vector<const RimeRow*> toEncode;
-    for (const RimeRow& row : rows) {
-      if (row.code.empty()) toEncode.push_back(&row);
-    }
+  void run(const std::deque<RimeBody>& bodies, ForeignTable& table) {
+    table_ = &table;
+    const bool phrases = options_.vocabulary != nullptr && options_.vocabularyPhrases;
     // The encoder that joins codes takes words of several characters too; the one by
     // rules only single characters.
-    wordsOfPhrases_ =
-        !head_.ruleBasedEncoder &&
-        (!toEncode.empty() || (options_.vocabulary != nullptr && options_.vocabularyPhrases));
-    toEncode.clear();
-    // The texts of the dictionary, whose phrases of the vocabulary are not added.
-    const bool phrases = options_.vocabulary != nullptr && options_.vocabularyPhrases;
-    if (phrases) collection_.reserve(rows.size());
-    for (const RimeRow& row : rows) {
-      if (phrases) collection_.insert(std::string_view(row.text));
-      if (row.code.empty()) {
-        toEncode.push_back(&row);
-        continue;
-      }
-      create(row.text, row.code, row.weight, row.origin, true);
-      if (!row.stem.empty()) {
-        stems_[row.text].insert(row.stem);
-        table.stems.push_back({row.text, row.stem, row.origin});
-      }
+    wordsOfPhrases_ = !head_.ruleBasedEncoder && (options_.someRowUncoded || phrases);
+    std::size_t lines = 0;
+    for (const RimeBody& body : bodies) {
+      lines += static_cast<std::size_t>(std::count(body.text.begin(), body.text.end(), '\n')) + 1;
     }
-    for (const RimeRow* row : toEncode) {
-      if (!encode(row->text, row->weight, row->origin)) {
-        report_.leaveOut(Loss::NoCode, row->origin,
-                         "the text " + QuotedUtf8(row->text) +
+    table.entries.reserve(lines);
+    flags_.reserve(lines);
+    // The texts of the dictionary, whose phrases of the vocabulary are not added.
+    if (phrases) collection_.reserve(lines);
+    struct Uncoded {
+      std::string_view text;
+      std::string_view weight;
+      Place place;
+    };
+    std::vector<Uncoded> toEncode;
+    for (const RimeBody& body : bodies) {
+      const std::uint32_t source = table.sourceOf(body.file);
+      ForEachRimeRow(body, nullptr, [&](const RimeRow& row) {
+        const Place place = table.place(source, static_cast<std::int64_t>(row.line));
+        if (phrases) collection_.insert(row.text);
+        if (row.code.empty()) {
+          toEncode.push_back({row.text, row.weight, place});
+          return;
+        }
+        create(row.text, row.code, row.weight, place, true);
+        if (!row.stem.empty()) {
+          auto stem = stems_.find(row.text);
+          if (stem == stems_.end()) stem = stems_.emplace(std::string(row.text), Codes{}).first;
+          stem->second.insert(std::string(row.stem));
+          table.stems.push_back(
+              {std::string(row.text), std::string(row.stem), {body.file, row.line}});
+        }
+      });
+    }
+    for (const Uncoded& row : toEncode) {
+      if (!encode(row.text, row.weight, row.place)) {
+        report_.leaveOut(Loss::NoCode, table.origin(row.place),
+                         "the text " + QuotedUtf8(row.text) +
                              " has no code, and rime's encoder makes none from the codes of "
                              "its characters",
-                         row->text);
+                         row.text);
       }
     }
-    if (options_.vocabulary != nullptr && options_.vocabularyPhrases) addVocabularyPhrases();
+    if (phrases) addVocabularyPhrases();
     order(table);
     findEncoderStems(table);
   }
 
  private:
-  struct Made {
-    std::string text;
-    std::string code;  // its syllables separated by one blank
-    double weight = 0;
-    Origin origin;                // of a phrase the encoder made
-    const Origin* row = nullptr;  // of an entry of the file: its row's
-    // rime lists codes by their first three syllables: code[0, keyLength)
-    std::size_t keyLength = 0;
-    bool longCode = false;    // four syllables or more
-    bool checkAgain = false;  // one syllable, not yet checked for being given again
-    bool dropped = false;     // given again: rime keeps the first
+  // What the collector knows of an entry beside the table's record of it.
+  enum Flag : std::uint8_t {
+    kLongCode = 1,    // four syllables or more: listed apart from the first three
+    kCheckAgain = 2,  // one syllable, not yet checked for being given again
+    kDropped = 4,     // given again: rime keeps the first
+    kFromFile = 8,    // a row of the file, not a phrase the encoder made
   };
+  using Codes = std::set<std::string>;
 
   // The codes of a word, in byte order, and its whole weight.
   struct WordCodes {
@@ -207,7 +216,7 @@ class Collector {
     double total = 0;
   };
 
-  double weightOf(const std::string& text, std::string_view weight) const {
+  double weightOf(std::string_view text, std::string_view weight) const {
     double value = 0;
     const bool share = weight.ends_with('%');
     if ((weight.empty() || share) && options_.vocabulary != nullptr) {
@@ -225,53 +234,47 @@ class Collector {
 
   // An entry as rime's collector makes it. A text with a one-syllable code counts as a
   // word whose codes form phrases; the same such code again is left out.
-  bool create(const std::string& text, const std::string& code, std::string_view weight,
-              const Origin& origin, bool fromFile) {
+  bool create(std::string_view text, std::string_view code, std::string_view weight, Place place,
+              bool fromFile) {
     const double value = weightOf(text, weight);
-    const std::vector<std::string_view> syllables = Syllables(code);
-    Made made{text, syllables.size() == 1 ? code : Joined(syllables, " "), value, {}};
-    if (fromFile) {
-      made.row = &origin;  // the rows outlive the collection
-    } else {
-      made.origin = origin;
+    const bool single = code.find_first_of(kBlanks) == std::string_view::npos;
+    std::vector<std::string_view> syllables;
+    std::string joined;
+    if (!single) {
+      syllables = Syllables(code);
+      joined = Joined(syllables, " ");
     }
-    made.longCode = syllables.size() > 3;
-    made.keyLength = made.code.size();
-    if (syllables.size() > 3) {
-      made.keyLength = syllables[0].size() + syllables[1].size() + syllables[2].size() + 2;
-    }
-    const bool tracked = syllables.size() == 1 && (CharacterCount(text) == 1 || wordsOfPhrases_);
-    if (syllables.size() == 1) {
-      bool again = false;
-      if (tracked) {
-        WordCodes& word = words_[text];
-        const auto at = std::lower_bound(word.codes.begin(), word.codes.end(), code,
-                                         [](const std::pair<std::string, double>& c,
-                                            const std::string& x) { return c.first < x; });
-        again = at != word.codes.end() && at->first == code;
-        if (!again) {
-          word.codes.insert(at, {code, value});
-          word.total += value;
-        }
-      }
-      if (again) {
+    const bool tracked = single && (CharacterCount(text) == 1 || wordsOfPhrases_);
+    if (tracked) {
+      auto found = words_.find(text);
+      if (found == words_.end()) found = words_.emplace(std::string(text), WordCodes{}).first;
+      WordCodes& word = found->second;
+      const auto at = std::lower_bound(
+          word.codes.begin(), word.codes.end(), code,
+          [](const std::pair<std::string, double>& c, std::string_view x) { return c.first < x; });
+      if (at != word.codes.end() && at->first == code) {
         if (fromFile) {
           report_.leaveOut(
-              Loss::Repeated, origin,
+              Loss::Repeated, table_->origin(place),
               "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again",
               text, code);
         }
         return false;
       }
-    } else if (!options_.joinSyllables) {
+      word.codes.insert(at, {std::string(code), value});
+      word.total += value;
+    } else if (!single && !options_.joinSyllables) {
       Loss kind{};
       if (SourceWordFault(Utf16FromUtf8(text), kind).empty() &&
           SourceCodeFault(Utf16FromUtf8(Joined(syllables, "")), kind, "code").empty()) {
         ++joinable_;
       }
     }
-    made.checkAgain = syllables.size() == 1 && !tracked;
-    made_.push_back(std::move(made));
+    std::uint8_t flags = fromFile ? kFromFile : 0;
+    if (!single && syllables.size() > 3) flags |= kLongCode;
+    if (single && !tracked) flags |= kCheckAgain;
+    table_->add(text, single ? code : std::string_view(joined), value, place);
+    flags_.push_back(flags);
     return true;
   }
 
@@ -311,27 +314,27 @@ class Collector {
     return match;
   }
 
-  bool encode(const std::string& phrase, std::string_view weight, const Origin& origin) {
+  bool encode(std::string_view phrase, std::string_view weight, Place place) {
     const std::vector<std::string_view> characters = CharactersOfUtf8(phrase);
     int limit = kEncoderDfsLimit;
     std::vector<std::string> code;
     if (head_.ruleBasedEncoder) {
       if (static_cast<int>(characters.size()) > maxRuleLength_) return false;
-      return byRules(phrase, characters, 0, code, limit, weight, origin);
+      return byRules(phrase, characters, 0, code, limit, weight, place);
     }
     if (static_cast<int>(characters.size()) > kMaxPhraseLength) return false;
     std::size_t steps = 0;
-    return byJoining(phrase, 0, code, limit, steps, weight, origin);
+    return byJoining(phrase, 0, code, limit, steps, weight, place);
   }
 
-  bool byRules(const std::string& phrase, const std::vector<std::string_view>& characters,
+  bool byRules(std::string_view phrase, const std::vector<std::string_view>& characters,
                std::size_t at, std::vector<std::string>& code, int& limit, std::string_view weight,
-               const Origin& origin) {
+               Place place) {
     if (at == characters.size()) {
       --limit;
       std::string made;
       if (!applyRules(code, made)) return false;
-      create(phrase, made, weight, origin, false);
+      create(phrase, made, weight, place, false);
       return true;
     }
     std::vector<const std::string*> found;
@@ -341,15 +344,15 @@ class Collector {
     for (const std::string& x : codes) {
       if (excluded(x)) continue;
       code.push_back(x);
-      any = byRules(phrase, characters, at + 1, code, limit, weight, origin) || any;
+      any = byRules(phrase, characters, at + 1, code, limit, weight, place) || any;
       code.pop_back();
       if (limit <= 0) return any;
     }
     return any;
   }
 
-  bool byJoining(const std::string& phrase, std::size_t at, std::vector<std::string>& code,
-                 int& limit, std::size_t& steps, std::string_view weight, const Origin& origin) {
+  bool byJoining(std::string_view phrase, std::size_t at, std::vector<std::string>& code,
+                 int& limit, std::size_t& steps, std::string_view weight, Place place) {
     if (at == phrase.size()) {
       --limit;
       std::string joined;
@@ -357,7 +360,7 @@ class Collector {
         if (i > 0) joined += ' ';
         joined += code[i];
       }
-      create(phrase, joined, weight, origin, false);
+      create(phrase, joined, weight, place, false);
       return true;
     }
     if (++steps > kMaxEncoderSteps) {
@@ -369,11 +372,11 @@ class Collector {
     for (std::size_t k = phrase.size() - at; k > 0; --k) {
       // A piece that ends inside a character is no word of the table.
       if (at + k < phrase.size() && IsContinuationByte(phrase[at + k])) continue;
-      if (!translate(std::string_view(phrase).substr(at, k), codes)) continue;
+      if (!translate(phrase.substr(at, k), codes)) continue;
       const std::vector<std::string> these = Copied(codes);
       for (const std::string& x : these) {
         code.push_back(x);
-        any = byJoining(phrase, at + k, code, limit, steps, weight, origin) || any;
+        any = byJoining(phrase, at + k, code, limit, steps, weight, place) || any;
         code.pop_back();
         if (limit <= 0) return any;
       }
@@ -440,6 +443,7 @@ class Collector {
   }
 
   void addVocabularyPhrases() {
+    vocabularySource_ = table_->sourceOf(options_.vocabularyPath);
     for (const RimeVocabularyEntry& e : options_.vocabulary->entries()) {
       if (head_.maxPhraseLength > 0 &&
           CharacterCount(e.phrase) > static_cast<std::size_t>(head_.maxPhraseLength)) {
@@ -450,48 +454,77 @@ class Collector {
         if (!weight || *weight < head_.minPhraseWeight) continue;
       }
       if (collection_.contains(e.phrase)) continue;
-      encode(e.phrase, e.weight, {options_.vocabularyPath, e.line});
+      encode(e.phrase, e.weight,
+             table_->place(vocabularySource_, static_cast<std::int64_t>(e.line)));
     }
+  }
+
+  static double LogWeight(double w) { return std::log(w > 0 ? w : DBL_EPSILON); }
+
+  // The list an entry is listed in: its code, or for a code of four syllables or more the
+  // first three and the blank after them.
+  std::string_view listKey(std::size_t i) const {
+    const std::string_view code = table_->code(table_->entries[i]);
+    if ((flags_[i] & kLongCode) == 0) return code;
+    std::size_t end = 0;
+    for (int k = 0; k < 3; ++k) end = code.find(' ', end) + 1;
+    return code.substr(0, end);
   }
 
   // Within each list of codes, higher weight first; rime compares the logarithms, and
   // sorts with the standard library's sort, which leaves entries of equal weight in an
   // order of its own: the same sort of the same list leaves them alike.
   void order(ForeignTable& table) {
-    std::vector<double> logWeight(made_.size());
-    for (std::size_t i = 0; i < made_.size(); ++i) {
-      const double w = made_[i].weight;
-      logWeight[i] = std::log(w > 0 ? w : DBL_EPSILON);
-    }
+    const std::size_t n = table.entries.size();
     // The lists, each in the order of collection; each sorted list goes back into the
     // places its entries held, so that the entries stay in the order collected but for
     // the order within a list.
-    std::unordered_map<std::string_view, std::uint32_t> listOf;
-    listOf.reserve(made_.size());
-    std::vector<std::uint32_t> list(made_.size());
+    std::vector<std::uint32_t> list(n);
     std::vector<std::uint32_t> sizes;
-    for (std::uint32_t i = 0; i < made_.size(); ++i) {
-      // Codes of four or more syllables are listed apart from the three-syllable code they
-      // begin with: a blank ends their key.
-      const std::string_view k = std::string_view(made_[i].code)
-                                     .substr(0, made_[i].keyLength + (made_[i].longCode ? 1 : 0));
-      const auto [at, added] = listOf.try_emplace(k, static_cast<std::uint32_t>(sizes.size()));
-      if (added) sizes.push_back(0);
-      list[i] = at->second;
-      ++sizes[at->second];
+    {
+      // A key of at most 7 bytes is found as one number (its bytes and its length),
+      // without reading the texts of the keys found before it.
+      std::unordered_map<std::uint64_t, std::uint32_t> shortLists;
+      std::unordered_map<std::string_view, std::uint32_t> longLists;
+      shortLists.reserve(std::min<std::size_t>(n, 1 << 16));
+      for (std::uint32_t i = 0; i < n; ++i) {
+        const std::string_view key = listKey(i);
+        const auto next = static_cast<std::uint32_t>(sizes.size());
+        std::uint32_t found = 0;
+        bool added = false;
+        if (key.size() <= 7) {
+          std::uint64_t packed = key.size();
+          for (char c : key) packed = packed << 8 | static_cast<unsigned char>(c);
+          packed |= static_cast<std::uint64_t>(key.size()) << 56;
+          const auto [at, placedNew] = shortLists.try_emplace(packed, next);
+          found = at->second;
+          added = placedNew;
+        } else {
+          const auto [at, placedNew] = longLists.try_emplace(key, next);
+          found = at->second;
+          added = placedNew;
+        }
+        if (added) sizes.push_back(0);
+        list[i] = found;
+        ++sizes[found];
+      }
     }
     std::vector<std::uint32_t> starts(sizes.size() + 1, 0);
     for (std::size_t g = 0; g < sizes.size(); ++g) starts[g + 1] = starts[g] + sizes[g];
-    std::vector<std::uint32_t> all(made_.size());
+    std::vector<std::uint32_t>().swap(sizes);
+    // `list` becomes the entries grouped by list, each list in the order collected.
     {
       std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-      for (std::uint32_t i = 0; i < made_.size(); ++i) all[next[list[i]]++] = i;
+      std::vector<std::uint32_t> grouped(n);
+      for (std::uint32_t i = 0; i < n; ++i) grouped[next[list[i]]++] = i;
+      list = std::move(grouped);
     }
-    std::vector<std::uint32_t> placed(made_.size());
+    const std::vector<std::uint32_t>& all = list;
+    std::vector<std::uint32_t> placed(n);
     std::vector<std::uint32_t> places;
-    std::vector<std::uint32_t> kept;
+    std::vector<std::pair<double, std::uint32_t>> kept;
     std::unordered_set<std::string_view> texts;
-    for (std::size_t g = 0; g < sizes.size(); ++g) {
+    for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
       const std::size_t begin = starts[g];
       const std::size_t end = starts[g + 1];
       if (end - begin == 1) {
@@ -503,49 +536,107 @@ class Collector {
       dropRepeated(places, texts);
       kept.clear();
       for (std::uint32_t i : places) {
-        if (!made_[i].dropped) kept.push_back(i);
+        if ((flags_[i] & kDropped) == 0) kept.emplace_back(LogWeight(table.entries[i].weight), i);
       }
       if (head_.sortByWeight) {
+        // The same comparisons, and so the same order of equal weights, as a sort of the
+        // entries by their logarithms.
         std::sort(kept.begin(), kept.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return logWeight[a] > logWeight[b]; });
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
       }
       std::size_t k = 0;
-      for (std::uint32_t i : kept) placed[places[k++]] = i;
+      for (const auto& [log, i] : kept) placed[places[k++]] = i;
       for (std::uint32_t i : places) {
-        if (made_[i].dropped) placed[places[k++]] = i;
+        if ((flags_[i] & kDropped) != 0) placed[places[k++]] = i;
       }
     }
-    if (options_.joinSyllables) orderJoined(placed, logWeight);
-    table.entries.clear();
-    table.entries.reserve(made_.size());
+    std::vector<std::uint32_t>().swap(list);
+    std::vector<std::uint32_t>().swap(starts);
+    if (options_.joinSyllables) orderJoined(placed);
+    // The entries in the order placed, those given again last and then left out.
+    std::size_t keptCount = 0;
+    for (std::uint32_t i : placed) keptCount += (flags_[i] & kDropped) == 0 ? 1 : 0;
+    std::vector<std::uint32_t> target;
+    target.reserve(n);
     for (std::uint32_t i : placed) {
-      Made& m = made_[i];
-      if (m.dropped) continue;
-      if (options_.joinSyllables) std::erase(m.code, ' ');
-      const Origin& origin = m.row != nullptr ? *m.row : m.origin;
-      table.add(m.text, m.code, m.weight,
-                table.place(table.sourceOf(origin.file), static_cast<std::int64_t>(origin.line)));
+      if ((flags_[i] & kDropped) == 0) target.push_back(i);
+    }
+    for (std::uint32_t i : placed) {
+      if ((flags_[i] & kDropped) != 0) target.push_back(i);
+    }
+    std::vector<std::uint32_t>().swap(placed);
+    PermuteInPlace(table.entries, target);
+    table.entries.resize(keptCount);
+    std::vector<std::uint8_t>().swap(flags_);
+    if (options_.joinSyllables) {
+      for (ForeignEntry& e : table.entries) {
+        const std::string_view code = table.code(e);
+        if (code.find(' ') == std::string_view::npos) continue;
+        std::string joined(code);
+        std::erase(joined, ' ');
+        e.code = table.texts.add(joined);
+      }
     }
     table.orderByWeight = false;  // the order is made here
     table.implicitStem = ImplicitStem::LongestCode;
     table.joinable = joinable_;
   }
 
+  // Puts entries[target[k]] at k for every k; `target` is a permutation of the indices.
+  static void PermuteInPlace(std::vector<ForeignEntry>& entries,
+                             const std::vector<std::uint32_t>& target) {
+    std::vector<bool> done(entries.size(), false);
+    for (std::size_t start = 0; start < entries.size(); ++start) {
+      if (done[start]) continue;
+      done[start] = true;
+      if (target[start] == start) continue;
+      const ForeignEntry first = entries[start];
+      std::size_t at = start;
+      for (;;) {
+        const std::size_t from = target[at];
+        if (from == start) {
+          entries[at] = first;
+          break;
+        }
+        entries[at] = entries[from];
+        done[from] = true;
+        at = from;
+      }
+    }
+  }
+
   // Of the entries of one list (in the order collected), a one-syllable code given to
   // the same text again is left out, as rime's collector does.
   void dropRepeated(const std::vector<std::uint32_t>& places,
                     std::unordered_set<std::string_view>& texts) {
-    texts.clear();
+    // A short list is searched; a long one, which a hostile table may make of all its
+    // entries, hashed.
+    constexpr std::size_t kFew = 16;
+    const bool hashed = places.size() > kFew;
+    if (hashed) texts = {};
+    std::size_t seen = 0;  // the entries checked so far: places[0, seen) hold them in order
+    std::uint32_t checked[kFew];
     for (std::uint32_t i : places) {
-      Made& m = made_[i];
-      if (!m.checkAgain) continue;
-      if (texts.insert(m.text).second) continue;
-      m.dropped = true;
-      if (m.row != nullptr) {
+      if ((flags_[i] & kCheckAgain) == 0) continue;
+      const ForeignEntry& e = table_->entries[i];
+      const std::string_view text = table_->word(e);
+      bool again = false;
+      if (hashed) {
+        again = !texts.insert(text).second;
+      } else {
+        for (std::size_t k = 0; k < seen && !again; ++k) {
+          again = table_->word(table_->entries[checked[k]]) == text;
+        }
+        if (!again) checked[seen++] = i;
+      }
+      if (!again) continue;
+      flags_[i] |= kDropped;
+      if ((flags_[i] & kFromFile) != 0) {
+        const std::string_view code = table_->code(e);
         report_.leaveOut(
-            Loss::Repeated, *m.row,
-            "the text " + QuotedUtf8(m.text) + " with the code " + QuotedUtf8(m.code) + " again",
-            m.text, m.code);
+            Loss::Repeated, table_->origin(e.place),
+            "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again", text,
+            code);
       }
     }
   }
@@ -554,10 +645,12 @@ class Collector {
   // input rime's lookup merges the lists of each reading, in the order of their
   // syllables: it takes the best head by weight (as the table stores it, a float), and
   // on a tie it goes on with the list it took last.
-  void orderJoined(std::vector<std::uint32_t>& placed, const std::vector<double>& logWeight) {
-    std::vector<std::string> joined(made_.size());
-    for (std::uint32_t i = 0; i < made_.size(); ++i) {
-      joined[i] = made_[i].code;
+  void orderJoined(std::vector<std::uint32_t>& placed) {
+    const std::vector<ForeignEntry>& entries = table_->entries;
+    auto code = [&](std::uint32_t i) { return table_->code(entries[i]); };
+    std::vector<std::string> joined(entries.size());
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+      joined[i] = code(i);
       std::erase(joined[i], ' ');
     }
     // Places, by joined code; within one, by the syllables (stable: each list keeps its
@@ -566,7 +659,7 @@ class Collector {
     for (std::uint32_t p = 0; p < places.size(); ++p) places[p] = p;
     std::stable_sort(places.begin(), places.end(), [&](std::uint32_t a, std::uint32_t b) {
       const int c = joined[placed[a]].compare(joined[placed[b]]);
-      return c != 0 ? c < 0 : made_[placed[a]].code < made_[placed[b]].code;
+      return c != 0 ? c < 0 : code(placed[a]) < code(placed[b]);
     });
     struct List {
       std::size_t begin;
@@ -580,7 +673,7 @@ class Collector {
       std::size_t end = begin + 1;
       lists.assign(1, {begin, begin});
       while (end < places.size() && joined[entry(end)] == joined[entry(begin)]) {
-        if (made_[entry(end)].code != made_[entry(end - 1)].code) {
+        if (code(entry(end)) != code(entry(end - 1))) {
           lists.back().end = end;
           lists.push_back({end, end});
         }
@@ -589,7 +682,7 @@ class Collector {
       lists.back().end = end;
       if (lists.size() > 1) {
         auto weight = [&](const List& l) {
-          return static_cast<double>(static_cast<float>(logWeight[entry(l.begin)]));
+          return static_cast<double>(static_cast<float>(LogWeight(entries[entry(l.begin)].weight)));
         };
         auto better = [&](const List& a, const List& b) {
           if (a.begin >= a.end) return false;
@@ -647,17 +740,19 @@ class Collector {
   std::unordered_set<std::string_view> collection_;  // the texts of the rows
   bool wordsOfPhrases_ = false;                      // words_ holds texts of several characters too
   StringMap<WordCodes> words_;
-  StringMap<std::set<std::string>> stems_;
-  std::deque<Made> made_;
+  StringMap<Codes> stems_;
+  ForeignTable* table_ = nullptr;    // the entries collected, in the order collected
+  std::vector<std::uint8_t> flags_;  // beside them
+  std::uint32_t vocabularySource_ = 0;
   std::size_t joinable_ = 0;
 };
 
 }  // namespace
 
-void CollectRimeEntries(const RimeHead& head, const std::vector<RimeRow>& rows,
+void CollectRimeEntries(const RimeHead& head, const std::deque<RimeBody>& bodies,
                         const RimeCollectOptions& options, ForeignTable& table,
                         ImportReport& report) {
-  Collector(head, options, report).run(rows, table);
+  Collector(head, options, report).run(bodies, table);
 }
 
 }  // namespace mbgen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,12 @@ struct RimeCollectOptions {
   std::string vocabularyPath;                  // its file, for the origins of its phrases
   bool vocabularyPhrases = true;  // add the vocabulary's phrases whose characters are coded
   bool joinSyllables = false;     // "shi jie" becomes "shijie"; otherwise kept with the blank
+  bool someRowUncoded = false;    // some row has no code: rime's encoder codes it
 };
 
-// The entries rime's dictionary compiler makes of a dictionary's rows (its own, then
-// those of the tables it imports), in the order rime lists them within one code:
+// The entries rime's dictionary compiler makes of the rows of a dictionary's bodies (its
+// own, then those of the tables it imports), in the order rime lists them within one
+// code:
 //  - a weight is a number; "N%" is N per cent of the text's weight in the vocabulary,
 //    and an entry without a weight has its vocabulary weight (0 without a vocabulary);
 //  - a single-syllable code given twice to one text counts once;
@@ -33,7 +36,7 @@ struct RimeCollectOptions {
 // rime's encoder takes for it when it forms phrases (of the codes it uses, the longest).
 // `table.joinable` counts the entries of several syllables that --join-syllables would
 // keep.
-void CollectRimeEntries(const RimeHead& head, const std::vector<RimeRow>& rows,
+void CollectRimeEntries(const RimeHead& head, const std::deque<RimeBody>& bodies,
                         const RimeCollectOptions& options, ForeignTable& table,
                         ImportReport& report);
 

@@ -1,6 +1,7 @@
 #include "interop/RimeDictionary.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <set>
 
@@ -61,14 +62,14 @@ class DictionaryReader {
     std::string self = std::filesystem::path(path).filename().string();
     if (self.ends_with(".dict.yaml")) self.resize(self.size() - 10);
     imported_.insert(self);
-    std::vector<RimeRow> rows;
-    const RimeHead head = readOne(bytes, path, rows, 0);
+    const RimeHead head = readOne(bytes, path, 0);
     table.name = head.name;
     table.ruleLines = head.ruleLines;
     RimeVocabulary vocabulary;
     RimeCollectOptions collect;
     collect.vocabularyPhrases = options_.vocabularyPhrases;
     collect.joinSyllables = options_.joinSyllables;
+    collect.someRowUncoded = someRowUncoded_;
     if (head.usePresetVocabulary && options_.loadVocabulary) {
       try {
         const RimeFile file = options_.loadVocabulary(head.vocabulary);
@@ -87,17 +88,16 @@ class DictionaryReader {
                                  "its phrases are not added (--vocabulary FILE names it)");
       }
     }
-    CollectRimeEntries(head, rows, collect, table, report_);
+    CollectRimeEntries(head, bodies_, collect, table, report_);
     return table;
   }
 
  private:
-  RimeHead readOne(std::string_view bytes, const std::string& path, std::vector<RimeRow>& rows,
-                   std::size_t depth) {
-    if (depth == 0) return readFile(bytes, path, rows, depth);
+  RimeHead readOne(std::string_view bytes, const std::string& path, std::size_t depth) {
+    if (depth == 0) return readFile(bytes, path, depth);
     // A fault of an imported table is told with that table's name and line.
     try {
-      return readFile(bytes, path, rows, depth);
+      return readFile(bytes, path, depth);
     } catch (const FileError&) {
       throw;
     } catch (const LineError& e) {
@@ -107,13 +107,18 @@ class DictionaryReader {
     }
   }
 
-  RimeHead readFile(std::string_view bytes, const std::string& path, std::vector<RimeRow>& rows,
-                    std::size_t depth) {
+  // Reads the head and walks the body once, telling its faults; the collector walks it
+  // again. The bytes of the tables imported are kept for that.
+  RimeHead readFile(std::string_view bytes, const std::string& path, std::size_t depth) {
     const std::string_view text = WithoutByteOrderMark(bytes);
     const Split split = SplitDictionary(text);
     if (!IsValidUtf8(split.head)) throw Error("the head is no UTF-8 text");
     RimeHead head = ReadRimeHead(split.head, {path, 1}, report_);
-    ReadRimeBody(split.body, head.columns, {path, split.bodyLine}, rows, report_);
+    const RimeBody& body =
+        bodies_.emplace_back(RimeBody{split.body, head.columns, path, split.bodyLine});
+    ForEachRimeRow(body, &report_, [&](const RimeRow& row) {
+      if (row.code.empty()) someRowUncoded_ = true;
+    });
     for (const std::string& name : head.importTables) {
       if (!IsPlainTableName(name)) {
         throw Error("import_tables names " + QuotedUtf8(name) +
@@ -124,8 +129,8 @@ class DictionaryReader {
         throw Error("import_tables go more than " + std::to_string(kMaxImportDepth) +
                     " tables deep");
       }
-      const RimeFile file = load_(name);
-      readOne(file.bytes, file.path, rows, depth + 1);
+      RimeFile& file = files_.emplace_back(load_(name));
+      readOne(file.bytes, file.path, depth + 1);
     }
     return head;
   }
@@ -134,6 +139,9 @@ class DictionaryReader {
   ImportReport& report_;
   const RimeReadOptions& options_;
   std::set<std::string> imported_;
+  std::deque<RimeFile> files_;   // the tables imported, whose bodies are walked again
+  std::deque<RimeBody> bodies_;  // of the dictionary, then of each table it imports
+  bool someRowUncoded_ = false;  // a row without a code, which rime's encoder codes
 };
 
 }  // namespace

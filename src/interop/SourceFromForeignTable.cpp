@@ -31,11 +31,9 @@ std::string Show(std::u16string_view text) {
 // Up to this many words of one code are compared one by one.
 constexpr std::size_t kFewWords = 16;
 
-// A code of at most 12 key characters as two numbers, six keys each: every key its rank
-// among the keys in the order of CompareCodesAsCompiled (a..z folded to A..Z), from 1, and 0
-// past the code's end, so that a code that is the start of another comes first.
-using CodeKey = std::pair<std::uint64_t, std::uint64_t>;
-
+// Every key's rank among the keys in the order of CompareCodesAsCompiled (a..z folded
+// to A..Z), from 1; 0 for what is no key, and past a code's end, so that a code that is
+// the start of another comes first.
 constexpr std::array<std::uint8_t, 128> kKeyRanks = [] {
   std::array<std::uint8_t, 128> ranks{};
   std::uint8_t next = 1;
@@ -48,22 +46,6 @@ constexpr std::array<std::uint8_t, 128> kKeyRanks = [] {
   return ranks;
 }();
 
-CodeKey KeyOfCode(std::u16string_view code) {
-  std::uint64_t half[2] = {0, 0};
-  for (std::size_t i = 0; i < 12; ++i) {
-    const std::uint64_t rank = i < code.size() && code[i] < 128 ? kKeyRanks[code[i]] : 0;
-    half[i / 6] = (half[i / 6] << 6) | rank;
-  }
-  return {half[0], half[1]};
-}
-
-struct KeptEntry {
-  std::u16string word;
-  std::u16string code;
-  double weight = 0;
-  std::size_t order = 0;
-};
-
 class SourceBuilder {
  public:
   SourceBuilder(const ForeignTable& table, const SourceOptions& options, ImportReport& report)
@@ -71,7 +53,7 @@ class SourceBuilder {
 
   ImportedSource run() {
     keepEntries();
-    if (entries_.empty()) throw Error("no entry of the table can be written as a source entry");
+    if (items_.empty()) throw Error("no entry of the table can be written as a source entry");
     orderEntries();
     keepStems();
     addImplicitStems();
@@ -87,14 +69,24 @@ class SourceBuilder {
   }
 
  private:
+  std::string_view word(std::uint32_t i) const { return table_.word(table_.entries[i]); }
+  std::string_view code(std::uint32_t i) const { return table_.code(table_.entries[i]); }
+
+  // The entries a source can hold, in `items_` (in file order yet); the texts of the
+  // others are checked and reported.
   void keepEntries() {
-    entries_.reserve(table_.entries.size());
+    items_.reserve(table_.entries.size());
+    unit_.assign(table_.entries.size(), 0);
+    std::u16string word;
+    std::u16string code;
     for (std::size_t i = 0; i < table_.entries.size(); ++i) {
       const ForeignEntry& e = table_.entries[i];
       const std::string_view word8 = table_.word(e);
       const std::string_view code8 = table_.code(e);
-      std::u16string word = Utf16FromUtf8(word8);
-      std::u16string code = Utf16FromUtf8(code8);
+      word.clear();
+      code.clear();
+      AppendUtf16(word, word8);
+      AppendUtf16(code, code8);
       if (word.empty()) {
         report_.leaveOut(Loss::NoWord, table_.origin(e.place), "an entry without a word", word8,
                          code8);
@@ -113,16 +105,18 @@ class SourceBuilder {
         report_.leaveOut(kind, table_.origin(e.place), fault, word8, code8);
         continue;
       }
+      // A code kept is of key characters only: its UTF-8 bytes are its units.
       longest_ = std::max(longest_, code.size());
-      for (char16_t u : code) codeKeys_[u] = true;  // keys only, so below 128
-      entries_.push_back({std::move(word), std::move(code), e.weight, i});
+      for (char16_t u : code) codeKeys_[u] = true;
+      items_.push_back({KeyOfCode(code8), static_cast<std::uint32_t>(i), HashOf(word8)});
+      unit_[i] = word.size() == 1 ? word[0] : 0;
     }
   }
 
   void keepStems() {
     std::vector<bool> single(0x10000, false);
     for (std::uint32_t i : order_) {
-      if (entries_[i].word.size() == 1) single[entries_[i].word[0]] = true;
+      if (const char16_t u = unit_[i]; u != 0) single[u] = true;
     }
     for (const ForeignStem& s : table_.stems) {
       const std::u16string character = Utf16FromUtf8(s.character);
@@ -177,22 +171,21 @@ class SourceBuilder {
   // keeps that code.
   void keepEncoderStems(const std::vector<bool>& single) {
     if (table_.encoderStems.empty()) return;
-    std::map<char16_t, std::vector<std::u16string_view>> kept;
+    std::map<char16_t, std::vector<std::string_view>> kept;
     for (std::uint32_t i : order_) {
-      const KeptEntry& e = entries_[i];
-      if (e.word.size() == 1 && single[e.word[0]]) kept[e.word[0]].push_back(e.code);
+      const char16_t u = unit_[i];
+      if (u != 0 && single[u]) kept[u].push_back(code(i));
     }
     for (const ForeignStem& s : table_.encoderStems) {
       const std::u16string character = Utf16FromUtf8(s.character);
-      const std::u16string code = Utf16FromUtf8(s.code);
       if (character.size() != 1 || layout::CharSlot(character[0]) == 0 ||
           stems_.contains(character[0])) {
         continue;
       }
       const auto codes = kept.find(character[0]);
       if (codes == kept.end() || codes->second.size() < 2) continue;
-      if (std::find(codes->second.begin(), codes->second.end(), code) != codes->second.end()) {
-        stems_.emplace(character[0], code);
+      if (std::find(codes->second.begin(), codes->second.end(), s.code) != codes->second.end()) {
+        stems_.emplace(character[0], Utf16FromUtf8(s.code));
       }
     }
   }
@@ -207,79 +200,124 @@ class SourceBuilder {
       bool several = false;
     };
     std::map<char16_t, Codes> codes;
-    std::vector<std::uint32_t> kept = order_;
-    std::sort(kept.begin(), kept.end());  // the order of the file
-    for (std::uint32_t i : kept) {
-      const KeptEntry& e = entries_[i];
-      if (e.word.size() != 1 || layout::CharSlot(e.word[0]) == 0) continue;
-      const auto [it, added] = codes.try_emplace(e.word[0], Codes{i});
+    std::vector<bool> kept(table_.entries.size(), false);
+    for (std::uint32_t i : order_) kept[i] = true;
+    for (std::uint32_t i = 0; i < kept.size(); ++i) {  // in the order of the file
+      const char16_t u = unit_[i];
+      if (!kept[i] || u == 0 || layout::CharSlot(u) == 0) continue;
+      const auto [it, added] = codes.try_emplace(u, Codes{i});
       if (added) continue;
-      const std::u16string& chosen = entries_[it->second.chosen].code;
-      if (chosen == e.code) continue;
+      const std::string_view chosen = code(it->second.chosen);
+      if (chosen == code(i)) continue;
       it->second.several = true;
-      if (e.code.size() > chosen.size()) it->second.chosen = i;
+      if (code(i).size() > chosen.size()) it->second.chosen = i;
     }
     for (const auto& [character, c] : codes) {
-      if (c.several) stems_.try_emplace(character, entries_[c.chosen].code);
+      if (c.several) stems_.try_emplace(character, Utf16FromUtf8(code(c.chosen)));
     }
+  }
+
+  // A code of key characters (each below 128) as a number that orders as
+  // CompareCodesAsCompiled does for its first 10 keys, six bits a key, and its length in
+  // the last four bits.
+  static std::uint64_t KeyOfCode(std::string_view code) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < kKeyedUnits; ++i) {
+      const auto u = i < code.size() ? static_cast<unsigned char>(code[i]) : 0;
+      key = (key << 6) | (u < 128 ? kKeyRanks[u] : 0);
+    }
+    return key << 4 | std::min<std::size_t>(code.size(), 15);
+  }
+  static bool LongerThanKeyed(std::uint64_t key) { return (key & 15) > kKeyedUnits; }
+  // FNV-1a: words of one code are compared as texts only when their hashes agree.
+  static std::uint32_t HashOf(std::string_view text) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+  }
+  static constexpr std::size_t kKeyedUnits = 10;
+
+  // Two codes of key characters in the order of CompareCodesAsCompiled.
+  static bool CodeBefore(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+      const auto ra = kKeyRanks[static_cast<unsigned char>(a[i]) & 0x7F];
+      const auto rb = kKeyRanks[static_cast<unsigned char>(b[i]) & 0x7F];
+      if (ra != rb) return ra < rb;
+    }
+    return a.size() < b.size();
   }
 
   // The order of the source: by code as a compile orders, within one code by weight
   // where the table orders so, then in file order. The same word with the same code a
   // second time adds nothing: the first in this order stays.
   void orderEntries() {
-    order_.resize(entries_.size());
-    for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
     const bool byWeight = table_.orderByWeight;
-    // Each code once as a number that orders as CompareCodesAsCompiled does, so that the
-    // sort of millions of entries compares two integers instead of two texts.
-    std::vector<CodeKey> keys(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) keys[i] = KeyOfCode(entries_[i].code);
-    std::sort(order_.begin(), order_.end(), [&](std::uint32_t ia, std::uint32_t ib) {
-      if (keys[ia] != keys[ib]) return keys[ia] < keys[ib];
-      const KeptEntry& a = entries_[ia];
-      const KeptEntry& b = entries_[ib];
-      if (byWeight && a.weight != b.weight) return a.weight > b.weight;
-      return a.order < b.order;
+    // Codes of at most 10 keys are told apart by their numbers alone; longer ones with the
+    // same first 10 keys by their texts.
+    const auto sameCode = [&](const Item& a, const Item& b) {
+      if (a.key != b.key) return false;
+      return !LongerThanKeyed(a.key) || code(a.index) == code(b.index);
+    };
+    std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) {
+      if ((a.key >> 4) != (b.key >> 4)) return a.key < b.key;
+      if (LongerThanKeyed(a.key) || LongerThanKeyed(b.key)) {
+        const std::string_view ca = code(a.index);
+        const std::string_view cb = code(b.index);
+        if (CodeBefore(ca, cb)) return true;
+        if (CodeBefore(cb, ca)) return false;
+      }
+      if (byWeight) {
+        const double wa = table_.entries[a.index].weight;
+        const double wb = table_.entries[b.index].weight;
+        if (wa != wb) return wa > wb;
+      }
+      return a.index < b.index;
     });
-    std::vector<CodeKey>().swap(keys);
-    std::vector<std::uint32_t> unique;
-    unique.reserve(order_.size());
-    std::size_t groupBegin = 0;  // in unique: the first entry of the current code
-    // The words of the current code, once it has many: a hostile table may give one code
-    // to all its entries.
-    std::unordered_set<std::u16string_view> many;
-    bool useMany = false;
-    for (std::uint32_t i : order_) {
-      const KeptEntry& e = entries_[i];
-      if (groupBegin < unique.size() && entries_[unique[groupBegin]].code != e.code) {
-        groupBegin = unique.size();
-        if (useMany) many = {};
-        useMany = false;
+    // The same word with the same code again is left out; the words of one code are
+    // compared by their hashes first, and a code of many words hashed apart (a hostile
+    // table may give one code to all its entries).
+    order_.reserve(items_.size());
+    std::vector<Item> group;
+    std::unordered_set<std::string_view> many;
+    std::size_t begin = 0;
+    while (begin < items_.size()) {
+      std::size_t end = begin + 1;
+      while (end < items_.size() && sameCode(items_[begin], items_[end])) ++end;
+      group.clear();
+      const bool useMany = end - begin > kFewWords;
+      if (useMany) many = {};
+      for (std::size_t k = begin; k < end; ++k) {
+        const Item& item = items_[k];
+        bool repeated = false;
+        if (useMany) {
+          repeated = !many.insert(word(item.index)).second;
+        } else {
+          for (const Item& before : group) {
+            if (before.wordHash == item.wordHash && word(before.index) == word(item.index)) {
+              repeated = true;
+              break;
+            }
+          }
+          if (!repeated) group.push_back(item);
+        }
+        if (repeated) {
+          const std::uint32_t i = item.index;
+          const ForeignEntry& given = table_.entries[i];
+          report_.leaveOutWith(
+              Loss::Repeated, table_.origin(given.place),
+              [&] {
+                return "the word " + Show(Utf16FromUtf8(word(i))) + " with the code " +
+                       Show(Utf16FromUtf8(code(i))) + " again";
+              },
+              word(i), code(i));
+          continue;
+        }
+        order_.push_back(item.index);
       }
-      if (!useMany && unique.size() - groupBegin >= kFewWords) {
-        for (std::size_t k = groupBegin; k < unique.size(); ++k)
-          many.insert(entries_[unique[k]].word);
-        useMany = true;
-      }
-      bool repeated = useMany && many.contains(e.word);
-      for (std::size_t k = groupBegin; !useMany && k < unique.size() && !repeated; ++k) {
-        repeated = entries_[unique[k]].word == e.word;
-      }
-      if (useMany && !repeated) many.insert(e.word);
-      if (repeated) {
-        const ForeignEntry& given = table_.entries[e.order];
-        report_.leaveOutWith(
-            Loss::Repeated, table_.origin(given.place),
-            [&] {
-              return "the word " + Show(e.word) + " with the code " + Show(e.code) + " again";
-            },
-            table_.word(given), table_.code(given));
-        continue;
-      }
-      unique.push_back(i);
+      begin = end;
     }
-    order_ = std::move(unique);
+    std::vector<Item>().swap(items_);
   }
 
   void chooseKeys() {
@@ -427,14 +465,23 @@ class SourceBuilder {
 
   void writeEntries() {
     std::size_t size = units_.size();
-    for (const KeptEntry& e : entries_) size += e.word.size() + e.code.size() + 2 + 1 + longest_;
+    // At most: a unit for each byte of the texts, a blank and a stem, CR LF.
+    for (std::uint32_t i : order_) size += word(i).size() + code(i).size() + 3 + longest_;
     units_.reserve(size);
-    for (std::uint32_t i : order_) {
-      const KeptEntry& e = entries_[i];
-      units_ += e.word;
-      units_ += e.code;
-      if (e.word.size() == 1) {
-        if (const auto stem = stems_.find(e.word[0]); stem != stems_.end()) {
+    constexpr std::size_t kAhead = 16;  // the entries are far apart: their bytes are fetched early
+    for (std::size_t k = 0; k < order_.size(); ++k) {
+      if (k + kAhead < order_.size()) __builtin_prefetch(&table_.entries[order_[k + kAhead]]);
+      if (k + kAhead / 2 < order_.size()) {
+        const ForeignEntry& ahead = table_.entries[order_[k + kAhead / 2]];
+        __builtin_prefetch(table_.word(ahead).data());
+        __builtin_prefetch(table_.code(ahead).data());
+      }
+      const std::uint32_t i = order_[k];
+      const std::string_view w = word(i);
+      AppendUtf16(units_, w);
+      for (char c : code(i)) units_ += static_cast<char16_t>(static_cast<unsigned char>(c));
+      if (const char16_t u = unit_[i]; u != 0) {
+        if (const auto stem = stems_.find(u); stem != stems_.end()) {
           units_ += u' ';
           units_ += stem->second;
         }
@@ -454,7 +501,13 @@ class SourceBuilder {
   const ForeignTable& table_;
   const SourceOptions& options_;
   ImportReport& report_;
-  std::vector<KeptEntry> entries_;
+  struct Item {
+    std::uint64_t key;  // of the code
+    std::uint32_t index;
+    std::uint32_t wordHash;
+  };
+  std::vector<Item> items_;           // the entries kept, before they are ordered
+  std::vector<char16_t> unit_;        // of each entry: its word's one unit, or 0
   std::vector<std::uint32_t> order_;  // the entries kept, in the order of the source
   std::map<char16_t, std::u16string> stems_;
   std::size_t longest_ = 0;

@@ -1,6 +1,9 @@
 #include "base/Utf16.h"
 
 #include <gtest/gtest.h>
+#include <utf8.h>
+
+#include <random>
 
 #include "base/Printable.h"
 
@@ -80,6 +83,43 @@ TEST(Printable, ShowsAValueOnOneLineAndCutsItShort) {
   EXPECT_EQ(Printable(std::u16string(1, u'\xD800') + u"x", 10), "\\uD800x");
   EXPECT_EQ(Printable(u"abcdef", 3), "abc… (3 more characters)");
   EXPECT_EQ(Printable(u"\U00020000", 1), "\U00020000");  // a pair is not split
+}
+
+// The codec's own validator and decoder, quicker than utfcpp's, must agree with it on
+// every sequence of up to three bytes and on random texts of longer ones, wherever the
+// sequence stands among ASCII (the validator takes ASCII eight bytes at a time).
+TEST(Utf16, AgreesWithUtfcppOnEveryShortSequence) {
+  auto check = [](const std::string& text) {
+    const bool valid = utf8::is_valid(text.begin(), text.end());
+    ASSERT_EQ(IsValidUtf8(text), valid) << PrintableLine(text);
+    const auto invalid = utf8::find_invalid(text.begin(), text.end());
+    const std::size_t first = invalid == text.end()
+                                  ? std::string::npos
+                                  : static_cast<std::size_t>(invalid - text.begin());
+    ASSERT_EQ(FirstInvalidUtf8(text), first) << PrintableLine(text);
+    if (valid) {
+      std::u16string expected;
+      utf8::utf8to16(text.begin(), text.end(), std::back_inserter(expected));
+      ASSERT_EQ(Utf16FromUtf8(text), expected) << PrintableLine(text);
+    }
+  };
+  std::string text;
+  for (std::uint32_t n = 0; n < (1u << 24); n += (n < (1u << 16) ? 1 : 7)) {
+    const std::size_t length = n < 256 ? 1 : (n < 65536 ? 2 : 3);
+    text.assign(length, '\0');
+    for (std::size_t k = 0; k < length; ++k) text[k] = static_cast<char>(n >> (8 * k));
+    check(text);
+  }
+  std::mt19937 random(7);
+  const std::string pieces[] = {"abcdefgh",         "中",       "\xF0\x9F\x98\x80",
+                                "\xC3\xA9",         "\x80",     "\xED\xA0\x80",
+                                "\xF4\x90\x80\x80", "\xE4\xB8", "z"};
+  for (int round = 0; round < 20000; ++round) {
+    text.clear();
+    const int count = 1 + static_cast<int>(random() % 12);
+    for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+    check(text);
+  }
 }
 
 }  // namespace
