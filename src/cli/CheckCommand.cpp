@@ -4,6 +4,7 @@
 
 #include "base/Counted.h"
 #include "base/Error.h"
+#include "base/MessageLimit.h"
 #include "base/SourceUnits.h"
 #include "cli/CheckJson.h"
 #include "cli/Commands.h"
@@ -89,11 +90,20 @@ int LintLines(const CheckOptions& options, CheckedSource& read) {
     Report(source, "error: " + error);
     return kIoFailure;
   }
+  // The first five of each kind are named, the rest counted in one line a kind: a source
+  // may have a fault on every one of its million lines.
+  MessageLimit warningLimit;
+  MessageLimit errorLimit;
   for (const LineDiagnostic& diagnostic : *diagnostics) {
     const bool isError = diagnostic.severity == LineDiagnostic::Severity::Error;
+    if (!(isError ? errorLimit : warningLimit).count(diagnostic.kind, diagnostic.message)) continue;
     Report(source + ":" + std::to_string(diagnostic.line),
            std::string(isError ? "error: " : "warning: ") +
                WithFix(diagnostic.message, diagnostic.fix));
+  }
+  for (const std::string& line : warningLimit.unnamed()) Report(source, "warning: " + line);
+  for (const std::string& line : errorLimit.unnamed("error", "errors")) {
+    Report(source, "error: " + line);
   }
   const std::size_t errors = ErrorCount(*diagnostics);
   if (!options.quiet) {
@@ -164,7 +174,8 @@ Command RegisterCheck(CLI::App& app) {
       "second unit is not a key, words cut at 15 units, second codes that are not stored,\n"
       "entries repeated word for word and line feeds that do not end a line; and\n"
       "SOURCE:LINE: error: ... for key errors (compile stops at the first). Lines count from\n"
-      "the first line of the file.\n"
+      "the first line of the file. Of each kind the first five are named, and one line counts\n"
+      "the rest; --json lists them all.\n"
       "With --json: source, description (null when it could not be read: name, maxCodes,\n"
       "keys, wildcard, maxElement, numRules, ruleLines, textStart, textLineFound,\n"
       "sourceUnits, layout, output), verdict (convertible, format-error, some-error,\n"

@@ -63,7 +63,8 @@ Command RegisterEncode(CLI::App& app) {
       "candidate codes. The output is UTF-8 lines phrase<TAB>code, one per candidate code, in\n"
       "the order of PHRASES. A phrase with a character that has no code, or with no rule for\n"
       "its length, is reported (PHRASES:LINE: warning: ...) and skipped; the weight is not\n"
-      "used. Standard error ends with how many phrases were coded.\n" +
+      "used. Of each kind of fault the first five are named, and one line counts the rest.\n"
+      "Standard error ends with how many phrases were coded.\n" +
       ExitStatusFooter({{kOk, "every phrase coded"},
                         {kRejected, "TABLE is rejected, not sound, or has no rule lines"},
                         {kPartly, "a phrase skipped"},
@@ -115,9 +116,10 @@ int RunEncode(const EncodeOptions& options) {
   for (const SkippedPhrase& skip : encoded.skipped) {
     Report(name + ":" + std::to_string(skip.line), "warning: " + skip.reason + "; skipped");
   }
+  for (const std::string& line : encoded.unnamed) Report(name, "warning: " + line);
   const std::size_t coded = encoded.coded;
   const std::size_t codes = encoded.codes;
-  const std::size_t skipped = encoded.skipped.size();
+  const std::size_t skipped = encoded.skippedCount;
   const std::string& out = encoded.text;
 
   std::string summary =

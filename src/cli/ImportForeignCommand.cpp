@@ -25,7 +25,8 @@
 namespace mbgen::cli {
 namespace {
 
-// A database's bytes are handed on to its reader, which frees them once its rows are read.
+// The bytes are handed on to a reader that frees them when it no longer needs them (a
+// rime dictionary's, a database's).
 ForeignTable ReadForeign(const ForeignImportOptions& options, std::string& bytes,
                          ImportReport& report, std::vector<std::string>& inputs) {
   const bool database = options.from == "ibus" && LooksLikeSqlite(bytes.substr(0, 16));
@@ -41,7 +42,7 @@ ForeignTable ReadForeign(const ForeignImportOptions& options, std::string& bytes
     choice.file = options.vocabulary;
     choice.phrases = !options.noVocabulary;
     choice.joinSyllables = options.joinSyllables;
-    return ReadRimeDictionary(options.input, bytes, report, &inputs, choice);
+    return ReadRimeDictionary(options.input, std::move(bytes), report, &inputs, choice);
   }
   inputs.push_back(options.input);
   if (options.from == "ibus") {

@@ -42,11 +42,15 @@ class Linter {
   }
 
  private:
-  void warn(std::size_t line, std::string message, SourceFix fix = SourceFix::None) {
-    diagnostics_.push_back({line, LineDiagnostic::Severity::Warning, std::move(message), fix});
+  // Each line that calls them words a kind of message of its own.
+  void warn(std::size_t line, std::string message, SourceFix fix = SourceFix::None,
+            MessageKind kind = KindHere()) {
+    diagnostics_.push_back(
+        {line, LineDiagnostic::Severity::Warning, std::move(message), fix, kind});
   }
-  void error(std::size_t line, std::string message) {
-    diagnostics_.push_back({line, LineDiagnostic::Severity::Error, std::move(message)});
+  void error(std::size_t line, std::string message, MessageKind kind = KindHere()) {
+    diagnostics_.push_back(
+        {line, LineDiagnostic::Severity::Error, std::move(message), SourceFix::None, kind});
   }
 
   void lint(const EntryLine& line) {
@@ -187,7 +191,8 @@ class Linter {
       m.codes = std::move(f.codes);
       m.lastCode = f.lastCode;
       m.lastLine = f.lastLine;
-      mixed.push_back({f.lastLine, LineDiagnostic::Severity::Warning, MixedFormationCodeText(m)});
+      mixed.push_back({f.lastLine, LineDiagnostic::Severity::Warning, MixedFormationCodeText(m),
+                       SourceFix::None, KindHere()});
     }
     if (mixed.empty()) return;
     const auto byLine = [](const LineDiagnostic& a, const LineDiagnostic& b) {

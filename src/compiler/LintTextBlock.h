@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/MessageLimit.h"
 #include "base/SourceNote.h"
 #include "source/TSourceSettings.h"
 
@@ -17,6 +18,7 @@ struct LineDiagnostic {
   Severity severity = Severity::Warning;
   std::string message;              // UTF-8, lower case
   SourceFix fix = SourceFix::None;  // worded after the message by the face that shows it
+  MessageKind kind;                 // the place that words it, for the limit of each kind
 };
 
 // Reads the text block from settings.TextStart on as the scanner does and says, line by

@@ -10,12 +10,21 @@ namespace mbgen {
 
 std::string MixedFormationCodeText(const MixedFormationCode& mixed) {
   const std::u16string character(1, mixed.character);
+  // A character may have a million lines: the first codes are named,
+  // the rest counted.
+  constexpr std::size_t kNamedCodes = 8;
   std::string codes;
   const std::u16string* longest = nullptr;
-  for (const std::u16string& code : mixed.codes) {
-    if (!codes.empty()) codes += ", ";
-    codes += Quoted(code);
+  for (std::size_t i = 0; i < mixed.codes.size(); ++i) {
+    const std::u16string& code = mixed.codes[i];
+    if (i < kNamedCodes) {
+      if (!codes.empty()) codes += ", ";
+      codes += Quoted(code);
+    }
     if (!longest || code.size() > longest->size()) longest = &code;
+  }
+  if (mixed.codes.size() > kNamedCodes) {
+    codes += " and " + std::to_string(mixed.codes.size() - kNamedCodes) + " more";
   }
   std::string text = "the word-formation code of " + Quoted(character) + " will be " +
                      Quoted(mixed.stored) + ", none of its codes (" + codes +

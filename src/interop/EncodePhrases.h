@@ -20,11 +20,17 @@ struct SkippedPhrase {
 };
 
 struct EncodedPhrases {
-  std::string text;                    // UTF-8 lines phrase<TAB>code, one a candidate code
-  std::vector<NewEntry> entries;       // the same codes as entries, in the same order
-  std::size_t coded = 0;               // phrases that were coded
-  std::size_t codes = 0;               // the codes they got
-  std::vector<SkippedPhrase> skipped;  // in the order of the lines
+  std::string text;               // UTF-8 lines phrase<TAB>code, one a candidate code
+  std::vector<NewEntry> entries;  // the same codes as entries, in the same order
+  std::size_t coded = 0;          // phrases that were coded
+  std::size_t codes = 0;          // the codes they got
+  // The lines skipped, in their order: only the first five of each kind (a list may hold
+  // a million phrases that cannot be coded), the rest counted.
+  std::vector<SkippedPhrase> skipped;
+  std::size_t skippedCount = 0;  // all of them, named or not
+  // One line for each kind with more than were named: "N more warnings of the kind of
+  // the first 5 (REASON) not named".
+  std::vector<std::string> unnamed;
 };
 
 // Codes each phrase of a UTF-8 list (one a line, optionally a tab and a weight, which is

@@ -42,22 +42,12 @@ void ImportReport::leaveOut(Loss kind, const Origin& where, const std::string& t
 
 void ImportReport::warn(const Origin& where, const std::string& text, const char* siteFile,
                         unsigned siteLine) {
-  WarningKind& kind = warnings_[{std::string_view(siteFile), siteLine}];
-  if (kind.count < namedPerKind_) notes_.push_back({where, text});
-  if (kind.count == 0) kind.first = text;
-  ++kind.count;
+  if (warnings_.count({siteFile, siteLine}, text)) notes_.push_back({where, text});
 }
 
 std::vector<ImportNote> ImportReport::notes() const {
   std::vector<ImportNote> all = notes_;
-  for (const auto& [site, kind] : warnings_) {
-    if (kind.count <= namedPerKind_) continue;
-    const std::size_t more = kind.count - namedPerKind_;
-    all.push_back({{},
-                   std::to_string(more) + (more == 1 ? " more warning" : " more warnings") +
-                       " of the kind of the first " + std::to_string(namedPerKind_) + " (" +
-                       kind.first + ") not named"});
-  }
+  for (std::string& line : warnings_.unnamed()) all.push_back({{}, std::move(line)});
   return all;
 }
 

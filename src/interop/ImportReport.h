@@ -3,12 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "base/MessageLimit.h"
 #include "interop/ForeignTable.h"
 
 namespace mbgen {
@@ -50,7 +49,8 @@ struct ImportNote {
 // The messages of one import, in the order they arose.
 class ImportReport {
  public:
-  explicit ImportReport(std::size_t namedPerKind = 5) : namedPerKind_(namedPerKind) {}
+  explicit ImportReport(std::size_t namedPerKind = kNamedPerKind)
+      : namedPerKind_(namedPerKind), warnings_(namedPerKind) {}
 
   // A record left out: counted, named while its kind has fewer than namedPerKind, and
   // listed with its word and code when every loss is kept.
@@ -94,11 +94,7 @@ class ImportReport {
   std::vector<ImportNote> notes_;
   bool keepEvery_ = false;
   std::vector<DroppedRecord> dropped_;
-  struct WarningKind {
-    std::size_t count = 0;
-    std::string first;  // the text of the first warning of the kind
-  };
-  std::map<std::pair<std::string_view, unsigned>, WarningKind> warnings_;
+  MessageLimit warnings_;
 };
 
 }  // namespace mbgen

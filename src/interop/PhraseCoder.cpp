@@ -60,7 +60,7 @@ std::size_t CharacterLength(std::u16string_view text, std::size_t i) {
 
 }  // namespace
 
-std::variant<std::vector<std::u16string>, std::string> PhraseCoder::encode(
+std::variant<std::vector<std::u16string>, PhraseCoder::Fault> PhraseCoder::encode(
     std::u16string_view phrase) const {
   // A phrase may be as long as a file: only the characters that the rule's parts take are
   // held, whatever its length.
@@ -68,7 +68,7 @@ std::variant<std::vector<std::u16string>, std::string> PhraseCoder::encode(
   for (std::size_t i = 0; i < phrase.size(); i += CharacterLength(phrase, i)) ++n;
   const FormationRule* rule = ruleFor(n);
   if (rule == nullptr) {
-    return "no rule is for phrases of " + Counted(n, "character", "characters");
+    return Fault{"no rule is for phrases of " + Counted(n, "character", "characters"), KindHere()};
   }
   // The character each part takes, or n when the phrase has no such character.
   std::vector<std::size_t> taken;
@@ -86,7 +86,9 @@ std::variant<std::vector<std::u16string>, std::string> PhraseCoder::encode(
     const std::size_t length = CharacterLength(phrase, i);
     character.assign(phrase.substr(i, length));
     const auto found = codes_.find(character);
-    if (found == codes_.end()) return "the character " + Quoted(character) + " has no code";
+    if (found == codes_.end()) {
+      return Fault{"the character " + Quoted(character) + " has no code", KindHere()};
+    }
     if (std::find(taken.begin(), taken.end(), k) != taken.end()) takenCodes[k] = &found->second;
     i += length;
   }
@@ -120,7 +122,7 @@ std::variant<std::vector<std::u16string>, std::string> PhraseCoder::encode(
     }
     if (k == 0) break;
   }
-  if (results.empty()) return std::string("the rule gives no code for this phrase");
+  if (results.empty()) return Fault{"the rule gives no code for this phrase", KindHere()};
   return results;
 }
 

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/MessageLimit.h"
 #include "interop/FormationRule.h"
 #include "interop/TableContent.h"
 
@@ -24,9 +25,15 @@ class PhraseCoder {
 
   explicit PhraseCoder(const TableContent& content);
 
+  // Why a phrase has no code, and the kind of that reason.
+  struct Fault {
+    std::string reason;  // UTF-8, lower case
+    MessageKind kind;
+  };
+
   // The candidate codes of a phrase (UTF-16, characters as code points), or why there
   // are none: a character without a code, no rule for its length.
-  std::variant<std::vector<std::u16string>, std::string> encode(std::u16string_view phrase) const;
+  std::variant<std::vector<std::u16string>, Fault> encode(std::u16string_view phrase) const;
 
   const std::vector<FormationRule>& rules() const { return rules_; }
 

@@ -31,6 +31,7 @@ struct RimeBody {
   RimeColumns columns;
   std::string file;
   std::size_t firstLine = 1;
+  bool validUtf8 = false;  // the whole body is UTF-8 text: its lines need no check
 };
 
 namespace rime_body {
@@ -71,7 +72,7 @@ void ForEachRimeRow(const RimeBody& body, ImportReport* report, Visit&& visit) {
       if (line == "# no comment") comments = false;
       continue;
     }
-    if (!IsValidUtf8(line)) {
+    if (!body.validUtf8 && !IsValidUtf8(line)) {
       if (report != nullptr) {
         report->leaveOut(Loss::BadLine, {body.file, number}, "the line is no UTF-8 text");
       }

@@ -6,24 +6,15 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-// GCC 12 warns, wrongly, of a member of std::function inside std::regex that may be used
-// uninitialised (with the sanitizers' optimisation).
-// (clang knows no such warning and would stop at its name.)
-#if defined(__clang__)
-#include <regex>
-#else
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <regex>
-#pragma GCC diagnostic pop
-#endif
 #include <set>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
+#include "interop/ExcludePatterns.h"
 #include "interop/SourceLimits.h"
 
 namespace mbgen {
@@ -123,7 +114,7 @@ struct Rule {
 class Collector {
  public:
   Collector(const RimeHead& head, const RimeCollectOptions& options, ImportReport& report)
-      : head_(head), options_(options), report_(report) {
+      : head_(head), options_(options), report_(report), excludes_(head.excludePatterns, report) {
     for (const RimeEncoderRule& r : head.encoderRules) {
       Rule rule;
       rule.minLength = r.minLength;
@@ -137,14 +128,6 @@ class Collector {
       maxRuleLength_ = std::max(maxRuleLength_, r.maxLength);
     }
     maxRuleLength_ = std::min(maxRuleLength_, kMaxPhraseLength);
-    for (const std::string& pattern : head.excludePatterns) {
-      try {
-        excludes_.emplace_back(pattern);
-      } catch (const std::regex_error&) {
-        report_.warn({}, "encoder: the exclude pattern " + QuotedUtf8(pattern) +
-                             " is no regular expression; it excludes nothing");
-      }
-    }
   }
 
   void run(const std::deque<RimeBody>& bodies, ForeignTable& table) {
@@ -186,6 +169,14 @@ class Collector {
         }
       });
     }
+    // The codes of each word in byte order, for the encoder; from now on each is put in
+    // its place.
+    for (auto& [text, word] : words_) {
+      std::sort(word.codes.begin(), word.codes.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    rowsSorted_ = true;
+    seenCodes_ = {};
     for (const Uncoded& row : toEncode) {
       if (!encode(row.text, row.weight, row.place)) {
         report_.leaveOut(Loss::NoCode, table.origin(row.place),
@@ -196,6 +187,8 @@ class Collector {
       }
     }
     if (phrases) addVocabularyPhrases();
+    collection_ = {};
+    if (options_.rowsCollected) options_.rowsCollected();
     order(table);
     findEncoderStems(table);
   }
@@ -220,7 +213,7 @@ class Collector {
     double value = 0;
     const bool share = weight.ends_with('%');
     if ((weight.empty() || share) && options_.vocabulary != nullptr) {
-      if (const std::string* written = options_.vocabulary->weightOf(text)) {
+      if (const std::string_view* written = options_.vocabulary->weightOf(text)) {
         value = RimeNumber(*written).value_or(0);
       }
     }
@@ -249,10 +242,16 @@ class Collector {
       auto found = words_.find(text);
       if (found == words_.end()) found = words_.emplace(std::string(text), WordCodes{}).first;
       WordCodes& word = found->second;
-      const auto at = std::lower_bound(
-          word.codes.begin(), word.codes.end(), code,
-          [](const std::pair<std::string, double>& c, std::string_view x) { return c.first < x; });
-      if (at != word.codes.end() && at->first == code) {
+      // While the rows are collected their codes are appended and found again by hash;
+      // then each word's codes are sorted, and a code the encoder makes is put in place.
+      auto at = word.codes.end();
+      if (rowsSorted_) {
+        at = std::lower_bound(word.codes.begin(), word.codes.end(), code,
+                              [](const std::pair<std::string, double>& c, std::string_view x) {
+                                return c.first < x;
+                              });
+      }
+      if (rowsSorted_ ? at != word.codes.end() && at->first == code : seenCodes_.add(word, code)) {
         if (fromFile) {
           report_.leaveOut(
               Loss::Repeated, table_->origin(place),
@@ -308,8 +307,7 @@ class Collector {
     if (excludes_.empty()) return false;
     const auto known = excludedCodes_.find(code);
     if (known != excludedCodes_.end()) return known->second;
-    bool match = false;
-    for (const std::regex& pattern : excludes_) match = match || std::regex_match(code, pattern);
+    const bool match = excludes_.matches(code);
     excludedCodes_.emplace(code, match);
     return match;
   }
@@ -476,67 +474,52 @@ class Collector {
   // order of its own: the same sort of the same list leaves them alike.
   void order(ForeignTable& table) {
     const std::size_t n = table.entries.size();
-    // The lists, each in the order of collection; each sorted list goes back into the
-    // places its entries held, so that the entries stay in the order collected but for
-    // the order within a list.
-    std::vector<std::uint32_t> list(n);
-    std::vector<std::uint32_t> sizes;
+    // The lists, each in the order of collection: the entries sorted by their list's key
+    // (a number made of its bytes where it has at most 7, else one for each long key)
+    // and then by their place in the collection, each with what its list needs of it, so
+    // that the lists are walked in the order of memory. Each sorted list goes back into
+    // the places its entries held, so that the entries stay in the order collected but
+    // for the order within a list.
+    std::vector<ListItem> items(n);
     {
-      // A key of at most 7 bytes is found as one number (its bytes and its length),
-      // without reading the texts of the keys found before it.
-      std::unordered_map<std::uint64_t, std::uint32_t> shortLists;
-      std::unordered_map<std::string_view, std::uint32_t> longLists;
-      shortLists.reserve(std::min<std::size_t>(n, 1 << 16));
+      std::unordered_map<std::string_view, std::uint64_t> longKeys;
       for (std::uint32_t i = 0; i < n; ++i) {
         const std::string_view key = listKey(i);
-        const auto next = static_cast<std::uint32_t>(sizes.size());
-        std::uint32_t found = 0;
-        bool added = false;
+        std::uint64_t packed = 0;
         if (key.size() <= 7) {
-          std::uint64_t packed = key.size();
           for (char c : key) packed = packed << 8 | static_cast<unsigned char>(c);
           packed |= static_cast<std::uint64_t>(key.size()) << 56;
-          const auto [at, placedNew] = shortLists.try_emplace(packed, next);
-          found = at->second;
-          added = placedNew;
         } else {
-          const auto [at, placedNew] = longLists.try_emplace(key, next);
-          found = at->second;
-          added = placedNew;
+          const auto next = static_cast<std::uint64_t>(longKeys.size());
+          packed = longKeys.try_emplace(key, next).first->second | (std::uint64_t{1} << 63);
         }
-        if (added) sizes.push_back(0);
-        list[i] = found;
-        ++sizes[found];
+        const ForeignEntry& e = table.entries[i];
+        const std::uint32_t hash = (flags_[i] & kCheckAgain) != 0 ? HashOf(table.word(e)) : 0;
+        items[i] = {packed, LogWeight(e.weight), i, hash};
       }
     }
-    std::vector<std::uint32_t> starts(sizes.size() + 1, 0);
-    for (std::size_t g = 0; g < sizes.size(); ++g) starts[g + 1] = starts[g] + sizes[g];
-    std::vector<std::uint32_t>().swap(sizes);
-    // `list` becomes the entries grouped by list, each list in the order collected.
-    {
-      std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-      std::vector<std::uint32_t> grouped(n);
-      for (std::uint32_t i = 0; i < n; ++i) grouped[next[list[i]]++] = i;
-      list = std::move(grouped);
-    }
-    const std::vector<std::uint32_t>& all = list;
+    std::sort(items.begin(), items.end(), [](const ListItem& a, const ListItem& b) {
+      return a.key != b.key ? a.key < b.key : a.index < b.index;
+    });
     std::vector<std::uint32_t> placed(n);
-    std::vector<std::uint32_t> places;
     std::vector<std::pair<double, std::uint32_t>> kept;
-    std::unordered_set<std::string_view> texts;
-    for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
-      const std::size_t begin = starts[g];
-      const std::size_t end = starts[g + 1];
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> hashes;
+    // The entries given again, with the first entry of their list: told in the order the
+    // lists were first met.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated;
+    for (std::size_t begin = 0; begin < n;) {
+      std::size_t end = begin + 1;
+      while (end < n && items[end].key == items[begin].key) ++end;
       if (end - begin == 1) {
-        placed[all[begin]] = all[begin];
+        placed[items[begin].index] = items[begin].index;
+        begin = end;
         continue;
       }
-      places.assign(all.begin() + static_cast<std::ptrdiff_t>(begin),
-                    all.begin() + static_cast<std::ptrdiff_t>(end));
-      dropRepeated(places, texts);
+      const std::span<const ListItem> list(items.data() + begin, end - begin);
+      dropRepeated(list, hashes, repeated);
       kept.clear();
-      for (std::uint32_t i : places) {
-        if ((flags_[i] & kDropped) == 0) kept.emplace_back(LogWeight(table.entries[i].weight), i);
+      for (const ListItem& item : list) {
+        if ((flags_[item.index] & kDropped) == 0) kept.emplace_back(item.logWeight, item.index);
       }
       if (head_.sortByWeight) {
         // The same comparisons, and so the same order of equal weights, as a sort of the
@@ -545,29 +528,37 @@ class Collector {
                   [](const auto& a, const auto& b) { return a.first > b.first; });
       }
       std::size_t k = 0;
-      for (const auto& [log, i] : kept) placed[places[k++]] = i;
-      for (std::uint32_t i : places) {
-        if ((flags_[i] & kDropped) != 0) placed[places[k++]] = i;
+      for (const auto& [log, i] : kept) placed[list[k++].index] = i;
+      for (const ListItem& item : list) {
+        if ((flags_[item.index] & kDropped) != 0) placed[list[k++].index] = item.index;
       }
+      begin = end;
     }
-    std::vector<std::uint32_t>().swap(list);
-    std::vector<std::uint32_t>().swap(starts);
+    std::vector<ListItem>().swap(items);
+    std::sort(repeated.begin(), repeated.end());
+    for (const auto& [first, i] : repeated) {
+      if ((flags_[i] & kFromFile) == 0) continue;
+      const ForeignEntry& e = table.entries[i];
+      const std::string_view text = table.word(e);
+      const std::string_view code = table.code(e);
+      report_.leaveOut(
+          Loss::Repeated, table.origin(e.place),
+          "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again", text,
+          code);
+    }
     if (options_.joinSyllables) orderJoined(placed);
-    // The entries in the order placed, those given again last and then left out.
-    std::size_t keptCount = 0;
-    for (std::uint32_t i : placed) keptCount += (flags_[i] & kDropped) == 0 ? 1 : 0;
-    std::vector<std::uint32_t> target;
-    target.reserve(n);
-    for (std::uint32_t i : placed) {
-      if ((flags_[i] & kDropped) == 0) target.push_back(i);
-    }
-    for (std::uint32_t i : placed) {
-      if ((flags_[i] & kDropped) != 0) target.push_back(i);
+    // The entries in the order placed, those given again left out.
+    std::vector<ForeignEntry> ordered;
+    ordered.reserve(n - repeated.size());
+    constexpr std::size_t kAhead = 16;  // the entries are far apart: each is fetched early
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k + kAhead < n) __builtin_prefetch(&table.entries[placed[k + kAhead]]);
+      const std::uint32_t i = placed[k];
+      if ((flags_[i] & kDropped) == 0) ordered.push_back(table.entries[i]);
     }
     std::vector<std::uint32_t>().swap(placed);
-    PermuteInPlace(table.entries, target);
-    table.entries.resize(keptCount);
     std::vector<std::uint8_t>().swap(flags_);
+    table.entries = std::move(ordered);
     if (options_.joinSyllables) {
       for (ForeignEntry& e : table.entries) {
         const std::string_view code = table.code(e);
@@ -582,63 +573,52 @@ class Collector {
     table.joinable = joinable_;
   }
 
-  // Puts entries[target[k]] at k for every k; `target` is a permutation of the indices.
-  static void PermuteInPlace(std::vector<ForeignEntry>& entries,
-                             const std::vector<std::uint32_t>& target) {
-    std::vector<bool> done(entries.size(), false);
-    for (std::size_t start = 0; start < entries.size(); ++start) {
-      if (done[start]) continue;
-      done[start] = true;
-      if (target[start] == start) continue;
-      const ForeignEntry first = entries[start];
-      std::size_t at = start;
-      for (;;) {
-        const std::size_t from = target[at];
-        if (from == start) {
-          entries[at] = first;
-          break;
+  // An entry as its list is sorted.
+  struct ListItem {
+    std::uint64_t key;       // of its list
+    double logWeight;        // rime compares the logarithms of the weights
+    std::uint32_t index;     // in the order collected
+    std::uint32_t wordHash;  // of its text, where it is to be checked for being given again
+  };
+
+  // Of the entries of one list (in the order collected), a one-syllable code given to
+  // the same text again is left out, as rime's collector does. The texts are compared
+  // where their hashes agree: a list may hold all the entries of a hostile table.
+  void dropRepeated(std::span<const ListItem> list,
+                    std::vector<std::pair<std::uint32_t, std::uint32_t>>& hashes,
+                    std::vector<std::pair<std::uint32_t, std::uint32_t>>& repeated) {
+    hashes.clear();
+    for (std::uint32_t k = 0; k < list.size(); ++k) {
+      if ((flags_[list[k].index] & kCheckAgain) != 0) hashes.emplace_back(list[k].wordHash, k);
+    }
+    if (hashes.size() < 2) return;
+    std::sort(hashes.begin(), hashes.end());
+    const auto text = [&](std::uint32_t k) { return table_->word(table_->entries[list[k].index]); };
+    for (std::size_t a = 0; a < hashes.size();) {
+      std::size_t b = a + 1;
+      while (b < hashes.size() && hashes[b].first == hashes[a].first) ++b;
+      // Within one hash, in the order collected: each whose text an earlier one's equals.
+      for (std::size_t x = a + 1; x < b; ++x) {
+        for (std::size_t y = a; y < x; ++y) {
+          const std::uint32_t earlier = list[hashes[y].second].index;
+          if ((flags_[earlier] & kDropped) == 0 &&
+              text(hashes[y].second) == text(hashes[x].second)) {
+            const std::uint32_t i = list[hashes[x].second].index;
+            flags_[i] |= kDropped;
+            repeated.emplace_back(list[0].index, i);
+            break;
+          }
         }
-        entries[at] = entries[from];
-        done[from] = true;
-        at = from;
       }
+      a = b;
     }
   }
 
-  // Of the entries of one list (in the order collected), a one-syllable code given to
-  // the same text again is left out, as rime's collector does.
-  void dropRepeated(const std::vector<std::uint32_t>& places,
-                    std::unordered_set<std::string_view>& texts) {
-    // A short list is searched; a long one, which a hostile table may make of all its
-    // entries, hashed.
-    constexpr std::size_t kFew = 16;
-    const bool hashed = places.size() > kFew;
-    if (hashed) texts = {};
-    std::size_t seen = 0;  // the entries checked so far: places[0, seen) hold them in order
-    std::uint32_t checked[kFew];
-    for (std::uint32_t i : places) {
-      if ((flags_[i] & kCheckAgain) == 0) continue;
-      const ForeignEntry& e = table_->entries[i];
-      const std::string_view text = table_->word(e);
-      bool again = false;
-      if (hashed) {
-        again = !texts.insert(text).second;
-      } else {
-        for (std::size_t k = 0; k < seen && !again; ++k) {
-          again = table_->word(table_->entries[checked[k]]) == text;
-        }
-        if (!again) checked[seen++] = i;
-      }
-      if (!again) continue;
-      flags_[i] |= kDropped;
-      if ((flags_[i] & kFromFile) != 0) {
-        const std::string_view code = table_->code(e);
-        report_.leaveOut(
-            Loss::Repeated, table_->origin(e.place),
-            "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again", text,
-            code);
-      }
-    }
+  // FNV-1a, for telling texts apart before they are compared.
+  static std::uint32_t HashOf(std::string_view text) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
   }
 
   // Joined, codes of different syllables become one ("bian" and "bi an"). For such an
@@ -735,11 +715,59 @@ class Collector {
   ImportReport& report_;
   std::vector<Rule> rules_;
   int maxRuleLength_ = 0;
-  std::vector<std::regex> excludes_;
+  ExcludePatterns excludes_;
   StringMap<bool> excludedCodes_;
   std::unordered_set<std::string_view> collection_;  // the texts of the rows
   bool wordsOfPhrases_ = false;                      // words_ holds texts of several characters too
-  StringMap<WordCodes> words_;
+  StringMap<WordCodes> words_;  // the nodes stay where they are: seenCodes_ points to them
+  // The code of each word, once: an open-addressed table of (word, code) by their hash,
+  // so that a word of thousands of codes finds a code given again at once.
+  class SeenCodes {
+   public:
+    // Whether the word has the code already; if not, it is recorded as the word's next
+    // (the caller appends it).
+    bool add(const WordCodes& word, std::string_view code) {
+      if ((used_ + 1) * 2 > slots_.size()) grow();
+      const std::uint64_t hash = HashOf(&word, code);
+      const std::size_t mask = slots_.size() - 1;
+      for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        Slot& slot = slots_[at];
+        if (slot.word == nullptr) {
+          slot = {hash, &word, static_cast<std::uint32_t>(word.codes.size())};
+          ++used_;
+          return false;
+        }
+        if (slot.hash == hash && slot.word == &word && Code(slot) == code) return true;
+      }
+    }
+
+   private:
+    struct Slot {
+      std::uint64_t hash = 0;
+      const WordCodes* word = nullptr;
+      std::uint32_t code = 0;  // its place in the word's codes while they are collected
+    };
+    static std::uint64_t HashOf(const WordCodes* word, std::string_view code) {
+      std::uint64_t hash = std::hash<std::string_view>{}(code);
+      return hash ^ (reinterpret_cast<std::uintptr_t>(word) * 0x9E3779B97F4A7C15ull);
+    }
+    static std::string_view Code(const Slot& slot) { return slot.word->codes[slot.code].first; }
+    void grow() {
+      std::vector<Slot> old(std::max<std::size_t>(64, slots_.size() * 2));
+      old.swap(slots_);
+      const std::size_t mask = slots_.size() - 1;
+      for (const Slot& slot : old) {
+        if (slot.word == nullptr) continue;
+        std::size_t at = slot.hash & mask;
+        while (slots_[at].word != nullptr) at = (at + 1) & mask;
+        slots_[at] = slot;
+      }
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+  };
+  SeenCodes seenCodes_;
+  bool rowsSorted_ = false;  // the rows are collected and each word's codes sorted
   StringMap<Codes> stems_;
   ForeignTable* table_ = nullptr;    // the entries collected, in the order collected
   std::vector<std::uint8_t> flags_;  // beside them

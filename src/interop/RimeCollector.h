@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct RimeCollectOptions {
   bool vocabularyPhrases = true;  // add the vocabulary's phrases whose characters are coded
   bool joinSyllables = false;     // "shi jie" becomes "shijie"; otherwise kept with the blank
   bool someRowUncoded = false;    // some row has no code: rime's encoder codes it
+  // Called once the rows are collected, when the bytes of the bodies are no longer needed.
+  std::function<void()> rowsCollected;
 };
 
 // The entries rime's dictionary compiler makes of the rows of a dictionary's bodies (its

@@ -70,6 +70,11 @@ class DictionaryReader {
     collect.vocabularyPhrases = options_.vocabularyPhrases;
     collect.joinSyllables = options_.joinSyllables;
     collect.someRowUncoded = someRowUncoded_;
+    collect.rowsCollected = [this] {
+      bodies_.clear();
+      files_.clear();
+      if (options_.rowsCollected) options_.rowsCollected();
+    };
     if (head.usePresetVocabulary && options_.loadVocabulary) {
       try {
         const RimeFile file = options_.loadVocabulary(head.vocabulary);
@@ -114,8 +119,9 @@ class DictionaryReader {
     const Split split = SplitDictionary(text);
     if (!IsValidUtf8(split.head)) throw Error("the head is no UTF-8 text");
     RimeHead head = ReadRimeHead(split.head, {path, 1}, report_);
-    const RimeBody& body =
-        bodies_.emplace_back(RimeBody{split.body, head.columns, path, split.bodyLine});
+    RimeBody& body = bodies_.emplace_back(RimeBody{split.body, head.columns, path, split.bodyLine});
+    // Its lines are checked one by one only when the whole is not UTF-8 text.
+    body.validUtf8 = IsValidUtf8(body.text);
     ForEachRimeRow(body, &report_, [&](const RimeRow& row) {
       if (row.code.empty()) someRowUncoded_ = true;
     });
@@ -157,9 +163,11 @@ ForeignTable ParseRimeDictionary(std::string_view bytes, const std::string& path
   return DictionaryReader(load, report, options).read(bytes, path);
 }
 
-ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
-                                ImportReport& report, std::vector<std::string>* read,
-                                const RimeVocabularyChoice& choice) {
+namespace {
+
+ForeignTable ReadInFolder(const std::string& path, std::string_view bytes, ImportReport& report,
+                          std::vector<std::string>* read, const RimeVocabularyChoice& choice,
+                          std::string* owned) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   auto remember = [read](const std::string& file) {
     if (read != nullptr) read->push_back(file);
@@ -179,6 +187,7 @@ ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
   };
   remember(path);
   RimeReadOptions options;
+  if (owned != nullptr) options.rowsCollected = [owned] { std::string().swap(*owned); };
   options.vocabularyPhrases = choice.phrases;
   options.joinSyllables = choice.joinSyllables;
   if (!choice.file.empty()) {
@@ -209,6 +218,21 @@ ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
     };
   }
   return ParseRimeDictionary(bytes, path, load, report, options);
+}
+
+}  // namespace
+
+ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
+                                ImportReport& report, std::vector<std::string>* read,
+                                const RimeVocabularyChoice& choice) {
+  return ReadInFolder(path, bytes, report, read, choice, nullptr);
+}
+
+ForeignTable ReadRimeDictionary(const std::string& path, std::string&& bytes, ImportReport& report,
+                                std::vector<std::string>* read,
+                                const RimeVocabularyChoice& choice) {
+  std::string owned = std::move(bytes);
+  return ReadInFolder(path, owned, report, read, choice, &owned);
 }
 
 }  // namespace mbgen

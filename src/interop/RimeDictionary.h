@@ -25,6 +25,8 @@ struct RimeReadOptions {
   std::function<RimeFile(const std::string& name)> loadVocabulary;
   bool vocabularyPhrases = true;  // false: its weights are used, its phrases not added
   bool joinSyllables = false;     // codes "shi jie" become "shijie"
+  // Called once the rows are collected: the dictionary's bytes are no longer read.
+  std::function<void()> rowsCollected;
 };
 
 // A rime dictionary NAME.dict.yaml: the YAML head up to the line "...", then the entries.
@@ -52,6 +54,11 @@ struct RimeVocabularyChoice {
 // first.
 ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
                                 ImportReport& report, std::vector<std::string>* read = nullptr,
+                                const RimeVocabularyChoice& choice = {});
+// The same with the bytes handed over: they are freed, with those of the tables imported,
+// once their rows are collected.
+ForeignTable ReadRimeDictionary(const std::string& path, std::string&& bytes, ImportReport& report,
+                                std::vector<std::string>* read = nullptr,
                                 const RimeVocabularyChoice& choice = {});
 
 // Whether a name of import_tables names a file of the same folder: not empty, no slash,

@@ -21,8 +21,10 @@ std::optional<double> RimeNumber(std::string_view text) {
   return value;
 }
 
-RimeVocabulary RimeVocabulary::Parse(std::string_view bytes) {
+RimeVocabulary RimeVocabulary::Parse(std::string_view given) {
   RimeVocabulary vocabulary;
+  vocabulary.bytes_ = std::make_unique<std::string>(given);
+  const std::string_view bytes = *vocabulary.bytes_;
   std::vector<RimeVocabularyEntry>& entries = vocabulary.entries_;
   bool comments = true;
   ForEachLine(WithoutByteOrderMark(bytes), 1, [&](std::string_view line, std::size_t number) {
@@ -45,7 +47,7 @@ RimeVocabulary RimeVocabulary::Parse(std::string_view bytes) {
       const std::string_view rest = line.substr(tab + 1);
       weight = rest.substr(0, rest.find('\t'));
     }
-    entries.push_back({std::string(phrase), std::string(weight), number});
+    entries.push_back({phrase, weight, number});
     return true;
   });
   // By bytes, and of a phrase given twice the last line only.
@@ -57,20 +59,21 @@ RimeVocabulary RimeVocabulary::Parse(std::string_view bytes) {
   unique.reserve(entries.size());
   for (RimeVocabularyEntry& e : entries) {
     if (!unique.empty() && unique.back().phrase == e.phrase) {
-      unique.back() = std::move(e);
+      unique.back() = e;
     } else {
-      unique.push_back(std::move(e));
+      unique.push_back(e);
     }
   }
   entries = std::move(unique);
-  vocabulary.index_.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) vocabulary.index_.emplace(entries[i].phrase, i);
+  entries.shrink_to_fit();
   return vocabulary;
 }
 
-const std::string* RimeVocabulary::weightOf(std::string_view phrase) const {
-  const auto found = index_.find(phrase);
-  return found == index_.end() ? nullptr : &entries_[found->second].weight;
+const std::string_view* RimeVocabulary::weightOf(std::string_view phrase) const {
+  const auto found = std::lower_bound(
+      entries_.begin(), entries_.end(), phrase,
+      [](const RimeVocabularyEntry& e, std::string_view p) { return e.phrase < p; });
+  return found == entries_.end() || found->phrase != phrase ? nullptr : &found->weight;
 }
 
 }  // namespace mbgen

@@ -1,19 +1,20 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace mbgen {
 
 // One phrase of a rime vocabulary (essay.txt): its text and weight as written ("0" when
 // the line gives none), and the line it comes from.
+// Both point into the vocabulary's own copy of its bytes.
 struct RimeVocabularyEntry {
-  std::string phrase;
-  std::string weight;
+  std::string_view phrase;
+  std::string_view weight;
   std::size_t line = 0;
 };
 
@@ -26,7 +27,7 @@ class RimeVocabulary {
   RimeVocabulary() = default;
   RimeVocabulary(RimeVocabulary&&) = default;
   RimeVocabulary& operator=(RimeVocabulary&&) = default;
-  RimeVocabulary(const RimeVocabulary&) = delete;  // the index points into the entries
+  RimeVocabulary(const RimeVocabulary&) = delete;  // the entries point into its bytes
   RimeVocabulary& operator=(const RimeVocabulary&) = delete;
 
   static RimeVocabulary Parse(std::string_view bytes);
@@ -34,18 +35,12 @@ class RimeVocabulary {
   // The phrases in the order rime walks them: by their bytes, each once.
   const std::vector<RimeVocabularyEntry>& entries() const { return entries_; }
   // The weight written for a phrase, or none when the vocabulary does not hold it.
-  const std::string* weightOf(std::string_view phrase) const;
+  const std::string_view* weightOf(std::string_view phrase) const;
   std::size_t skippedLines() const { return skipped_; }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  std::vector<RimeVocabularyEntry> entries_;
-  std::unordered_map<std::string_view, std::size_t, Hash, std::equal_to<>> index_;
+  std::unique_ptr<std::string> bytes_;        // where it stays when the vocabulary moves
+  std::vector<RimeVocabularyEntry> entries_;  // by phrase: a phrase is found by bisection
   std::size_t skipped_ = 0;
 };
 

@@ -28,9 +28,6 @@ std::string Show(std::u16string_view text) {
   return Quoted(text);
 }
 
-// Up to this many words of one code are compared one by one.
-constexpr std::size_t kFewWords = 16;
-
 // Every key's rank among the keys in the order of CompareCodesAsCompiled (a..z folded
 // to A..Z), from 1; 0 for what is no key, and past a code's end, so that a code that is
 // the start of another comes first.
@@ -79,7 +76,13 @@ class SourceBuilder {
     unit_.assign(table_.entries.size(), 0);
     std::u16string word;
     std::u16string code;
+    constexpr std::size_t kAhead = 8;  // texts far apart in the store are fetched early
     for (std::size_t i = 0; i < table_.entries.size(); ++i) {
+      if (i + kAhead < table_.entries.size()) {
+        const ForeignEntry& ahead = table_.entries[i + kAhead];
+        __builtin_prefetch(table_.word(ahead).data());
+        __builtin_prefetch(table_.code(ahead).data());
+      }
       const ForeignEntry& e = table_.entries[i];
       const std::string_view word8 = table_.word(e);
       const std::string_view code8 = table_.code(e);
@@ -114,9 +117,11 @@ class SourceBuilder {
   }
 
   void keepStems() {
+    // The characters that the source keeps an entry of (no repeated entry is the only
+    // one of its word).
     std::vector<bool> single(0x10000, false);
-    for (std::uint32_t i : order_) {
-      if (const char16_t u = unit_[i]; u != 0) single[u] = true;
+    for (const char16_t u : unit_) {
+      if (u != 0) single[u] = true;
     }
     for (const ForeignStem& s : table_.stems) {
       const std::u16string character = Utf16FromUtf8(s.character);
@@ -199,21 +204,27 @@ class SourceBuilder {
       std::uint32_t chosen;  // the entry whose code is taken
       bool several = false;
     };
-    std::map<char16_t, Codes> codes;
+    constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    std::vector<Codes> codes(0x10000, Codes{kNone});  // by character
     std::vector<bool> kept(table_.entries.size(), false);
     for (std::uint32_t i : order_) kept[i] = true;
     for (std::uint32_t i = 0; i < kept.size(); ++i) {  // in the order of the file
       const char16_t u = unit_[i];
       if (!kept[i] || u == 0 || layout::CharSlot(u) == 0) continue;
-      const auto [it, added] = codes.try_emplace(u, Codes{i});
-      if (added) continue;
-      const std::string_view chosen = code(it->second.chosen);
+      Codes& c = codes[u];
+      if (c.chosen == kNone) {
+        c.chosen = i;
+        continue;
+      }
+      const std::string_view chosen = code(c.chosen);
       if (chosen == code(i)) continue;
-      it->second.several = true;
-      if (code(i).size() > chosen.size()) it->second.chosen = i;
+      c.several = true;
+      if (code(i).size() > chosen.size()) c.chosen = i;
     }
-    for (const auto& [character, c] : codes) {
-      if (c.several) stems_.try_emplace(character, Utf16FromUtf8(code(c.chosen)));
+    for (std::size_t u = 0; u < codes.size(); ++u) {
+      if (codes[u].several) {
+        stems_.try_emplace(static_cast<char16_t>(u), Utf16FromUtf8(code(codes[u].chosen)));
+      }
     }
   }
 
@@ -274,46 +285,50 @@ class SourceBuilder {
       }
       return a.index < b.index;
     });
-    // The same word with the same code again is left out; the words of one code are
-    // compared by their hashes first, and a code of many words hashed apart (a hostile
-    // table may give one code to all its entries).
+    // The same word with the same code again is left out, the first in this order kept.
+    // The words of one code are compared where their hashes agree: a hostile table may
+    // give one code to all its entries.
     order_.reserve(items_.size());
-    std::vector<Item> group;
-    std::unordered_set<std::string_view> many;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> hashes;  // hash, place in the code
+    std::vector<bool> again;
     std::size_t begin = 0;
     while (begin < items_.size()) {
       std::size_t end = begin + 1;
       while (end < items_.size() && sameCode(items_[begin], items_[end])) ++end;
-      group.clear();
-      const bool useMany = end - begin > kFewWords;
-      if (useMany) many = {};
-      for (std::size_t k = begin; k < end; ++k) {
-        const Item& item = items_[k];
-        bool repeated = false;
-        if (useMany) {
-          repeated = !many.insert(word(item.index)).second;
-        } else {
-          for (const Item& before : group) {
-            if (before.wordHash == item.wordHash && word(before.index) == word(item.index)) {
-              repeated = true;
-              break;
+      again.assign(end - begin, false);
+      if (end - begin > 1) {
+        hashes.clear();
+        for (std::size_t k = begin; k < end; ++k) {
+          hashes.emplace_back(items_[k].wordHash, static_cast<std::uint32_t>(k - begin));
+        }
+        std::sort(hashes.begin(), hashes.end());
+        for (std::size_t a = 0; a < hashes.size();) {
+          std::size_t b = a + 1;
+          while (b < hashes.size() && hashes[b].first == hashes[a].first) ++b;
+          for (std::size_t x = a + 1; x < b; ++x) {
+            const std::string_view w = word(items_[begin + hashes[x].second].index);
+            for (std::size_t y = a; y < x && !again[hashes[x].second]; ++y) {
+              again[hashes[x].second] =
+                  !again[hashes[y].second] && word(items_[begin + hashes[y].second].index) == w;
             }
           }
-          if (!repeated) group.push_back(item);
+          a = b;
         }
-        if (repeated) {
-          const std::uint32_t i = item.index;
-          const ForeignEntry& given = table_.entries[i];
-          report_.leaveOutWith(
-              Loss::Repeated, table_.origin(given.place),
-              [&] {
-                return "the word " + Show(Utf16FromUtf8(word(i))) + " with the code " +
-                       Show(Utf16FromUtf8(code(i))) + " again";
-              },
-              word(i), code(i));
+      }
+      for (std::size_t k = begin; k < end; ++k) {
+        const std::uint32_t i = items_[k].index;
+        if (!again[k - begin]) {
+          order_.push_back(i);
           continue;
         }
-        order_.push_back(item.index);
+        const ForeignEntry& given = table_.entries[i];
+        report_.leaveOutWith(
+            Loss::Repeated, table_.origin(given.place),
+            [&] {
+              return "the word " + Show(Utf16FromUtf8(word(i))) + " with the code " +
+                     Show(Utf16FromUtf8(code(i))) + " again";
+            },
+            word(i), code(i));
       }
       begin = end;
     }
@@ -468,6 +483,10 @@ class SourceBuilder {
     // At most: a unit for each byte of the texts, a blank and a stem, CR LF.
     for (std::uint32_t i : order_) size += word(i).size() + code(i).size() + 3 + longest_;
     units_.reserve(size);
+    std::vector<const std::u16string*> stemOf(0x10000, nullptr);  // by character; none for 0
+    for (const auto& [character, stem] : stems_) {
+      if (character != 0) stemOf[character] = &stem;
+    }
     constexpr std::size_t kAhead = 16;  // the entries are far apart: their bytes are fetched early
     for (std::size_t k = 0; k < order_.size(); ++k) {
       if (k + kAhead < order_.size()) __builtin_prefetch(&table_.entries[order_[k + kAhead]]);
@@ -480,11 +499,9 @@ class SourceBuilder {
       const std::string_view w = word(i);
       AppendUtf16(units_, w);
       for (char c : code(i)) units_ += static_cast<char16_t>(static_cast<unsigned char>(c));
-      if (const char16_t u = unit_[i]; u != 0) {
-        if (const auto stem = stems_.find(u); stem != stems_.end()) {
-          units_ += u' ';
-          units_ += stem->second;
-        }
+      if (const std::u16string* stem = stemOf[unit_[i]]; stem != nullptr) {
+        units_ += u' ';
+        units_ += *stem;
       }
       units_ += u"\r\n";
     }

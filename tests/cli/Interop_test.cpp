@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -443,6 +444,54 @@ TEST_F(Interop, SummariesGoToStandardErrorAndQuietLeavesOnlyErrors) {
     EXPECT_EQ(r.err.find("warning") != std::string::npos, c.quietHasWarnings) << c.args[0] << "\n"
                                                                               << r.err;
     EXPECT_EQ(r.err.find(" -> "), std::string::npos) << c.args[0] << "\n" << r.err;
+  }
+}
+
+// A list of phrases that cannot be coded names the first five of each kind and counts the
+// rest in one line a kind; the exit status and the summary count them all.
+TEST_F(Interop, EncodeNamesFiveSkippedPhrasesOfEachKindAndCountsTheRest) {
+  test::WriteFile(Path("r.txt"), test::BytesOf(test::SourceExample()));
+  const std::string noCode = "the phrase '丙丙': the character '丙' has no code";
+  const std::string noRule = "the phrase '甲乙甲': no rule is for phrases of 3 characters";
+  struct Case {
+    std::size_t each;  // phrases of each kind that cannot be coded
+    bool append;
+  };
+  for (const Case& c : {Case{10000, false}, Case{5, false}, Case{6, true}}) {
+    std::string list = "甲乙\n";
+    for (std::size_t i = 0; i < c.each; ++i) list += "丙丙\n甲乙甲\n";
+    const std::string phrases = Path("p.txt");
+    test::WriteFile(phrases, list);
+    const RunResult r =
+        RunMbgen(c.append ? std::vector<std::string>{"encode", "--append", Path("r.txt"), phrases}
+                          : std::vector<std::string>{"encode", Path("r.txt"), phrases});
+    const std::string shown = std::to_string(c.each) + (c.append ? " appended" : "");
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.out, c.append ? "" : "甲乙\tabbc\n") << shown;
+    const std::vector<std::string> err = Lines(r.err);
+    const std::size_t more = c.each - 5;
+    for (const std::string& kind : {noCode, noRule}) {
+      EXPECT_EQ(std::count_if(err.begin(), err.end(),
+                              [&](const std::string& line) {
+                                return line.find(": warning: " + kind + "; skipped") !=
+                                       std::string::npos;
+                              }),
+                5)
+          << shown << "\n"
+          << r.err;
+      EXPECT_EQ(std::count(err.begin(), err.end(),
+                           "mbgen: " + phrases + ": warning: " + std::to_string(more) +
+                               (more == 1 ? " more warning" : " more warnings") +
+                               " of the kind of the first 5 (" + kind + ") not named"),
+                more == 0 ? 0 : 1)
+          << shown << "\n"
+          << r.err;
+    }
+    // Ten named, a count line for each kind with more, the summary.
+    EXPECT_EQ(err.size(), 10u + (more == 0 ? 0 : 2) + 1) << shown << "\n" << r.err;
+    EXPECT_NE(err.back().find("1 phrase coded, 1 code; " + std::to_string(2 * c.each) + " skipped"),
+              std::string::npos)
+        << err.back();
   }
 }
 

@@ -2,6 +2,9 @@
 // standard output and standard error of the built program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "base/Utf16.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
@@ -167,6 +170,88 @@ TEST_F(Tools, CheckLinesReportsInCompilerStyle) {
                        lineFeed +
                        ":7: warning: the second unit of the code 'a\\u000A', '\\u000A', is not a "
                        "key: the entry is filed without a second key\n");
+}
+
+// The lines of a text that hold `words`.
+std::size_t LinesWith(const std::string& text, const std::string& words) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (text.substr(at, end - at).find(words) != std::string::npos) ++count;
+    at = end + 1;
+  }
+  return count;
+}
+
+// The messages of standard error that name a line of `file`: "mbgen: FILE:LINE: ...".
+std::size_t LinesNamed(const std::string& text, const std::string& file) {
+  const std::string head = "mbgen: " + file + ":";
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = text.find(head, at)) != std::string::npos; at += head.size()) {
+    if (at + head.size() < text.size() && std::isdigit(text[at + head.size()])) ++count;
+  }
+  return count;
+}
+
+// A source with a fault on every line names the first five of each kind and counts the
+// rest in one line a kind; the exit status and the counts of the summary are those of all.
+TEST_F(Tools, CheckLinesNamesFiveOfEachKindAndCountsTheRest) {
+  struct Case {
+    std::size_t each;    // lines without a code, and as many repeated entries
+    std::size_t errors;  // lines with a key error
+    int status;
+  };
+  const std::string noCode = "warning: the line is dropped: it has no code";
+  const std::string repeats = "warning: the entry '一' 'a' repeats line 7";
+  const std::string keyError = "error: the code 'x' begins with 'x', which is not a key";
+  for (const Case& c : {Case{10000, 0, 0}, Case{5, 7, 2}, Case{6, 5, 2}}) {
+    std::vector<std::u16string> lines = {u"Name=例",    u"MaxCodes=4", u"UsedCodes=abc",
+                                         u"WildChar=z", u"NumRules=0", u"[Text]",
+                                         u"一a"};
+    for (std::size_t i = 0; i < c.each; ++i) lines.insert(lines.end(), {u"中", u"一a"});
+    for (std::size_t i = 0; i < c.errors; ++i) lines.emplace_back(u"中x");
+    std::u16string text(1, kByteOrderMark);
+    for (const std::u16string& line : lines) text += line + u"\r\n";
+    const std::string source = Write("many.txt", test::BytesOf(text));
+    const Outcome r = Mbgen({"check", "--lines", source});
+    const std::string shown = std::to_string(c.each) + " of each, " + std::to_string(c.errors);
+    EXPECT_EQ(r.status, c.status) << shown;
+    EXPECT_NE(r.out.find("text block   " + std::to_string(2 * c.each) + " warnings, " +
+                         std::to_string(c.errors) + (c.errors == 1 ? " error" : " errors")),
+              std::string::npos)
+        << r.out;
+    // Named: five of each kind, each with its line.
+    EXPECT_EQ(LinesNamed(r.err, source), 10 + std::min<std::size_t>(c.errors, 5)) << shown;
+    for (const std::string& kind : {noCode, repeats}) {
+      EXPECT_EQ(LinesWith(r.err, kind), 5u) << shown << "\n" << r.err;
+      const std::size_t more = c.each - 5;
+      EXPECT_EQ(LinesWith(r.err, "mbgen: " + source + ": warning: " + std::to_string(more) +
+                                     (more == 1 ? " more warning " : " more warnings ") +
+                                     "of the kind of the first 5 (" + kind.substr(9)),
+                more == 0 ? 0u : 1u)
+          << shown << "\n"
+          << r.err;
+    }
+    EXPECT_EQ(LinesWith(r.err, keyError), std::min<std::size_t>(c.errors, 5)) << shown;
+    EXPECT_EQ(LinesWith(r.err, "more errors of the kind of the first 5 (" + keyError.substr(7)),
+              c.errors > 5 ? 1u : 0u)
+        << shown << "\n"
+        << r.err;
+  }
+  // --json is for programs: it lists every finding.
+  std::vector<std::u16string> lines = {u"Name=例",    u"MaxCodes=4", u"UsedCodes=abc",
+                                       u"WildChar=z", u"NumRules=0", u"[Text]"};
+  for (int i = 0; i < 20; ++i) lines.emplace_back(u"中");
+  std::u16string text(1, kByteOrderMark);
+  for (const std::u16string& line : lines) text += line + u"\r\n";
+  const Outcome json = Mbgen({"check", "--json", "--lines", Write("j.txt", test::BytesOf(text))});
+  EXPECT_EQ(json.status, 0);
+  std::size_t listed = 0;
+  for (std::size_t at = 0; (at = json.out.find("it has no code", at)) != std::string::npos; ++at) {
+    ++listed;
+  }
+  EXPECT_EQ(listed, 20u) << json.out;
 }
 
 TEST_F(Tools, ImportMakesASourceOfUtf8AndRefusesInvalidText) {

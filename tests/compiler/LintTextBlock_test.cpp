@@ -125,6 +125,10 @@ TEST(LintTextBlock, NamesACharacterWhoseStoredCodeIsNoneOfItsCodes) {
       {{u"下had had", u"下x"},
        {"line 8: the word-formation code of '下' will be 'xad', none of its codes ('had', "
         "'had', 'x')"}},
+      // Of a character with many lines the first eight codes are named, the rest counted.
+      {{u"下had", u"下x", u"下had", u"下x", u"下had", u"下x", u"下had", u"下x", u"下had", u"下x"},
+       {"line 16: the word-formation code of '下' will be 'xad', none of its codes ('had', "
+        "'x', 'had', 'x', 'had', 'x', 'had', 'x' and 2 more): "}},
       // After the first key error a compile files nothing: nor does the lint follow it.
       {{u"下had", u"中Zz", u"下x"}, {}},
       {{u"下had", u"下x", u"上ab", u"上c"},

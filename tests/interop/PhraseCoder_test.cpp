@@ -23,7 +23,7 @@ TableContent Content() {
 
 std::string Codes(const PhraseCoder& coder, std::u16string_view phrase) {
   const auto result = coder.encode(phrase);
-  if (const auto* why = std::get_if<std::string>(&result)) return "! " + *why;
+  if (const auto* fault = std::get_if<PhraseCoder::Fault>(&result)) return "! " + fault->reason;
   std::string text;
   for (const std::u16string& code : std::get<std::vector<std::u16string>>(result)) {
     if (!text.empty()) text += " ";

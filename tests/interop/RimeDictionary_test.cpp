@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/Error.h"
+#include "interop/ExcludePatterns.h"
 #include "interop/InteropSupport.h"
 #include "interop/RimeBody.h"
 #include "interop/RimeVocabulary.h"
@@ -239,6 +240,64 @@ TEST(RimeVocabulary, AddsItsPhrasesCodedByTheRulesWithinTheLimits) {
   ASSERT_EQ(table.encoderStems.size(), 2u);
   EXPECT_EQ(table.encoderStems[0].character + table.encoderStems[0].code, "乙d'ef");
   EXPECT_EQ(table.encoderStems[1].character + table.encoderStems[1].code, "甲abc");
+}
+
+// The exclude patterns come from the file: each is matched against whole codes in time
+// linear in the code, and one that cannot be matched so is warned of and excludes nothing.
+TEST(RimeVocabulary, ExcludePatternsMatchWholeCodesWhateverTheFileGives) {
+  const std::string longCode(100000, 'a');
+  const std::string nested = std::string(400, '(') + "a*" + std::string(400, ')');
+  std::string tooLarge;
+  while (tooLarge.size() + 11 <= ExcludePatterns::kLongestPattern) tooLarge += "[a-z]{1000}";
+  std::string tooMany;
+  for (std::size_t i = 0; i < ExcludePatterns::kMostPatterns; ++i) tooMany += "'q', ";
+  struct Case {
+    std::string patterns;              // the YAML list
+    std::vector<std::string> phrases;  // the codes 甲乙 gets, in the order of the table
+    std::string warning;               // words of the warning; empty: none
+  };
+  const std::vector<Case> cases = {
+      {"[]", {"aaef", "cdef", "xaef"}, ""},
+      // As rime's own tables have them: the code of a character that begins with x.
+      {"['^x.*$']", {"aaef", "cdef"}, ""},
+      {"['a+', 'x']", {"cdef", "xaef"}, ""},  // whole codes only: 'x' is no code here
+      // What the regular expressions of rime take and a matcher without backtracking does not.
+      {"['(a)\\1']", {"aaef", "cdef", "xaef"}, "is not taken: invalid escape sequence: \\1"},
+      {"['a(?=b)', '^x.*$']", {"aaef", "cdef"}, "is not taken: invalid perl operator: (?="},
+      // Patterns that backtrack for ever on a long code, or nest deeply, finish at once.
+      {"['(a*)*b']", {"aaef", "cdef", "xaef"}, ""},
+      {"['(a|b)*']", {"cdef", "xaef"}, ""},
+      {"['" + nested + "']", {"cdef", "xaef"}, ""},
+      // Past the bounds of a pattern: excluded nothing.
+      {"['" + std::string(ExcludePatterns::kLongestPattern + 1, 'x') + "']",
+       {"aaef", "cdef", "xaef"},
+       "is longer than 1000 bytes; it excludes nothing"},
+      {"['" + tooLarge + "']", {"aaef", "cdef", "xaef"}, "would take more than 1 MB to match"},
+      {"[" + tooMany + "'^x.*$']", {"aaef", "cdef", "xaef"}, "comes after the first 32"},
+  };
+  for (const Case& c : cases) {
+    const std::string dictionary =
+        "---\nname: t\nuse_preset_vocabulary: true\n"
+        "encoder:\n  exclude_patterns: " +
+        c.patterns +
+        "\n  rules:\n    - length_equal: 2\n      formula: \"AaAbBaBb\"\n...\n"
+        "甲\txab\t100\n甲\tcd\t100\n甲\t" +
+        longCode + "\t100\n乙\tef\t100\n";
+    ImportReport report;
+    const ForeignTable table = WithVocabulary(dictionary, "甲乙\t50\n", report);
+    std::vector<std::string> phrases;
+    for (const test::GivenEntry& e : test::EntriesOf(table)) {
+      if (e.word == "甲乙") phrases.push_back(e.code);
+    }
+    const std::string shown = c.patterns.substr(0, 60);
+    EXPECT_EQ(phrases, c.phrases) << shown;
+    if (c.warning.empty()) {
+      EXPECT_TRUE(report.notes().empty()) << shown << ": " << report.notes().front().text;
+    } else {
+      EXPECT_TRUE(test::Named(report, c.warning)) << shown;
+      EXPECT_TRUE(test::Named(report, "it excludes nothing")) << shown;
+    }
+  }
 }
 
 TEST(RimeVocabulary, WithoutRulesJoinsTheSyllablesOfItsCharacters) {
