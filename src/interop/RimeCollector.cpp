@@ -480,9 +480,14 @@ class Collector {
     // that the lists are walked in the order of memory. Each sorted list goes back into
     // the places its entries held, so that the entries stay in the order collected but
     // for the order within a list.
-    std::vector<ListItem> items(n);
+    // Each list gets a number as it is first met, its key found in an open-addressed table
+    // (a key of at most 7 bytes as a number made of them, a longer one by its own number);
+    // then the entries are counted into their lists, each list in the order collected.
+    std::vector<std::uint32_t> listOf(n);
+    std::vector<std::uint32_t> starts;
     {
       std::unordered_map<std::string_view, std::uint64_t> longKeys;
+      ListNumbers numbers;
       for (std::uint32_t i = 0; i < n; ++i) {
         const std::string_view key = listKey(i);
         std::uint64_t packed = 0;
@@ -493,26 +498,40 @@ class Collector {
           const auto next = static_cast<std::uint64_t>(longKeys.size());
           packed = longKeys.try_emplace(key, next).first->second | (std::uint64_t{1} << 63);
         }
-        const ForeignEntry& e = table.entries[i];
-        const std::uint32_t hash = (flags_[i] & kCheckAgain) != 0 ? HashOf(table.word(e)) : 0;
-        items[i] = {packed, LogWeight(e.weight), i, hash};
+        const std::uint32_t list = numbers.of(packed);
+        if (list == starts.size()) starts.push_back(0);
+        listOf[i] = list;
+        ++starts[list];
       }
     }
-    std::sort(items.begin(), items.end(), [](const ListItem& a, const ListItem& b) {
-      return a.key != b.key ? a.key < b.key : a.index < b.index;
-    });
+    std::uint32_t total = 0;
+    for (std::uint32_t& start : starts) {
+      const std::uint32_t size = start;
+      start = total;
+      total += size;
+    }
+    starts.push_back(total);
+    std::vector<ListItem> items(n);
+    {
+      std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        const ForeignEntry& e = table.entries[i];
+        const std::uint32_t hash = (flags_[i] & kCheckAgain) != 0 ? HashOf(table.word(e)) : 0;
+        items[next[listOf[i]]++] = {listOf[i], LogWeight(e.weight), i, hash};
+      }
+    }
+    std::vector<std::uint32_t>().swap(listOf);
     std::vector<std::uint32_t> placed(n);
     std::vector<std::pair<double, std::uint32_t>> kept;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> hashes;
     // The entries given again, with the first entry of their list: told in the order the
     // lists were first met.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated;
-    for (std::size_t begin = 0; begin < n;) {
-      std::size_t end = begin + 1;
-      while (end < n && items[end].key == items[begin].key) ++end;
+    for (std::size_t number = 0; number + 1 < starts.size(); ++number) {
+      const std::size_t begin = starts[number];
+      const std::size_t end = starts[number + 1];
       if (end - begin == 1) {
         placed[items[begin].index] = items[begin].index;
-        begin = end;
         continue;
       }
       const std::span<const ListItem> list(items.data() + begin, end - begin);
@@ -532,7 +551,6 @@ class Collector {
       for (const ListItem& item : list) {
         if ((flags_[item.index] & kDropped) != 0) placed[list[k++].index] = item.index;
       }
-      begin = end;
     }
     std::vector<ListItem>().swap(items);
     std::sort(repeated.begin(), repeated.end());
@@ -573,9 +591,51 @@ class Collector {
     table.joinable = joinable_;
   }
 
+  // The number of each list key, in the order first asked for.
+  class ListNumbers {
+   public:
+    std::uint32_t of(std::uint64_t key) {
+      if ((static_cast<std::size_t>(count_) + 1) * 2 > slots_.size()) grow();
+      const std::size_t mask = slots_.size() - 1;
+      for (std::size_t at = Mix(key) & mask;; at = (at + 1) & mask) {
+        Slot& slot = slots_[at];
+        if (slot.number == kFree) {
+          slot = {key, count_};
+          return count_++;
+        }
+        if (slot.key == key) return slot.number;
+      }
+    }
+
+   private:
+    static constexpr std::uint32_t kFree = 0xFFFFFFFF;
+    struct Slot {
+      std::uint64_t key = 0;
+      std::uint32_t number = kFree;
+    };
+    static std::uint64_t Mix(std::uint64_t key) {
+      key ^= key >> 33;
+      key *= 0xFF51AFD7ED558CCDull;
+      return key ^ (key >> 33);
+    }
+    void grow() {
+      std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
+      old.swap(slots_);
+      const std::size_t mask = slots_.size() - 1;
+      for (const Slot& slot : old) {
+        if (slot.number == kFree) continue;
+        std::size_t at = Mix(slot.key) & mask;
+        while (slots_[at].number != kFree) at = (at + 1) & mask;
+        slots_[at] = slot;
+      }
+    }
+    std::vector<Slot> slots_;
+    std::uint32_t count_ = 0;
+  };
+
   // An entry as its list is sorted.
   struct ListItem {
-    std::uint64_t key;       // of its list
+    std::uint32_t list;      // its number
     double logWeight;        // rime compares the logarithms of the weights
     std::uint32_t index;     // in the order collected
     std::uint32_t wordHash;  // of its text, where it is to be checked for being given again

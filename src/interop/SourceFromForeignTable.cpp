@@ -112,6 +112,7 @@ class SourceBuilder {
       longest_ = std::max(longest_, code.size());
       for (char16_t u : code) codeKeys_[u] = true;
       items_.push_back({KeyOfCode(code8), static_cast<std::uint32_t>(i), HashOf(word8)});
+      keptBytes_ += word8.size() + code8.size();
       unit_[i] = word.size() == 1 ? word[0] : 0;
     }
   }
@@ -177,9 +178,9 @@ class SourceBuilder {
   void keepEncoderStems(const std::vector<bool>& single) {
     if (table_.encoderStems.empty()) return;
     std::map<char16_t, std::vector<std::string_view>> kept;
-    for (std::uint32_t i : order_) {
+    for (std::uint32_t i = 0; i < kept_.size(); ++i) {  // in the order of memory
       const char16_t u = unit_[i];
-      if (u != 0 && single[u]) kept[u].push_back(code(i));
+      if (kept_[i] && u != 0 && single[u]) kept[u].push_back(code(i));
     }
     for (const ForeignStem& s : table_.encoderStems) {
       const std::u16string character = Utf16FromUtf8(s.character);
@@ -205,12 +206,10 @@ class SourceBuilder {
       bool several = false;
     };
     constexpr std::uint32_t kNone = 0xFFFFFFFF;
-    std::vector<Codes> codes(0x10000, Codes{kNone});  // by character
-    std::vector<bool> kept(table_.entries.size(), false);
-    for (std::uint32_t i : order_) kept[i] = true;
-    for (std::uint32_t i = 0; i < kept.size(); ++i) {  // in the order of the file
+    std::vector<Codes> codes(0x10000, Codes{kNone});    // by character
+    for (std::uint32_t i = 0; i < kept_.size(); ++i) {  // in the order of the file
       const char16_t u = unit_[i];
-      if (!kept[i] || u == 0 || layout::CharSlot(u) == 0) continue;
+      if (!kept_[i] || u == 0 || layout::CharSlot(u) == 0) continue;
       Codes& c = codes[u];
       if (c.chosen == kNone) {
         c.chosen = i;
@@ -333,6 +332,8 @@ class SourceBuilder {
       begin = end;
     }
     std::vector<Item>().swap(items_);
+    kept_.assign(table_.entries.size(), false);
+    for (std::uint32_t i : order_) kept_[i] = true;
   }
 
   void chooseKeys() {
@@ -479,10 +480,8 @@ class SourceBuilder {
   }
 
   void writeEntries() {
-    std::size_t size = units_.size();
     // At most: a unit for each byte of the texts, a blank and a stem, CR LF.
-    for (std::uint32_t i : order_) size += word(i).size() + code(i).size() + 3 + longest_;
-    units_.reserve(size);
+    units_.reserve(units_.size() + keptBytes_ + order_.size() * (3 + longest_));
     std::vector<const std::u16string*> stemOf(0x10000, nullptr);  // by character; none for 0
     for (const auto& [character, stem] : stems_) {
       if (character != 0) stemOf[character] = &stem;
@@ -496,10 +495,12 @@ class SourceBuilder {
         __builtin_prefetch(table_.code(ahead).data());
       }
       const std::uint32_t i = order_[k];
-      const std::string_view w = word(i);
-      AppendUtf16(units_, w);
+      const std::size_t wordAt = units_.size();
+      AppendUtf16(units_, word(i));
+      // A word of one unit is a character: it carries its phrase-building code, if any.
+      const std::u16string* stem = units_.size() == wordAt + 1 ? stemOf[units_[wordAt]] : nullptr;
       for (char c : code(i)) units_ += static_cast<char16_t>(static_cast<unsigned char>(c));
-      if (const std::u16string* stem = stemOf[unit_[i]]; stem != nullptr) {
+      if (stem != nullptr) {
         units_ += u' ';
         units_ += *stem;
       }
@@ -524,7 +525,9 @@ class SourceBuilder {
     std::uint32_t wordHash;
   };
   std::vector<Item> items_;           // the entries kept, before they are ordered
+  std::size_t keptBytes_ = 0;         // of their words and codes
   std::vector<char16_t> unit_;        // of each entry: its word's one unit, or 0
+  std::vector<bool> kept_;            // of each entry: whether the source keeps it
   std::vector<std::uint32_t> order_;  // the entries kept, in the order of the source
   std::map<char16_t, std::u16string> stems_;
   std::size_t longest_ = 0;
