@@ -25,6 +25,8 @@
 namespace mbgen::cli {
 namespace {
 
+// The bytes are handed on to a reader that frees them when it no longer needs them (a
+// rime dictionary's, a database's).
 ForeignTable ReadForeign(const ForeignImportOptions& options, std::string& bytes,
                          ImportReport& report, std::vector<std::string>& inputs) {
   const bool database = options.from == "ibus" && LooksLikeSqlite(bytes.substr(0, 16));
@@ -53,7 +55,7 @@ ForeignTable ReadForeign(const ForeignImportOptions& options, std::string& bytes
       }
       inputs.push_back(options.userDatabase);
     }
-    if (database) return ReadIbusDatabase(options.input, bytes, report, user);
+    if (database) return ReadIbusDatabase(options.input, std::move(bytes), report, user);
     return ParseIbusText(bytes, options.input, report, user);
   }
   return ParseLibimeText(bytes, options.input, report);

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
-#include <functional>
-#include <memory>
-#include <numeric>
-#include <unordered_map>
-#include <utility>
+#include <string_view>
+
+#include "base/Error.h"
 
 namespace mbgen {
 namespace {
@@ -49,10 +48,11 @@ std::uint32_t Big5After(std::uint32_t code, std::uint32_t steps) {
   return (index / 157) << 8 | (t < 63 ? t + 0x40 : t - 63 + 0xA1);
 }
 
-// The Big5 codes of the Basic Multilingual Plane, made once.
+// The Big5 codes of the Basic Multilingual Plane, made once; and for every character the
+// place its Big5 code gives it in the order of ties, in 21 bits.
 class Big5Codes {
  public:
-  Big5Codes() : codes_(0x10000, kNoBig5) {
+  Big5Codes() : codes_(0x10000, kNoBig5), ties_(0x10000) {
     for (char32_t c = 0; c < 0x80; ++c) codes_[c] = c << 8;
     const iconv_t cd = iconv_open("BIG5", "UTF-32LE");
     if (cd != reinterpret_cast<iconv_t>(-1)) {
@@ -78,11 +78,28 @@ class Big5Codes {
         codes_[run.first + i] = run.big5 == kNoBig5 ? kNoBig5 : Big5After(run.big5, i);
       }
     }
+    // The characters with a Big5 code first, by it (and by code point where two share
+    // one), numbered from 0; every other character after them all, by its code point.
+    std::vector<char32_t> encoded;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      if (codes_[c] != kNoBig5) encoded.push_back(c);
+    }
+    std::sort(encoded.begin(), encoded.end(), [&](char32_t a, char32_t b) {
+      return codes_[a] != codes_[b] ? codes_[a] < codes_[b] : a < b;
+    });
+    for (char32_t c = 0; c < 0x10000; ++c) ties_[c] = kUnencoded + c;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+      ties_[encoded[i]] = static_cast<std::uint32_t>(i);
+    }
   }
   std::uint32_t operator[](char32_t c) const { return c < codes_.size() ? codes_[c] : kNoBig5; }
+  // Ordered as (Big5 code, code point) are, an unencodable character last.
+  std::uint32_t tie(char32_t c) const { return c < ties_.size() ? ties_[c] : kUnencoded + c; }
 
  private:
+  static constexpr std::uint32_t kUnencoded = 0x10000;  // past every encoded character
   std::vector<std::uint32_t> codes_;
+  std::vector<std::uint32_t> ties_;
 };
 
 const Big5Codes& TheBig5Codes() {
@@ -103,6 +120,159 @@ char32_t FirstCharacter(std::string_view word) {
   return (b0 & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
 }
 
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
+// How many steps ahead a random walk over millions of entries asks for what it will read,
+// so that the waits for memory overlap.
+constexpr std::size_t kAhead = 16;
+
+// An entry's place in the order of candidates, lower first: a key (the frequency, or the
+// user frequency, as a number that orders them), then the tie of the first character,
+// above the entry's index.
+struct Rank {
+  std::uint64_t key;
+  std::uint64_t tieAndIndex;
+};
+
+// A number that puts higher values first.
+std::uint64_t HigherFirst(std::int64_t value) {
+  return ~(static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63));
+}
+std::uint64_t HigherFirst(double value) {
+  if (value == 0) value = 0;  // -0 as 0
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t ascending = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+  return ~ascending;
+}
+
+// A hash of a code and a word: their sizes, then eight bytes at a time, each mixed in by
+// a multiplication; all 64 bits of it mixed at the end.
+std::uint64_t HashOf(std::string_view code, std::string_view word) {
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;
+  std::uint64_t h = (static_cast<std::uint64_t>(code.size()) << 32 | word.size()) * kMix;
+  const auto add = [&](std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); i += 8) {
+      std::uint64_t bytes = 0;
+      std::memcpy(&bytes, text.data() + i, std::min<std::size_t>(8, text.size() - i));
+      h = (h ^ bytes) * kMix;
+      h ^= h >> 32;
+    }
+  };
+  add(code);
+  add(word);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9u;
+  return h ^ (h >> 32);
+}
+
+// The rows of one word with one code count as one, with the highest frequencies of them
+// all: each gets them, in the keys of its rank and in its user key (`userKeys`, beside
+// the ranks, or empty when every user frequency is 0). The rows are found by a table of
+// slots, open addressing: a slot holds an entry's index and the upper half of its hash,
+// which rules out nearly every other entry before its texts are read.
+void GiveEachTheHighestOfItsWord(const ForeignTable& table, std::vector<Rank>& ranks,
+                                 std::vector<std::uint64_t>& userKeys) {
+  const std::vector<ForeignEntry>& entries = table.entries;
+  const std::size_t n = entries.size();
+  std::size_t capacity = 16;
+  while (capacity < n + n / 2) capacity *= 2;  // never more than two thirds full
+  const std::size_t mask = capacity - 1;
+  constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  std::vector<std::uint64_t> slots(capacity, kEmpty);
+  std::vector<std::uint32_t> first(n);  // the first row of the same word and code
+  const auto hashOf = [&](std::size_t i) {
+    return HashOf(table.code(entries[i]), table.word(entries[i]));
+  };
+  // The hashes of the entries ahead, their slots asked for from memory.
+  std::array<std::uint64_t, kAhead> ahead{};
+  for (std::size_t i = 0; i < std::min(n, kAhead); ++i) {
+    ahead[i] = hashOf(i);
+    __builtin_prefetch(&slots[ahead[i] & mask]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t hash = ahead[i % kAhead];
+    if (i + kAhead < n) {
+      ahead[i % kAhead] = hashOf(i + kAhead);
+      __builtin_prefetch(&slots[ahead[i % kAhead] & mask]);
+    }
+    const ForeignEntry& e = entries[i];
+    const std::uint64_t tag = hash & 0xFFFFFFFF00000000u;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const std::uint64_t slot = slots[at];
+      if (slot == kEmpty) {
+        slots[at] = tag | i;
+        first[i] = static_cast<std::uint32_t>(i);
+        break;
+      }
+      if ((slot & 0xFFFFFFFF00000000u) != tag) continue;
+      const auto s = static_cast<std::uint32_t>(slot);
+      const ForeignEntry& other = entries[s];
+      if (other.code.size == e.code.size && other.word.size == e.word.size &&
+          table.code(other) == table.code(e) && table.word(other) == table.word(e)) {
+        first[i] = s;
+        ranks[s].key = std::min(ranks[s].key, ranks[i].key);
+        if (!userKeys.empty()) userKeys[s] = std::min(userKeys[s], userKeys[i]);
+        break;
+      }
+    }
+  }
+  std::vector<std::uint64_t>().swap(slots);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (first[i] == i) continue;
+    ranks[i].key = ranks[first[i]].key;
+    if (!userKeys.empty()) userKeys[i] = userKeys[first[i]];
+  }
+}
+
+// The bytes of a rank that order it, the least significant first: three of the tie,
+// eight of the key. Byte k is (rank.*word >> shift) & 0xFF.
+struct RankByte {
+  std::uint64_t Rank::*word;
+  unsigned shift;
+};
+constexpr std::array<RankByte, 11> kRankBytes{{
+    {&Rank::tieAndIndex, 32},
+    {&Rank::tieAndIndex, 40},
+    {&Rank::tieAndIndex, 48},
+    {&Rank::key, 0},
+    {&Rank::key, 8},
+    {&Rank::key, 16},
+    {&Rank::key, 24},
+    {&Rank::key, 32},
+    {&Rank::key, 40},
+    {&Rank::key, 48},
+    {&Rank::key, 56},
+}};
+constexpr std::size_t kKeyBytes = 3;  // where the bytes of the key begin
+
+// Sorts the ranks by their bytes from `from` on, keeping their order among equal ones: a
+// radix sort, one byte at a time from the least significant, which passes over every byte
+// that all ranks share (most of them, in a real table).
+void SortRanks(std::vector<Rank>& ranks, std::size_t from) {
+  const std::size_t n = ranks.size();
+  if (n < 2) return;
+  using Counts = std::array<std::uint32_t, 256>;  // n < 2^32
+  std::array<Counts, kRankBytes.size()> counts{};
+  for (const Rank& rank : ranks) {
+    for (std::size_t k = from; k < kRankBytes.size(); ++k) {
+      ++counts[k][(rank.*kRankBytes[k].word >> kRankBytes[k].shift) & 0xFF];
+    }
+  }
+  std::vector<Rank> other;
+  for (std::size_t k = from; k < kRankBytes.size(); ++k) {
+    const auto [word, shift] = kRankBytes[k];
+    if (counts[k][(ranks[0].*word >> shift) & 0xFF] == n) continue;  // one value: no order
+    if (other.empty()) other.resize(n);
+    std::array<std::size_t, 256> next{};
+    std::size_t sum = 0;
+    for (unsigned v = 0; v < 256; ++v) {
+      next[v] = sum;
+      sum += counts[k][v];
+    }
+    for (const Rank& rank : ranks) other[next[(rank.*word >> shift) & 0xFF]++] = rank;
+    ranks.swap(other);
+  }
+}
+
 }  // namespace
 
 bool IbusTiesByBig5(std::string_view fileName) {
@@ -117,69 +287,59 @@ std::uint32_t IbusBig5Rank(char32_t character) {
   return TheBig5Codes()[character];
 }
 
-void OrderAsIbusCandidates(ForeignTable& table, const std::vector<std::int64_t>& userFrequencies,
+void OrderAsIbusCandidates(ForeignTable& table, std::vector<std::int64_t> userFrequencies,
                            const std::vector<IbusUserRow>& user, bool tiesByBig5) {
-  std::vector<std::int64_t> userOf = userFrequencies;
-  userOf.resize(table.entries.size(), 0);
-  for (const IbusUserRow& row : user) {
-    table.add(row.word, row.code, static_cast<double>(row.frequency),
-              table.place(table.sourceOf(row.origin.file, "phrases row "), row.row));
-    userOf.push_back(row.userFrequency);
-  }
-  const std::size_t n = table.entries.size();
-  // The highest frequencies of each word with its code, given to all its rows.
-  struct Highest {
-    double frequency;
-    std::int64_t user;
-  };
-  // Looked up once a row: hashed, as a table of millions of rows would spend most of its
-  // import comparing texts in a tree.
-  struct TextsHash {
-    std::size_t operator()(const std::pair<std::string_view, std::string_view>& p) const {
-      const std::size_t a = std::hash<std::string_view>()(p.first);
-      return a ^ (std::hash<std::string_view>()(p.second) + 0x9E3779B97F4A7C15ull + (a << 6) +
-                  (a >> 2));
-    }
-  };
-  std::unordered_map<std::pair<std::string_view, std::string_view>, Highest, TextsHash> highest;
-  highest.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const ForeignEntry& e = table.entries[i];
-    const auto [it, added] =
-        highest.try_emplace({table.code(e), table.word(e)}, Highest{e.weight, userOf[i]});
-    if (!added) {
-      it->second.frequency = std::max(it->second.frequency, e.weight);
-      it->second.user = std::max(it->second.user, userOf[i]);
+  std::vector<std::int64_t>& userOf = userFrequencies;  // beside the entries, or shorter
+  if (!user.empty()) {
+    userOf.resize(table.entries.size(), 0);
+    table.entries.reserve(table.entries.size() + user.size());
+    for (const IbusUserRow& row : user) {
+      table.add(row.word, row.code, static_cast<double>(row.frequency),
+                table.place(table.sourceOf(row.origin.file, "phrases row "), row.row));
+      userOf.push_back(row.userFrequency);
     }
   }
-  struct Key {
-    std::int64_t user;
-    double frequency;
-    std::uint32_t big5;
-    char32_t first;
-  };
-  std::vector<Key> keys(n);
+  std::vector<ForeignEntry>& entries = table.entries;
+  const std::size_t n = entries.size();
+  if (n >= kNoEntry) throw Error("the table holds too many rows to order");
+  // Every entry's rank, its key the frequency's, and the key of its user frequency
+  // where one is not 0.
+  std::vector<Rank> ranks(n);
+  const Big5Codes* big5 = tiesByBig5 ? &TheBig5Codes() : nullptr;
   for (std::size_t i = 0; i < n; ++i) {
-    const ForeignEntry& e = table.entries[i];
-    const Highest& h = highest.at({table.code(e), table.word(e)});
-    const char32_t first = FirstCharacter(table.word(e));
-    keys[i] = {h.user, h.frequency, tiesByBig5 ? IbusBig5Rank(first) : kNoBig5, first};
+    const char32_t first = FirstCharacter(table.word(entries[i]));
+    const std::uint64_t tie = big5 != nullptr ? big5->tie(first) : first;
+    ranks[i] = {HigherFirst(entries[i].weight), tie << 32 | i};
   }
-  highest.clear();
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const Key& x = keys[a];
-    const Key& y = keys[b];
-    if (x.user != y.user) return x.user > y.user;
-    if (x.frequency != y.frequency) return x.frequency > y.frequency;
-    if (x.big5 != y.big5) return x.big5 < y.big5;
-    return x.first < y.first;
-  });
+  std::vector<std::uint64_t> userKeys;
+  if (!userOf.empty()) {
+    userKeys.resize(n, HigherFirst(std::int64_t{0}));
+    for (std::size_t i = 0; i < userOf.size(); ++i) userKeys[i] = HigherFirst(userOf[i]);
+  }
+  std::vector<std::int64_t>().swap(userOf);
+  GiveEachTheHighestOfItsWord(table, ranks, userKeys);
+  // Sorted by the frequency and the tie; then, keeping that order among equals, by the
+  // user frequency. The ranks stand in the order of the rows before, which the sorts keep
+  // among equal ones.
+  SortRanks(ranks, 0);
+  if (!userKeys.empty()) {
+    for (Rank& rank : ranks) rank.key = userKeys[static_cast<std::uint32_t>(rank.tieAndIndex)];
+    std::vector<std::uint64_t>().swap(userKeys);
+    SortRanks(ranks, kKeyBytes);
+  }
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(ranks[k].tieAndIndex);
+  std::vector<Rank>().swap(ranks);
+  // Gathered once into a vector of the final size, each entry asked for from memory a few
+  // steps ahead: many times faster than a permutation in place, whose every step waits
+  // for the one before.
   std::vector<ForeignEntry> ordered;
   ordered.reserve(n);
-  for (std::size_t i : order) ordered.push_back(table.entries[i]);
-  table.entries = std::move(ordered);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) __builtin_prefetch(&entries[order[k + kAhead]]);
+    ordered.push_back(entries[order[k]]);
+  }
+  entries = std::move(ordered);
   table.orderByWeight = false;
 }
 

@@ -33,9 +33,10 @@ std::uint32_t IbusBig5Rank(char32_t character);
 // rows. The rows of one word with one code count as one, with the highest frequencies of
 // them all, where the first of them stands. `user` rows join the table's (a word that
 // only the user database has becomes an entry); `userFrequencies` gives the table's own
-// rows theirs, beside `entries`, or is empty. After it, the entries stand in file order
-// as the framework orders them, and the table no longer orders by weight.
-void OrderAsIbusCandidates(ForeignTable& table, const std::vector<std::int64_t>& userFrequencies,
+// rows theirs, beside `entries`; it may be shorter (the rest have 0) or empty. After it,
+// the entries stand in file order as the framework orders them, and the table no longer
+// orders by weight. Beside the entries it holds at most 44 bytes an entry more.
+void OrderAsIbusCandidates(ForeignTable& table, std::vector<std::int64_t> userFrequencies,
                            const std::vector<IbusUserRow>& user, bool tiesByBig5);
 
 }  // namespace mbgen

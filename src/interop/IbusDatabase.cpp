@@ -3,13 +3,15 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "base/Error.h"
 #include "base/InputFile.h"
@@ -76,8 +78,8 @@ std::optional<std::string> WriteAheadLog(const std::string& path) {
 
 class Reader {
  public:
-  Reader(const std::string& path, std::string_view bytes, ImportReport& report)
-      : path_(path), bytes_(bytes), report_(report) {}
+  Reader(const std::string& path, std::string bytes, ImportReport& report)
+      : path_(path), bytes_(std::move(bytes)), report_(report) {}
 
   ForeignTable read(const std::vector<IbusUserRow>& user) {
     open();
@@ -88,7 +90,9 @@ class Reader {
     std::vector<std::int64_t> userFrequencies;
     readPhrases(table, userFrequencies);
     if (hasTable("goucima")) readGoucima(table);
-    FinishIbusTable(attributes, path_, userFrequencies, user, table, report_);
+    // All is read: the database and its bytes go before the entries are ordered.
+    close();
+    FinishIbusTable(attributes, path_, std::move(userFrequencies), user, table, report_);
     return table;
   }
 
@@ -97,7 +101,10 @@ class Reader {
     requireTable("phrases");
     ForeignTable table;
     std::vector<std::int64_t> userFrequencies;
+    keepRowIds_ = true;
     readPhrases(table, userFrequencies);
+    close();
+    userFrequencies.resize(table.entries.size(), 0);
     std::vector<IbusUserRow> rows;
     rows.reserve(table.entries.size());
     for (std::size_t i = 0; i < table.entries.size(); ++i) {
@@ -116,15 +123,19 @@ class Reader {
   }
 
   // Nothing is ever written beside the database: no journal, no shared-memory file. Its
-  // bytes, read once already, are opened in memory; only when a write-ahead log beside it
-  // holds content is a private copy of both opened, in a folder of our own.
+  // bytes, read once already and ours, are read in place by the database in memory; only
+  // when a write-ahead log beside it holds content is a private copy of both opened, in a
+  // folder of our own.
   void open() {
     sqlite3* db = nullptr;
+    sizeBound_ = bytes_.size();
     if (const std::optional<std::string> log = WriteAheadLog(path_)) {
       copy_.emplace();
       const std::string copy = copy_->path() + "/table.db";
       WriteCopy(copy, bytes_);
       WriteCopy(copy + "-wal", *log);
+      sizeBound_ += log->size();
+      std::string().swap(bytes_);  // the copy holds them now
       const int status =
           sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
       db_.reset(db);
@@ -135,14 +146,13 @@ class Reader {
       db_.reset(db);
       if (status != SQLITE_OK) fail("cannot open the database");
       const auto size = static_cast<sqlite3_int64>(bytes_.size());
-      auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes_.size() + 1));
-      if (image == nullptr) fail("cannot open the database");
-      std::memcpy(image, bytes_.data(), bytes_.size());
+      auto* image = reinterpret_cast<unsigned char*>(bytes_.data());
       // A database kept in write-ahead-log mode reads as well in the older mode, the only
       // one a database in memory has.
       if (size > 19 && image[18] == 2 && image[19] == 2) image[18] = image[19] = 1;
-      if (sqlite3_deserialize(db_.get(), "main", image, size, size,
-                              SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
+      // Read only, and neither freed nor grown by the database: the bytes stay ours, and
+      // outlive it (close()).
+      if (sqlite3_deserialize(db_.get(), "main", image, size, size, SQLITE_DESERIALIZE_READONLY) !=
           SQLITE_OK) {
         fail("cannot open the database");
       }
@@ -157,6 +167,13 @@ class Reader {
       // The copy is ours, but nothing in it needs changing either.
       sqlite3_exec(db_.get(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
     }
+  }
+
+  // The database closed, its bytes and its private copy gone.
+  void close() {
+    db_.reset();
+    copy_.reset();
+    std::string().swap(bytes_);
   }
 
   Statement prepare(const char* sql) {
@@ -222,25 +239,56 @@ class Reader {
     return attributes;
   }
 
-  // The rows in the order of their id, which ibus-table's own reading of the table gives.
+  // The text of a column in place, valid until the statement steps on; none when it is
+  // NULL or no UTF-8.
+  static std::optional<std::string_view> TextInPlace(sqlite3_stmt* statement, int column) {
+    // NULL gives no text, as does no memory for it.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    if (text == nullptr || size < 0) return std::nullopt;
+    const std::string_view value(text, static_cast<std::size_t>(size));
+    if (!IsValidUtf8(value)) return std::nullopt;
+    return value;
+  }
+
+  // The rows in the order of their id, which ibus-table's own reading of the table gives
+  // (the id is the row id: the rows are read in the order they are stored, nothing
+  // sorted). `userFrequencies` stays empty while every row's user frequency is 0.
   void readPhrases(ForeignTable& table, std::vector<std::int64_t>& userFrequencies) {
+    reserveRows(table);
     const Statement statement =
         prepare("SELECT id, tabkeys, phrase, freq, user_freq FROM phrases ORDER BY id");
+    sqlite3_stmt* const row = statement.get();
     const std::uint32_t source = table.sourceOf(path_, "phrases row ");
-    while (step(statement.get(), "table phrases")) {
-      const sqlite3_int64 id = sqlite3_column_int64(statement.get(), 0);
-      const auto code = Text(statement.get(), 1);
-      const auto phrase = Text(statement.get(), 2);
+    while (step(row, "table phrases")) {
+      const sqlite3_int64 id = sqlite3_column_int64(row, 0);
+      const auto code = TextInPlace(row, 1);
+      const auto phrase = TextInPlace(row, 2);
       if (!code || !phrase) {
         report_.leaveOut(Loss::BadLine, {path_, 0, "phrases row " + std::to_string(id)},
                          "tabkeys or phrase is no UTF-8 text");
         continue;
       }
-      table.add(*phrase, *code, static_cast<double>(sqlite3_column_int64(statement.get(), 3)),
+      table.add(*phrase, *code, static_cast<double>(sqlite3_column_int64(row, 3)),
                 table.place(source, id));
-      userFrequencies.push_back(sqlite3_column_int64(statement.get(), 4));
-      rowIds_.push_back(id);
+      if (const sqlite3_int64 userFrequency = sqlite3_column_int64(row, 4);
+          userFrequency != 0 || !userFrequencies.empty()) {
+        userFrequencies.resize(table.entries.size() - 1, 0);
+        userFrequencies.push_back(userFrequency);
+      }
+      if (keepRowIds_) rowIds_.push_back(id);
     }
+  }
+
+  // Room for the entries of every row, counted first, as a table of millions of them
+  // would spend a third of its memory growing; never more than the database's bytes
+  // could hold.
+  void reserveRows(ForeignTable& table) {
+    const Statement count = prepare("SELECT count(*) FROM phrases");
+    if (!step(count.get(), "table phrases")) return;
+    const sqlite3_int64 rows = sqlite3_column_int64(count.get(), 0);
+    if (rows <= 0) return;
+    table.entries.reserve(std::min(static_cast<std::size_t>(rows), sizeBound_));
   }
 
   void readGoucima(ForeignTable& table) {
@@ -259,9 +307,11 @@ class Reader {
   }
 
   const std::string& path_;
-  std::string_view bytes_;
+  std::string bytes_;          // the database's, read in place: destroyed after it is closed
+  std::size_t sizeBound_ = 0;  // the bytes of the database and its log
   ImportReport& report_;
-  std::vector<std::int64_t> rowIds_;   // of the rows read, in order
+  bool keepRowIds_ = false;
+  std::vector<std::int64_t> rowIds_;   // of the rows read, in order, when kept
   std::optional<PrivateFolder> copy_;  // destroyed after the database is closed
   Database db_;
 };
@@ -272,20 +322,18 @@ bool LooksLikeSqlite(const std::string& bytesHead) {
   return bytesHead.starts_with(std::string_view("SQLite format 3\0", 16));
 }
 
-ForeignTable ReadIbusDatabase(const std::string& path, std::string_view bytes, ImportReport& report,
+ForeignTable ReadIbusDatabase(const std::string& path, std::string bytes, ImportReport& report,
                               const std::vector<IbusUserRow>& user) {
-  return Reader(path, bytes, report).read(user);
+  return Reader(path, std::move(bytes), report).read(user);
 }
 
 ForeignTable ReadIbusDatabase(const std::string& path, ImportReport& report,
                               const std::vector<IbusUserRow>& user) {
-  const std::string bytes = InputFile::Open(path).readAll();
-  return ReadIbusDatabase(path, bytes, report, user);
+  return ReadIbusDatabase(path, InputFile::Open(path).readAll(), report, user);
 }
 
 std::vector<IbusUserRow> ReadIbusUserDatabase(const std::string& path, ImportReport& report) {
-  const std::string bytes = InputFile::Open(path).readAll();
-  return Reader(path, bytes, report).readUser();
+  return Reader(path, InputFile::Open(path).readAll(), report).readUser();
 }
 
 }  // namespace mbgen

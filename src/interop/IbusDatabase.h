@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "interop/ForeignTable.h"
@@ -19,8 +18,9 @@ namespace mbgen {
 // database (no journal, no -shm file), so that one on a read-only medium imports too.
 ForeignTable ReadIbusDatabase(const std::string& path, ImportReport& report,
                               const std::vector<IbusUserRow>& user = {});
-// The same from its bytes, read already; `path` finds a write-ahead log beside it.
-ForeignTable ReadIbusDatabase(const std::string& path, std::string_view bytes, ImportReport& report,
+// The same from its bytes, read already; `path` finds a write-ahead log beside it. The
+// database reads the bytes where they are, and they are freed once its rows are read.
+ForeignTable ReadIbusDatabase(const std::string& path, std::string bytes, ImportReport& report,
                               const std::vector<IbusUserRow>& user = {});
 
 // The rows of table phrases of an ibus-table user database (NAME-user.db), opened

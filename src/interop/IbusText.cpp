@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "base/Error.h"
 #include "base/Utf16.h"
@@ -187,7 +188,7 @@ std::string BareFileName(const std::string& path) {
 }  // namespace
 
 void FinishIbusTable(const IbusAttributes& attributes, const std::string& path,
-                     const std::vector<std::int64_t>& userFrequencies,
+                     std::vector<std::int64_t> userFrequencies,
                      const std::vector<IbusUserRow>& user, ForeignTable& table,
                      ImportReport& report) {
   table.name = attributes.name.empty() ? attributes.nameZhCn : attributes.name;
@@ -204,7 +205,7 @@ void FinishIbusTable(const IbusAttributes& attributes, const std::string& path,
                 "database, and neither does the import");
   }
   static const std::vector<IbusUserRow> none;
-  OrderAsIbusCandidates(table, userFrequencies, readsUser ? user : none,
+  OrderAsIbusCandidates(table, std::move(userFrequencies), readsUser ? user : none,
                         IbusTiesByBig5(BareFileName(path)));
 }
 
