@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -167,6 +169,9 @@ int RunImportForeign(const ForeignImportOptions& options) {
   try {
     const ForeignTable table = ReadForeign(options, bytes, report, inputs);
     std::string().swap(bytes);  // the table holds what it needs of them
+    // What the reader freed in small pieces goes back to the system before the source is
+    // made, which needs as much again.
+    malloc_trim(0);
     source = SourceFromForeignTable(table, sourceOptions, report);
     joinable = table.joinable;
   } catch (const Error& e) {

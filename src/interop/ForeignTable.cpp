@@ -34,6 +34,21 @@ Place ForeignTable::place(std::uint32_t source, std::int64_t number) {
   return {source, static_cast<std::uint32_t>(big.size() - 1) | 0x80000000u};
 }
 
+void ForeignTable::storeTextsInOrder() {
+  TextStore ordered;
+  constexpr std::size_t kAhead = 16;  // texts far apart in the old store are fetched early
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i + kAhead < entries.size()) {
+      __builtin_prefetch(texts[entries[i + kAhead].word].data());
+      __builtin_prefetch(texts[entries[i + kAhead].code].data());
+    }
+    ForeignEntry& e = entries[i];
+    e.word = ordered.add(texts[e.word]);
+    e.code = ordered.add(texts[e.code]);
+  }
+  texts = std::move(ordered);
+}
+
 Origin ForeignTable::origin(Place place) const {
   if (place.source == 0 || place.source >= sources.size()) return {};
   const PlaceSource& s = sources[place.source];

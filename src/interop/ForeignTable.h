@@ -78,6 +78,10 @@ struct ForeignTable {
   // Line or row `number` of a source; a row past what a Place holds is kept apart.
   Place place(std::uint32_t source, std::int64_t number);
   Origin origin(Place place) const;
+  // Writes the texts anew in the order of the entries, after the entries are reordered:
+  // the passes over millions of entries that follow then read their texts in the order of
+  // memory instead of jumping about. Texts no entry holds are left behind.
+  void storeTextsInOrder();
 
   std::string name;
   bool orderByWeight = false;        // within one code, higher weight first; else file order

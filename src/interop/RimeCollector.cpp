@@ -584,6 +584,8 @@ class Collector {
     std::vector<std::uint8_t>().swap(flags_);
     PermuteInPlace(table.entries, target);
     table.entries.resize(keptCount);
+    std::vector<std::uint32_t>().swap(target);
+    table.storeTextsInOrder();
     if (options_.joinSyllables) {
       for (ForeignEntry& e : table.entries) {
         const std::string_view code = table.code(e);
