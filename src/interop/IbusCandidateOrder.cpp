@@ -367,7 +367,7 @@ void OrderAsIbusCandidates(ForeignTable& table, std::vector<std::int64_t> userFr
     ordered.push_back(entries[order[k]]);
   }
   entries = std::move(ordered);
-  std::vector<std::uint32_t>().swap(order);
+  Buffer<std::uint32_t>().swap(order);
   table.storeTextsInOrder();
   table.orderByWeight = false;
 }
