@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/Error.h"
+#include "base/SortByKey.h"
 #include "base/SourceUnits.h"
 
 namespace mbgen {
@@ -250,56 +251,6 @@ void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
   }
 }
 
-// The bytes of a rank that order it, the least significant first: three of the tie,
-// eight of the key. Byte k is (rank.*word >> shift) & 0xFF.
-struct RankByte {
-  std::uint64_t Rank::*word;
-  unsigned shift;
-};
-constexpr std::array<RankByte, 11> kRankBytes{{
-    {&Rank::tieAndIndex, 32},
-    {&Rank::tieAndIndex, 40},
-    {&Rank::tieAndIndex, 48},
-    {&Rank::key, 0},
-    {&Rank::key, 8},
-    {&Rank::key, 16},
-    {&Rank::key, 24},
-    {&Rank::key, 32},
-    {&Rank::key, 40},
-    {&Rank::key, 48},
-    {&Rank::key, 56},
-}};
-constexpr std::size_t kKeyBytes = 3;  // where the bytes of the key begin
-
-// Sorts the ranks by their bytes from `from` on, keeping their order among equal ones: a
-// radix sort, one byte at a time from the least significant, which passes over every byte
-// that all ranks share (most of them, in a real table).
-void SortRanks(Buffer<Rank>& ranks, std::size_t from) {
-  const std::size_t n = ranks.size();
-  if (n < 2) return;
-  using Counts = std::array<std::uint32_t, 256>;  // n < 2^32
-  std::array<Counts, kRankBytes.size()> counts{};
-  for (const Rank& rank : ranks) {
-    for (std::size_t k = from; k < kRankBytes.size(); ++k) {
-      ++counts[k][(rank.*kRankBytes[k].word >> kRankBytes[k].shift) & 0xFF];
-    }
-  }
-  Buffer<Rank> other;
-  for (std::size_t k = from; k < kRankBytes.size(); ++k) {
-    const auto [word, shift] = kRankBytes[k];
-    if (counts[k][(ranks[0].*word >> shift) & 0xFF] == n) continue;  // one value: no order
-    if (other.empty()) other.resize(n);
-    std::array<std::size_t, 256> next{};
-    std::size_t sum = 0;
-    for (unsigned v = 0; v < 256; ++v) {
-      next[v] = sum;
-      sum += counts[k][v];
-    }
-    for (const Rank& rank : ranks) other[next[(rank.*word >> shift) & 0xFF]++] = rank;
-    ranks.swap(other);
-  }
-}
-
 }  // namespace
 
 bool IbusTiesByBig5(std::string_view fileName) {
@@ -345,14 +296,14 @@ void OrderAsIbusCandidates(ForeignTable& table, std::vector<std::int64_t> userFr
   }
   std::vector<std::int64_t>().swap(userOf);
   GiveEachTheHighestOfItsWord(table, ranks, userKeys);
-  // Sorted by the frequency and the tie; then, keeping that order among equals, by the
-  // user frequency. The ranks stand in the order of the rows before, which the sorts keep
-  // among equal ones.
-  SortRanks(ranks, 0);
+  // Sorted by the tie, then by the frequency, then by the user frequency, each keeping the
+  // order of the one before among equals: the ranks stand in the order of the rows before.
+  SortByKey(ranks, [](const Rank& rank) { return rank.tieAndIndex >> 32; });
+  SortByKey(ranks, [](const Rank& rank) { return rank.key; });
   if (!userKeys.empty()) {
     for (Rank& rank : ranks) rank.key = userKeys[static_cast<std::uint32_t>(rank.tieAndIndex)];
     Buffer<std::uint64_t>().swap(userKeys);
-    SortRanks(ranks, kKeyBytes);
+    SortByKey(ranks, [](const Rank& rank) { return rank.key; });
   }
   Buffer<std::uint32_t> order(n);
   for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(ranks[k].tieAndIndex);
