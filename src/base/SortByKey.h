@@ -10,9 +10,10 @@ namespace mbgen {
 // of equal ones: a radix sort, one byte at a time from the least significant, passing over
 // each byte that all keys share (most of them, for keys of a real table). Sorting by a
 // less significant key first and a more significant one after orders by both. Fewer than
-// 2^32 items; a second vector of the same size is made while it sorts.
+// 2^32 items. `scratch` becomes a second vector of their size where a byte needs a pass;
+// given to the next sort, it is made once.
 template <typename Items, typename KeyOf>
-void SortByKey(Items& items, KeyOf keyOf) {
+void SortByKey(Items& items, KeyOf keyOf, Items& scratch) {
   const std::size_t n = items.size();
   if (n < 2) return;
   using Counts = std::array<std::uint32_t, 256>;
@@ -22,11 +23,11 @@ void SortByKey(Items& items, KeyOf keyOf) {
     for (unsigned k = 0; k < 8; ++k) ++counts[k][(key >> (8 * k)) & 0xFF];
   }
   const std::uint64_t firstKey = keyOf(items[0]);
-  Items other;
+  Items& other = scratch;
   for (unsigned k = 0; k < 8; ++k) {
     const unsigned shift = 8 * k;
     if (counts[k][(firstKey >> shift) & 0xFF] == n) continue;  // one value: no order
-    if (other.empty()) other.resize(n);
+    if (other.size() != n) other.resize(n);
     std::array<std::size_t, 256> next{};
     std::size_t sum = 0;
     for (unsigned v = 0; v < 256; ++v) {
@@ -36,6 +37,12 @@ void SortByKey(Items& items, KeyOf keyOf) {
     for (const auto& item : items) other[next[(keyOf(item) >> shift) & 0xFF]++] = item;
     items.swap(other);
   }
+}
+
+template <typename Items, typename KeyOf>
+void SortByKey(Items& items, KeyOf keyOf) {
+  Items scratch;
+  SortByKey(items, keyOf, scratch);
 }
 
 }  // namespace mbgen

@@ -298,13 +298,18 @@ void OrderAsIbusCandidates(ForeignTable& table, std::vector<std::int64_t> userFr
   GiveEachTheHighestOfItsWord(table, ranks, userKeys);
   // Sorted by the tie, then by the frequency, then by the user frequency, each keeping the
   // order of the one before among equals: the ranks stand in the order of the rows before.
-  SortByKey(ranks, [](const Rank& rank) { return rank.tieAndIndex >> 32; });
-  SortByKey(ranks, [](const Rank& rank) { return rank.key; });
+  Buffer<Rank> scratch;
+  SortByKey(
+      ranks, [](const Rank& rank) { return rank.tieAndIndex >> 32; }, scratch);
+  SortByKey(
+      ranks, [](const Rank& rank) { return rank.key; }, scratch);
   if (!userKeys.empty()) {
     for (Rank& rank : ranks) rank.key = userKeys[static_cast<std::uint32_t>(rank.tieAndIndex)];
     Buffer<std::uint64_t>().swap(userKeys);
-    SortByKey(ranks, [](const Rank& rank) { return rank.key; });
+    SortByKey(
+        ranks, [](const Rank& rank) { return rank.key; }, scratch);
   }
+  Buffer<Rank>().swap(scratch);
   Buffer<std::uint32_t> order(n);
   for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(ranks[k].tieAndIndex);
   Buffer<Rank>().swap(ranks);
