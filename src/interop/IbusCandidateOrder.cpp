@@ -6,9 +6,13 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <random>
 #include <string_view>
 
 #include "base/Error.h"
+#include "base/SortByKey.h"
+#include "base/SourceUnits.h"
 
 namespace mbgen {
 namespace {
@@ -125,6 +129,11 @@ constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 // so that the waits for memory overlap.
 constexpr std::size_t kAhead = 16;
 
+// Buffers of millions of elements, filled as they are made (never zeroed first), a large
+// one in huge pages of its own: few page faults.
+template <typename T>
+using Buffer = std::vector<T, UninitialisedAllocator<T>>;
+
 // An entry's place in the order of candidates, lower first: a key (the frequency, or the
 // user frequency, as a number that orders them), then the tie of the first character,
 // above the entry's index.
@@ -144,11 +153,29 @@ std::uint64_t HigherFirst(double value) {
   return ~ascending;
 }
 
-// A hash of a code and a word: their sizes, then eight bytes at a time, each mixed in by
-// a multiplication; all 64 bits of it mixed at the end.
-std::uint64_t HashOf(std::string_view code, std::string_view word) {
+// The seed of this run's hashes, drawn once: a file cannot be made to give many of its
+// rows one hash, which would make finding the rows of one word take time as the square
+// of their number. The order found never depends on it.
+std::uint64_t HashSeed() {
+  static const std::uint64_t seed = [] {
+    std::uint64_t value = 0x2545F4914F6CDD1Du;
+    try {
+      std::random_device device;
+      value ^= static_cast<std::uint64_t>(device()) << 32 | device();
+    } catch (const std::exception&) {
+      // No source of randomness: the fixed seed.
+    }
+    return value;
+  }();
+  return seed;
+}
+
+// A hash of a code and a word: the seed and their sizes, then eight bytes at a time, each
+// mixed in by a multiplication; all 64 bits of it mixed at the end.
+std::uint64_t HashOf(std::string_view code, std::string_view word, std::uint64_t seed) {
   constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;
-  std::uint64_t h = (static_cast<std::uint64_t>(code.size()) << 32 | word.size()) * kMix;
+  std::uint64_t h = (seed ^ (static_cast<std::uint64_t>(code.size()) << 32 | word.size())) * kMix;
+  h ^= h >> 32;
   const auto add = [&](std::string_view text) {
     for (std::size_t i = 0; i < text.size(); i += 8) {
       std::uint64_t bytes = 0;
@@ -169,18 +196,19 @@ std::uint64_t HashOf(std::string_view code, std::string_view word) {
 // the ranks, or empty when every user frequency is 0). The rows are found by a table of
 // slots, open addressing: a slot holds an entry's index and the upper half of its hash,
 // which rules out nearly every other entry before its texts are read.
-void GiveEachTheHighestOfItsWord(const ForeignTable& table, std::vector<Rank>& ranks,
-                                 std::vector<std::uint64_t>& userKeys) {
+void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
+                                 Buffer<std::uint64_t>& userKeys) {
   const std::vector<ForeignEntry>& entries = table.entries;
   const std::size_t n = entries.size();
   std::size_t capacity = 16;
   while (capacity < n + n / 2) capacity *= 2;  // never more than two thirds full
   const std::size_t mask = capacity - 1;
   constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-  std::vector<std::uint64_t> slots(capacity, kEmpty);
-  std::vector<std::uint32_t> first(n);  // the first row of the same word and code
+  Buffer<std::uint64_t> slots(capacity, kEmpty);
+  Buffer<std::uint32_t> first(n);  // the first row of the same word and code
+  const std::uint64_t seed = HashSeed();
   const auto hashOf = [&](std::size_t i) {
-    return HashOf(table.code(entries[i]), table.word(entries[i]));
+    return HashOf(table.code(entries[i]), table.word(entries[i]), seed);
   };
   // The hashes of the entries ahead, their slots asked for from memory.
   std::array<std::uint64_t, kAhead> ahead{};
@@ -215,61 +243,11 @@ void GiveEachTheHighestOfItsWord(const ForeignTable& table, std::vector<Rank>& r
       }
     }
   }
-  std::vector<std::uint64_t>().swap(slots);
+  Buffer<std::uint64_t>().swap(slots);
   for (std::size_t i = 0; i < n; ++i) {
     if (first[i] == i) continue;
     ranks[i].key = ranks[first[i]].key;
     if (!userKeys.empty()) userKeys[i] = userKeys[first[i]];
-  }
-}
-
-// The bytes of a rank that order it, the least significant first: three of the tie,
-// eight of the key. Byte k is (rank.*word >> shift) & 0xFF.
-struct RankByte {
-  std::uint64_t Rank::*word;
-  unsigned shift;
-};
-constexpr std::array<RankByte, 11> kRankBytes{{
-    {&Rank::tieAndIndex, 32},
-    {&Rank::tieAndIndex, 40},
-    {&Rank::tieAndIndex, 48},
-    {&Rank::key, 0},
-    {&Rank::key, 8},
-    {&Rank::key, 16},
-    {&Rank::key, 24},
-    {&Rank::key, 32},
-    {&Rank::key, 40},
-    {&Rank::key, 48},
-    {&Rank::key, 56},
-}};
-constexpr std::size_t kKeyBytes = 3;  // where the bytes of the key begin
-
-// Sorts the ranks by their bytes from `from` on, keeping their order among equal ones: a
-// radix sort, one byte at a time from the least significant, which passes over every byte
-// that all ranks share (most of them, in a real table).
-void SortRanks(std::vector<Rank>& ranks, std::size_t from) {
-  const std::size_t n = ranks.size();
-  if (n < 2) return;
-  using Counts = std::array<std::uint32_t, 256>;  // n < 2^32
-  std::array<Counts, kRankBytes.size()> counts{};
-  for (const Rank& rank : ranks) {
-    for (std::size_t k = from; k < kRankBytes.size(); ++k) {
-      ++counts[k][(rank.*kRankBytes[k].word >> kRankBytes[k].shift) & 0xFF];
-    }
-  }
-  std::vector<Rank> other;
-  for (std::size_t k = from; k < kRankBytes.size(); ++k) {
-    const auto [word, shift] = kRankBytes[k];
-    if (counts[k][(ranks[0].*word >> shift) & 0xFF] == n) continue;  // one value: no order
-    if (other.empty()) other.resize(n);
-    std::array<std::size_t, 256> next{};
-    std::size_t sum = 0;
-    for (unsigned v = 0; v < 256; ++v) {
-      next[v] = sum;
-      sum += counts[k][v];
-    }
-    for (const Rank& rank : ranks) other[next[(rank.*word >> shift) & 0xFF]++] = rank;
-    ranks.swap(other);
   }
 }
 
@@ -304,32 +282,37 @@ void OrderAsIbusCandidates(ForeignTable& table, std::vector<std::int64_t> userFr
   if (n >= kNoEntry) throw Error("the table holds too many rows to order");
   // Every entry's rank, its key the frequency's, and the key of its user frequency
   // where one is not 0.
-  std::vector<Rank> ranks(n);
+  Buffer<Rank> ranks(n);
   const Big5Codes* big5 = tiesByBig5 ? &TheBig5Codes() : nullptr;
   for (std::size_t i = 0; i < n; ++i) {
     const char32_t first = FirstCharacter(table.word(entries[i]));
     const std::uint64_t tie = big5 != nullptr ? big5->tie(first) : first;
     ranks[i] = {HigherFirst(entries[i].weight), tie << 32 | i};
   }
-  std::vector<std::uint64_t> userKeys;
+  Buffer<std::uint64_t> userKeys;
   if (!userOf.empty()) {
     userKeys.resize(n, HigherFirst(std::int64_t{0}));
     for (std::size_t i = 0; i < userOf.size(); ++i) userKeys[i] = HigherFirst(userOf[i]);
   }
   std::vector<std::int64_t>().swap(userOf);
   GiveEachTheHighestOfItsWord(table, ranks, userKeys);
-  // Sorted by the frequency and the tie; then, keeping that order among equals, by the
-  // user frequency. The ranks stand in the order of the rows before, which the sorts keep
-  // among equal ones.
-  SortRanks(ranks, 0);
+  // Sorted by the tie, then by the frequency, then by the user frequency, each keeping the
+  // order of the one before among equals: the ranks stand in the order of the rows before.
+  Buffer<Rank> scratch;
+  SortByKey(
+      ranks, [](const Rank& rank) { return rank.tieAndIndex >> 32; }, scratch);
+  SortByKey(
+      ranks, [](const Rank& rank) { return rank.key; }, scratch);
   if (!userKeys.empty()) {
     for (Rank& rank : ranks) rank.key = userKeys[static_cast<std::uint32_t>(rank.tieAndIndex)];
-    std::vector<std::uint64_t>().swap(userKeys);
-    SortRanks(ranks, kKeyBytes);
+    Buffer<std::uint64_t>().swap(userKeys);
+    SortByKey(
+        ranks, [](const Rank& rank) { return rank.key; }, scratch);
   }
-  std::vector<std::uint32_t> order(n);
+  Buffer<Rank>().swap(scratch);
+  Buffer<std::uint32_t> order(n);
   for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(ranks[k].tieAndIndex);
-  std::vector<Rank>().swap(ranks);
+  Buffer<Rank>().swap(ranks);
   // Gathered once into a vector of the final size, each entry asked for from memory a few
   // steps ahead: many times faster than a permutation in place, whose every step waits
   // for the one before.
@@ -340,7 +323,7 @@ void OrderAsIbusCandidates(ForeignTable& table, std::vector<std::int64_t> userFr
     ordered.push_back(entries[order[k]]);
   }
   entries = std::move(ordered);
-  std::vector<std::uint32_t>().swap(order);
+  Buffer<std::uint32_t>().swap(order);
   table.storeTextsInOrder();
   table.orderByWeight = false;
 }

@@ -160,24 +160,29 @@ std::map<std::string, std::vector<std::string>> WordsByCode(const std::string& s
   return words;
 }
 
-// Every code with several candidates lists them as ibus-table's own best_candidates does
-// (its Python module, given the rows of the code as its select_words merges them). Words
-// the import leaves out (a code unit in the word, say) are left out of both lists, and
-// ibus-table shows at most 100.
-TEST_F(Interop, IbusDatabasesKeepTheCandidateOrderOfIbusTable) {
-  REQUIRE_FILE(kIbusEngine);
-  for (const char* db : {kJidian, kHaifeng, kIbusCangjie}) {
-    REQUIRE_FILE(db);
+// How the candidates of an ibus database's import compare with the order of ibus-table's
+// own best_candidates (its Python module, given the rows of each code as its select_words
+// merges them): the codes with two candidates or more, those in the same order, and a few
+// that differ. Words the import leaves out (a code unit in the word, say) are left out of
+// both lists, and ibus-table shows at most 100.
+struct PeerComparison {
+  std::size_t codes = 0;
+  std::size_t same = 0;
+  std::vector<std::string> differing;
+};
+
+class IbusPeer : public Interop {
+ protected:
+  PeerComparison Compare(const std::string& db) {
+    PeerComparison result;
     const std::string source = Path("ibus.txt");
-    ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", db, "-o", source}).status, 0);
+    EXPECT_EQ(RunMbgen({"import", "-q", "--from", "ibus", db, "-o", source}).status, 0);
     const auto ours = WordsByCode(source);
     fs::create_directories(Path("home"));
     const RunResult theirs =
         RunProgram({"env", "HOME=" + Path("home"), "python3",
                     std::string(MBGEN_SOURCE_DIR) + "/tests/cli/ibus-candidates", db});
-    ASSERT_EQ(theirs.status, 0) << theirs.err;
-    std::size_t codes = 0, same = 0;
-    std::vector<std::string> differing;
+    EXPECT_EQ(theirs.status, 0) << theirs.err;
     for (const std::string& line : Lines(theirs.out)) {
       std::vector<std::string> fields;
       std::istringstream in(line);
@@ -194,19 +199,91 @@ TEST_F(Interop, IbusDatabasesKeepTheCandidateOrderOfIbusTable) {
       for (const std::string& w : mine)
         if (shown.contains(w)) b.push_back(w);
       if (a.size() < 2) continue;
-      ++codes;
+      ++result.codes;
       if (a == b) {
-        ++same;
-      } else if (differing.size() < 5) {
-        differing.push_back(line);
+        ++result.same;
+      } else if (result.differing.size() < 5) {
+        result.differing.push_back(line);
       }
     }
-    ASSERT_GT(codes, 1000u) << db;
-    EXPECT_GE(static_cast<double>(same), 0.999 * static_cast<double>(codes))
-        << db << ": " << same << " of " << codes << " codes, e.g. "
-        << ::testing::PrintToString(differing);
-    RecordProperty(fs::path(db).stem().string() + "_codes", static_cast<int>(codes));
-    RecordProperty(fs::path(db).stem().string() + "_same", static_cast<int>(same));
+    return result;
+  }
+};
+
+// Every code with several candidates lists them as ibus-table does, in Debian's tables.
+TEST_F(IbusPeer, IbusDatabasesKeepTheCandidateOrderOfIbusTable) {
+  REQUIRE_FILE(kIbusEngine);
+  for (const char* db : {kJidian, kHaifeng, kIbusCangjie}) {
+    REQUIRE_FILE(db);
+    const PeerComparison c = Compare(db);
+    ASSERT_GT(c.codes, 1000u) << db;
+    EXPECT_GE(static_cast<double>(c.same), 0.999 * static_cast<double>(c.codes))
+        << db << ": " << c.same << " of " << c.codes << " codes, e.g. "
+        << ::testing::PrintToString(c.differing);
+    RecordProperty(fs::path(db).stem().string() + "_codes", static_cast<int>(c.codes));
+    RecordProperty(fs::path(db).stem().string() + "_same", static_cast<int>(c.same));
+  }
+}
+
+// The same, exactly, for tables no real one is like: frequencies and user frequencies of
+// either sign and up to 2^40, one word with one code in rows far apart, row ids negative
+// and past 2^31, first characters that tie by Big5 (ア has a code in ibus-table's Big5
+// only, 𠀀 none) in a cangjie5 table and by code point in another.
+TEST_F(IbusPeer, GeneratedDatabasesKeepTheCandidateOrderOfIbusTable) {
+  REQUIRE_FILE(kIbusEngine);
+  const std::vector<std::string> characters{"一", "丁", "人", "三", "丙", "甲",
+                                            "墻", "あ", "ア", "～", "𠀀"};
+  std::uint64_t state = 7;
+  const auto next = [&](std::uint64_t below) {  // a fixed sequence, the same everywhere
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (state >> 33) % below;
+  };
+  const auto signedNext = [&](std::int64_t low, std::int64_t high) {
+    return low + static_cast<std::int64_t>(next(static_cast<std::uint64_t>(high - low)));
+  };
+  for (const char* name : {"cangjie5.db", "generated.db"}) {
+    fs::create_directories(Path(name) + ".d");
+    const std::string db = Path(name) + ".d/" + name;
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    std::string sql =
+        "CREATE TABLE ime (attr TEXT, val TEXT);"
+        "INSERT INTO ime VALUES ('name', 'generated'), ('valid_input_chars', 'abcd');"
+        "CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT, phrase TEXT,"
+        " freq INTEGER, user_freq INTEGER);"
+        "BEGIN;";
+    std::set<std::int64_t> ids;
+    for (int row = 0; row < 4000; ++row) {
+      std::int64_t id = 0;
+      do {
+        const std::uint64_t kind = next(3);
+        id = kind == 0   ? signedNext(1, 1000000)
+             : kind == 1 ? -signedNext(1, std::int64_t{1} << 40)
+                         : signedNext(std::int64_t{1} << 31, std::int64_t{1} << 62);
+      } while (!ids.insert(id).second);
+      std::string code, word;
+      for (std::uint64_t k = 0, n = 1 + next(3); k < n; ++k) code += "abcd"[next(4)];
+      for (std::uint64_t k = 0, n = 1 + next(3); k < n; ++k)
+        word += characters[next(characters.size())];
+      const std::uint64_t kind = next(3);
+      const std::int64_t freq = kind == 0   ? signedNext(0, 5)
+                                : kind == 1 ? signedNext(-3, 3)
+                                            : signedNext(0, std::int64_t{1} << 40);
+      const std::uint64_t userKind = next(8);
+      const std::int64_t userFreq = userKind == 0   ? signedNext(-2, 4)
+                                    : userKind == 1 ? std::int64_t{1} << 40
+                                                    : 0;
+      sql += "INSERT INTO phrases VALUES (" + std::to_string(id) + ", '" + code + "', '" + word +
+             "', " + std::to_string(freq) + ", " + std::to_string(userFreq) + ");";
+    }
+    sql += "COMMIT;";
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_close(handle);
+    const PeerComparison c = Compare(db);
+    ASSERT_GT(c.codes, 50u) << name;
+    EXPECT_EQ(c.same, c.codes) << name << ": " << ::testing::PrintToString(c.differing);
   }
 }
 
