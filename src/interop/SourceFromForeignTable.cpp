@@ -8,6 +8,7 @@
 
 #include "base/Error.h"
 #include "base/Printable.h"
+#include "base/SortByKey.h"
 #include "base/Utf16.h"
 #include "format/CodeTableLayout.h"
 #include "format/Limits.h"
@@ -258,32 +259,6 @@ class SourceBuilder {
     return a.size() < b.size();
   }
 
-  // Sorts the items by their keys, keeping the order of equal ones: a radix sort, one
-  // byte at a time from the least significant, passing over each byte that all keys share.
-  template <typename Items>  // of the Item declared below
-  static void SortByKey(Items& items) {
-    const std::size_t n = items.size();
-    if (n < 2) return;
-    using Counts = std::array<std::uint32_t, 256>;  // fewer than 2^32 entries
-    std::vector<Counts> counts(8, Counts{});
-    for (const auto& item : items) {
-      for (unsigned k = 0; k < 8; ++k) ++counts[k][(item.key >> (8 * k)) & 0xFF];
-    }
-    Items other;
-    for (unsigned k = 0; k < 8; ++k) {
-      if (counts[k][(items[0].key >> (8 * k)) & 0xFF] == n) continue;  // one value: no order
-      if (other.empty()) other.resize(n);
-      std::array<std::size_t, 256> next{};
-      std::size_t sum = 0;
-      for (unsigned v = 0; v < 256; ++v) {
-        next[v] = sum;
-        sum += counts[k][v];
-      }
-      for (const auto& item : items) other[next[(item.key >> (8 * k)) & 0xFF]++] = item;
-      items.swap(other);
-    }
-  }
-
   // The order of the source: by code as a compile orders, within one code by weight
   // where the table orders so, then in file order. The same word with the same code a
   // second time adds nothing: the first in this order stays.
@@ -313,7 +288,7 @@ class SourceBuilder {
     // The items stand in file order: sorted by their keys, keeping that order among equal
     // ones, they are in the order above but where codes share their first 10 keys or the
     // weights decide; such runs are sorted again, each on its own.
-    SortByKey(items_);
+    SortByKey(items_, [](const Item& item) { return item.key; });
     for (std::size_t begin = 0; begin < items_.size();) {
       std::size_t end = begin + 1;
       bool again = byWeight || LongerThanKeyed(items_[begin].key);
