@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/LargeVector.h"
 #include "interop/TextStore.h"
 
 namespace mbgen {
@@ -87,7 +88,7 @@ struct ForeignTable {
   bool orderByWeight = false;        // within one code, higher weight first; else file order
   TextStore texts;                   // the words and codes of the entries
   std::vector<PlaceSource> sources;  // where entries come from; the first is none
-  std::vector<ForeignEntry> entries;
+  LargeVector<ForeignEntry> entries;
   std::vector<ForeignStem> stems;
   // For characters with several codes and no stem of their own: the code the framework's
   // encoder takes when it forms a phrase of them. The source writes it as the second

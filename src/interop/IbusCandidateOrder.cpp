@@ -6,11 +6,10 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <exception>
-#include <random>
 #include <string_view>
 
 #include "base/Error.h"
+#include "base/SeededHash.h"
 #include "base/SortByKey.h"
 #include "base/SourceUnits.h"
 
@@ -153,42 +152,13 @@ std::uint64_t HigherFirst(double value) {
   return ~ascending;
 }
 
-// The seed of this run's hashes, drawn once: a file cannot be made to give many of its
-// rows one hash, which would make finding the rows of one word take time as the square
-// of their number. The order found never depends on it.
-std::uint64_t HashSeed() {
-  static const std::uint64_t seed = [] {
-    std::uint64_t value = 0x2545F4914F6CDD1Du;
-    try {
-      std::random_device device;
-      value ^= static_cast<std::uint64_t>(device()) << 32 | device();
-    } catch (const std::exception&) {
-      // No source of randomness: the fixed seed.
-    }
-    return value;
-  }();
-  return seed;
-}
-
 // A hash of a code and a word: the seed and their sizes, then eight bytes at a time, each
 // mixed in by a multiplication; all 64 bits of it mixed at the end.
 std::uint64_t HashOf(std::string_view code, std::string_view word, std::uint64_t seed) {
-  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;
-  std::uint64_t h = (seed ^ (static_cast<std::uint64_t>(code.size()) << 32 | word.size())) * kMix;
+  std::uint64_t h =
+      (seed ^ (static_cast<std::uint64_t>(code.size()) << 32 | word.size())) * kHashMix;
   h ^= h >> 32;
-  const auto add = [&](std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); i += 8) {
-      std::uint64_t bytes = 0;
-      std::memcpy(&bytes, text.data() + i, std::min<std::size_t>(8, text.size() - i));
-      h = (h ^ bytes) * kMix;
-      h ^= h >> 32;
-    }
-  };
-  add(code);
-  add(word);
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9u;
-  return h ^ (h >> 32);
+  return FinishHash(MixText(MixText(h, code), word));
 }
 
 // The rows of one word with one code count as one, with the highest frequencies of them
@@ -198,7 +168,7 @@ std::uint64_t HashOf(std::string_view code, std::string_view word, std::uint64_t
 // which rules out nearly every other entry before its texts are read.
 void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
                                  Buffer<std::uint64_t>& userKeys) {
-  const std::vector<ForeignEntry>& entries = table.entries;
+  const LargeVector<ForeignEntry>& entries = table.entries;
   const std::size_t n = entries.size();
   std::size_t capacity = 16;
   while (capacity < n + n / 2) capacity *= 2;  // never more than two thirds full
@@ -277,7 +247,7 @@ void OrderAsIbusCandidates(ForeignTable& table, std::vector<std::int64_t> userFr
       userOf.push_back(row.userFrequency);
     }
   }
-  std::vector<ForeignEntry>& entries = table.entries;
+  LargeVector<ForeignEntry>& entries = table.entries;
   const std::size_t n = entries.size();
   if (n >= kNoEntry) throw Error("the table holds too many rows to order");
   // Every entry's rank, its key the frequency's, and the key of its user frequency
@@ -316,7 +286,7 @@ void OrderAsIbusCandidates(ForeignTable& table, std::vector<std::int64_t> userFr
   // Gathered once into a vector of the final size, each entry asked for from memory a few
   // steps ahead: many times faster than a permutation in place, whose every step waits
   // for the one before.
-  std::vector<ForeignEntry> ordered;
+  LargeVector<ForeignEntry> ordered;
   ordered.reserve(n);
   for (std::size_t k = 0; k < n; ++k) {
     if (k + kAhead < n) __builtin_prefetch(&entries[order[k + kAhead]]);

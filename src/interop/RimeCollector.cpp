@@ -6,15 +6,18 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/Error.h"
 #include "base/Printable.h"
 #include "base/Utf16.h"
 #include "interop/ExcludePatterns.h"
+#include "interop/RimeWordCodes.h"
 #include "interop/SourceLimits.h"
 
 namespace mbgen {
@@ -132,6 +135,7 @@ class Collector {
 
   void run(const std::deque<RimeBody>& bodies, ForeignTable& table) {
     table_ = &table;
+    words_.emplace(table);
     const bool phrases = options_.vocabulary != nullptr && options_.vocabularyPhrases;
     // The encoder that joins codes takes words of several characters too; the one by
     // rules only single characters.
@@ -171,12 +175,7 @@ class Collector {
     }
     // The codes of each word in byte order, for the encoder; from now on each is put in
     // its place.
-    for (auto& [text, word] : words_) {
-      std::sort(word.codes.begin(), word.codes.end(),
-                [](const auto& a, const auto& b) { return a.first < b.first; });
-    }
-    rowsSorted_ = true;
-    seenCodes_ = {};
+    words_->sortCodes();
     for (const Uncoded& row : toEncode) {
       if (!encode(row.text, row.weight, row.place)) {
         report_.leaveOut(Loss::NoCode, table.origin(row.place),
@@ -191,7 +190,7 @@ class Collector {
     if (options_.rowsCollected) options_.rowsCollected();
     // What the encoder knows of the words is no longer needed once their stems are found.
     findEncoderStems(table);
-    words_ = {};
+    words_.reset();
     stems_ = {};
     excludedCodes_ = {};
     order(table);
@@ -206,12 +205,6 @@ class Collector {
     kFromFile = 8,    // a row of the file, not a phrase the encoder made
   };
   using Codes = std::set<std::string>;
-
-  // The codes of a word, in byte order, and its whole weight.
-  struct WordCodes {
-    std::vector<std::pair<std::string, double>> codes;
-    double total = 0;
-  };
 
   double weightOf(std::string_view text, std::string_view weight) const {
     double value = 0;
@@ -243,19 +236,8 @@ class Collector {
     }
     const bool tracked = single && (CharacterCount(text) == 1 || wordsOfPhrases_);
     if (tracked) {
-      auto found = words_.find(text);
-      if (found == words_.end()) found = words_.emplace(std::string(text), WordCodes{}).first;
-      WordCodes& word = found->second;
-      // While the rows are collected their codes are appended and found again by hash;
-      // then each word's codes are sorted, and a code the encoder makes is put in place.
-      auto at = word.codes.end();
-      if (rowsSorted_) {
-        at = std::lower_bound(word.codes.begin(), word.codes.end(), code,
-                              [](const std::pair<std::string, double>& c, std::string_view x) {
-                                return c.first < x;
-                              });
-      }
-      if (rowsSorted_ ? at != word.codes.end() && at->first == code : seenCodes_.add(word, code)) {
+      const std::uint32_t word = words_->numberOf(text);
+      if (!words_->add(word, code, EntryNumber(table_->entries.size()), value)) {
         if (fromFile) {
           report_.leaveOut(
               Loss::Repeated, table_->origin(place),
@@ -264,8 +246,6 @@ class Collector {
         }
         return false;
       }
-      word.codes.insert(at, {std::string(code), value});
-      word.total += value;
     } else if (!single && !options_.joinSyllables) {
       Loss kind{};
       if (SourceWordFault(Utf16FromUtf8(text), kind).empty() &&
@@ -283,36 +263,37 @@ class Collector {
 
   // The codes rime's encoder uses for a word: its stems, or its codes that carry at
   // least 5 % of its weight, in byte order.
-  bool translate(std::string_view word, std::vector<const std::string*>& codes) const {
+  // The views stay valid while entries are made: the stems do not change once the rows
+  // are read, and the table's texts never move.
+  bool translate(std::string_view word, std::vector<std::string_view>& codes) const {
     codes.clear();
     if (const auto s = stems_.find(word); s != stems_.end()) {
-      for (const std::string& stem : s->second) codes.push_back(&stem);
+      for (const std::string& stem : s->second) codes.emplace_back(stem);
       return true;
     }
-    const auto w = words_.find(word);
-    if (w == words_.end()) return false;
-    const double least = w->second.total * kMinimalShare;
-    for (const auto& [code, weight] : w->second.codes) {
-      if (weight >= least) codes.push_back(&code);
+    const std::uint32_t w = words_->find(word);
+    if (w == RimeWordCodes::kNone) return false;
+    const double least = words_->total(w) * kMinimalShare;
+    for (const RimeWordCodes::Code& code : words_->codes(w)) {
+      if (table_->entries[code.entry].weight >= least) codes.push_back(words_->codeText(code));
     }
     return true;
   }
 
-  // The codes themselves: an entry made while they are walked may add a code to the same
-  // word, and its list moves.
-  static std::vector<std::string> Copied(const std::vector<const std::string*>& codes) {
-    std::vector<std::string> copies;
-    copies.reserve(codes.size());
-    for (const std::string* code : codes) copies.push_back(*code);
-    return copies;
+  // The number the next entry of the table gets.
+  static std::uint32_t EntryNumber(std::size_t size) {
+    if (size >= RimeWordCodes::kNone) {
+      throw Error("the dictionary makes more entries than can be counted");
+    }
+    return static_cast<std::uint32_t>(size);
   }
 
-  bool excluded(const std::string& code) {
+  bool excluded(std::string_view code) {
     if (excludes_.empty()) return false;
     const auto known = excludedCodes_.find(code);
     if (known != excludedCodes_.end()) return known->second;
     const bool match = excludes_.matches(code);
-    excludedCodes_.emplace(code, match);
+    excludedCodes_.emplace(std::string(code), match);
     return match;
   }
 
@@ -339,13 +320,12 @@ class Collector {
       create(phrase, made, weight, place, false);
       return true;
     }
-    std::vector<const std::string*> found;
-    if (!translate(characters[at], found)) return false;
-    const std::vector<std::string> codes = Copied(found);
+    std::vector<std::string_view> codes;
+    if (!translate(characters[at], codes)) return false;
     bool any = false;
-    for (const std::string& x : codes) {
+    for (const std::string_view x : codes) {
       if (excluded(x)) continue;
-      code.push_back(x);
+      code.emplace_back(x);
       any = byRules(phrase, characters, at + 1, code, limit, weight, place) || any;
       code.pop_back();
       if (limit <= 0) return any;
@@ -370,14 +350,13 @@ class Collector {
       return false;
     }
     bool any = false;
-    std::vector<const std::string*> codes;
+    std::vector<std::string_view> codes;
     for (std::size_t k = phrase.size() - at; k > 0; --k) {
       // A piece that ends inside a character is no word of the table.
       if (at + k < phrase.size() && IsContinuationByte(phrase[at + k])) continue;
       if (!translate(phrase.substr(at, k), codes)) continue;
-      const std::vector<std::string> these = Copied(codes);
-      for (const std::string& x : these) {
-        code.push_back(x);
+      for (const std::string_view x : codes) {
+        code.emplace_back(x);
         any = byJoining(phrase, at + k, code, limit, steps, weight, place) || any;
         code.pop_back();
         if (limit <= 0) return any;
@@ -643,27 +622,30 @@ class Collector {
   };
 
   // Puts entries[target[k]] at k for every k; `target` is a permutation of the indices.
-  static void PermuteInPlace(std::vector<ForeignEntry>& entries,
+  // Position after position, the entry due there is swapped in from where it is now.
+  // Unlike following the permutation's cycles, each step's reads do not wait for the
+  // last one's, so they are asked for well ahead: a walk over millions of entries costs
+  // far less than a miss of the cache each.
+  static void PermuteInPlace(LargeVector<ForeignEntry>& entries,
                              const std::vector<std::uint32_t>& target) {
-    std::vector<bool> done(entries.size(), false);
-    for (std::size_t start = 0; start < entries.size(); ++start) {
-      if (done[start]) continue;
-      done[start] = true;
-      if (target[start] == start) continue;
-      const ForeignEntry first = entries[start];
-      std::size_t at = start;
-      for (;;) {
-        const std::size_t from = target[at];
-        if (from == start) {
-          entries[at] = first;
-          break;
-        }
-        // The entry after this one is far away: it is fetched while this one moves.
-        __builtin_prefetch(&entries[target[from]]);
-        entries[at] = entries[from];
-        done[from] = true;
-        at = from;
+    const std::size_t n = entries.size();
+    LargeVector<std::uint32_t> where(n);  // of each entry as collected: where it is now
+    LargeVector<std::uint32_t> who(n);    // of each place: the entry there now
+    for (std::uint32_t i = 0; i < n; ++i) where[i] = who[i] = i;
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t p = 0; p < n; ++p) {
+      if (p + 2 * kAhead < n) __builtin_prefetch(&where[target[p + 2 * kAhead]]);
+      if (p + kAhead < n) {
+        const std::uint32_t at = where[target[p + kAhead]];
+        __builtin_prefetch(&entries[at], 1);
+        __builtin_prefetch(&who[at], 1);
       }
+      const std::uint32_t q = where[target[p]];
+      if (q == p) continue;
+      std::swap(entries[p], entries[q]);
+      const std::uint32_t displaced = who[p];
+      who[q] = displaced;
+      where[displaced] = q;
     }
   }
 
@@ -719,7 +701,7 @@ class Collector {
   // syllables: it takes the best head by weight (as the table stores it, a float), and
   // on a tie it goes on with the list it took last.
   void orderJoined(std::vector<std::uint32_t>& placed) {
-    const std::vector<ForeignEntry>& entries = table_->entries;
+    const LargeVector<ForeignEntry>& entries = table_->entries;
     auto code = [&](std::uint32_t i) { return table_->code(entries[i]); };
     std::vector<std::string> joined(entries.size());
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
@@ -786,18 +768,21 @@ class Collector {
   }
 
   void findEncoderStems(ForeignTable& table) {
-    std::vector<const std::string*> codes;
-    for (const auto& [text, given] : words_) {
-      if (given.codes.size() < 2 || CharacterCount(text) != 1 || stems_.contains(text)) {
+    std::vector<std::string_view> codes;
+    for (std::uint32_t word = 0; word < words_->size(); ++word) {
+      const std::string_view text = words_->text(word);
+      if (words_->codes(word).size() < 2 || CharacterCount(text) != 1 || stems_.contains(text)) {
         continue;
       }
       translate(text, codes);
-      const std::string* longest = nullptr;
-      for (const std::string* code : codes) {
-        if (head_.ruleBasedEncoder && excluded(*code)) continue;
-        if (longest == nullptr || code->size() > longest->size()) longest = code;
+      std::string_view longest;  // a code is never empty
+      for (const std::string_view code : codes) {
+        if (head_.ruleBasedEncoder && excluded(code)) continue;
+        if (code.size() > longest.size()) longest = code;
       }
-      if (longest != nullptr) table.encoderStems.push_back({text, *longest, {}});
+      if (!longest.empty()) {
+        table.encoderStems.push_back({std::string(text), std::string(longest), {}});
+      }
     }
     std::sort(table.encoderStems.begin(), table.encoderStems.end(),
               [](const ForeignStem& a, const ForeignStem& b) { return a.character < b.character; });
@@ -812,55 +797,7 @@ class Collector {
   StringMap<bool> excludedCodes_;
   std::unordered_set<std::string_view> collection_;  // the texts of the rows
   bool wordsOfPhrases_ = false;                      // words_ holds texts of several characters too
-  StringMap<WordCodes> words_;  // the nodes stay where they are: seenCodes_ points to them
-  // The code of each word, once: an open-addressed table of (word, code) by their hash,
-  // so that a word of thousands of codes finds a code given again at once.
-  class SeenCodes {
-   public:
-    // Whether the word has the code already; if not, it is recorded as the word's next
-    // (the caller appends it).
-    bool add(const WordCodes& word, std::string_view code) {
-      if ((used_ + 1) * 2 > slots_.size()) grow();
-      const auto hash = static_cast<std::uint32_t>(HashOf(&word, code));
-      const std::size_t mask = slots_.size() - 1;
-      for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        Slot& slot = slots_[at];
-        if (slot.word == nullptr) {
-          slot = {&word, static_cast<std::uint32_t>(word.codes.size()), hash};
-          ++used_;
-          return false;
-        }
-        if (slot.hash == hash && slot.word == &word && Code(slot) == code) return true;
-      }
-    }
-
-   private:
-    struct Slot {
-      const WordCodes* word = nullptr;
-      std::uint32_t code = 0;  // its place in the word's codes while they are collected
-      std::uint32_t hash = 0;
-    };
-    static std::uint64_t HashOf(const WordCodes* word, std::string_view code) {
-      std::uint64_t hash = std::hash<std::string_view>{}(code);
-      return hash ^ (reinterpret_cast<std::uintptr_t>(word) * 0x9E3779B97F4A7C15ull);
-    }
-    static std::string_view Code(const Slot& slot) { return slot.word->codes[slot.code].first; }
-    void grow() {
-      std::vector<Slot> old(std::max<std::size_t>(64, slots_.size() * 2));
-      old.swap(slots_);
-      const std::size_t mask = slots_.size() - 1;
-      for (const Slot& slot : old) {
-        if (slot.word == nullptr) continue;
-        std::size_t at = slot.hash & mask;
-        while (slots_[at].word != nullptr) at = (at + 1) & mask;
-        slots_[at] = slot;
-      }
-    }
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
-  };
-  SeenCodes seenCodes_;
-  bool rowsSorted_ = false;  // the rows are collected and each word's codes sorted
+  std::optional<RimeWordCodes> words_;               // until the stems are found
   StringMap<Codes> stems_;
   ForeignTable* table_ = nullptr;    // the entries collected, in the order collected
   std::vector<std::uint8_t> flags_;  // beside them

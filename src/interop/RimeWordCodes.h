@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interop/ForeignTable.h"
+
+namespace mbgen {
+
+// The words rime's encoder forms phrases of, each with its one-syllable codes: the
+// entries of the table that give them, in byte order of the code once the rows are
+// collected. A table of millions of rows asks for a word at every row, so the words are
+// found by an open-addressed table of their hashes, and a code is held as the entry that
+// gives it with the first eight bytes of it beside: most codes are compared without
+// reading their text.
+class RimeWordCodes {
+ public:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+  // One code of a word.
+  struct Code {
+    std::uint64_t prefix;  // its first eight bytes, the first the highest, padded with 0
+    std::uint32_t entry;   // the entry of the table that gives it
+    std::uint32_t size;    // its length in bytes
+  };
+
+  // The codes are read from `table`, whose entries are added as the words are given them.
+  explicit RimeWordCodes(const ForeignTable& table);
+
+  // The word's number; kNone when it has none yet.
+  std::uint32_t find(std::string_view text) const;
+  // The word's number, given one when it is first asked for.
+  std::uint32_t numberOf(std::string_view text);
+
+  // Records `code` as the word's, given by `entry` with `weight`, unless the word has it
+  // already: then false. `entry` may be added to the table only after this.
+  bool add(std::uint32_t word, std::string_view code, std::uint32_t entry, double weight);
+  // Once the rows are collected: each word's codes in byte order. From then on `add` puts
+  // each new code in its place.
+  void sortCodes();
+
+  std::uint32_t size() const { return static_cast<std::uint32_t>(words_.size()); }
+  std::string_view text(std::uint32_t word) const { return words_[word].text; }
+  // Its codes, in the order added; in byte order once sorted.
+  std::span<const Code> codes(std::uint32_t word) const { return words_[word].codes; }
+  double total(std::uint32_t word) const { return words_[word].total; }  // of its weights
+  std::string_view codeText(const Code& code) const {
+    return table_.code(table_.entries[code.entry]);
+  }
+
+ private:
+  struct Word {
+    std::string text;
+    std::vector<Code> codes;
+    double total = 0;
+  };
+  struct WordSlot {
+    std::uint32_t hash = 0;
+    std::uint32_t word = kNone;
+  };
+  // A code of a word, while the rows are collected: the word, and the code's place in
+  // its codes.
+  struct CodeSlot {
+    std::uint32_t hash = 0;
+    std::uint32_t word = kNone;
+    std::uint32_t code = 0;
+  };
+
+  static Code Made(std::string_view code, std::uint32_t entry);
+  bool before(const Code& known, const Code& made, std::string_view code) const;
+  bool equal(const Code& known, const Code& made, std::string_view code) const;
+  std::uint32_t hashOf(std::string_view text) const;
+  std::uint32_t hashOf(std::uint32_t word, std::string_view code) const;
+  void growWords();
+  void growCodes();
+
+  const ForeignTable& table_;
+  std::uint64_t seed_;
+  std::vector<Word> words_;
+  std::vector<WordSlot> wordSlots_;
+  std::vector<CodeSlot> codeSlots_;  // empty once the codes are sorted
+  std::size_t codeCount_ = 0;
+  bool sorted_ = false;
+};
+
+}  // namespace mbgen
