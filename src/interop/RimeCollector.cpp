@@ -174,8 +174,11 @@ class Collector {
       });
     }
     // The codes of each word in byte order, for the encoder; from now on each is put in
-    // its place.
-    words_->sortCodes();
+    // its place. A row that gives its word a code again is left out: rime keeps the first.
+    for (const std::uint32_t i : words_->sortCodes()) {
+      flags_[i] |= kDropped | kLeftOut;
+      reportRepeated(table.entries[i]);
+    }
     for (const Uncoded& row : toEncode) {
       if (!encode(row.text, row.weight, row.place)) {
         report_.leaveOut(Loss::NoCode, table.origin(row.place),
@@ -203,7 +206,18 @@ class Collector {
     kCheckAgain = 2,  // one syllable, not yet checked for being given again
     kDropped = 4,     // given again: rime keeps the first
     kFromFile = 8,    // a row of the file, not a phrase the encoder made
+    kLeftOut = 16,    // a row giving its word a code again: dropped before the lists
   };
+  static constexpr std::uint32_t kNoList = 0xFFFFFFFF;
+
+  void reportRepeated(const ForeignEntry& e) {
+    const std::string_view text = table_->word(e);
+    const std::string_view code = table_->code(e);
+    report_.leaveOut(
+        Loss::Repeated, table_->origin(e.place),
+        "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again", text,
+        code);
+  }
   using Codes = std::set<std::string>;
 
   double weightOf(std::string_view text, std::string_view weight) const {
@@ -237,15 +251,9 @@ class Collector {
     const bool tracked = single && (CharacterCount(text) == 1 || wordsOfPhrases_);
     if (tracked) {
       const std::uint32_t word = words_->numberOf(text);
-      if (!words_->add(word, code, EntryNumber(table_->entries.size()), value)) {
-        if (fromFile) {
-          report_.leaveOut(
-              Loss::Repeated, table_->origin(place),
-              "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again",
-              text, code);
-        }
-        return false;
-      }
+      // Only a code the encoder makes can be one the word has: the rows' codes given
+      // again are found once they are all collected.
+      if (!words_->add(word, code, EntryNumber(table_->entries.size()), value)) return false;
     } else if (!single && !options_.joinSyllables) {
       Loss kind{};
       if (SourceWordFault(Utf16FromUtf8(text), kind).empty() &&
@@ -472,6 +480,10 @@ class Collector {
       std::unordered_map<std::string_view, std::uint64_t> longKeys;
       ListNumbers numbers;
       for (std::uint32_t i = 0; i < n; ++i) {
+        if ((flags_[i] & kLeftOut) != 0) {
+          listOf[i] = kNoList;
+          continue;
+        }
         const std::string_view key = listKey(i);
         std::uint64_t packed = 0;
         if (key.size() <= 7) {
@@ -494,17 +506,21 @@ class Collector {
       total += size;
     }
     starts.push_back(total);
-    std::vector<ListItem> items(n);
+    std::vector<ListItem> items(total);
+    std::vector<std::uint32_t> placed(n);
     {
       std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
       for (std::uint32_t i = 0; i < n; ++i) {
+        if (listOf[i] == kNoList) {
+          placed[i] = i;
+          continue;
+        }
         const ForeignEntry& e = table.entries[i];
         const std::uint32_t hash = (flags_[i] & kCheckAgain) != 0 ? HashOf(table.word(e)) : 0;
         items[next[listOf[i]]++] = {LogWeight(e.weight), i, hash};
       }
     }
     std::vector<std::uint32_t>().swap(listOf);
-    std::vector<std::uint32_t> placed(n);
     std::vector<std::pair<double, std::uint32_t>> kept;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> hashes;
     // The entries given again, with the first entry of their list: told in the order the
@@ -538,14 +554,7 @@ class Collector {
     std::vector<ListItem>().swap(items);
     std::sort(repeated.begin(), repeated.end());
     for (const auto& [first, i] : repeated) {
-      if ((flags_[i] & kFromFile) == 0) continue;
-      const ForeignEntry& e = table.entries[i];
-      const std::string_view text = table.word(e);
-      const std::string_view code = table.code(e);
-      report_.leaveOut(
-          Loss::Repeated, table.origin(e.place),
-          "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again", text,
-          code);
+      if ((flags_[i] & kFromFile) != 0) reportRepeated(table.entries[i]);
     }
     if (options_.joinSyllables) orderJoined(placed);
     // The entries in the order placed, those given again last and then left out; moved in
@@ -709,9 +718,12 @@ class Collector {
       std::erase(joined[i], ' ');
     }
     // Places, by joined code; within one, by the syllables (stable: each list keeps its
-    // order).
-    std::vector<std::uint32_t> places(placed.size());
-    for (std::uint32_t p = 0; p < places.size(); ++p) places[p] = p;
+    // order). A row left out before the lists is in none.
+    std::vector<std::uint32_t> places;
+    places.reserve(placed.size());
+    for (std::uint32_t p = 0; p < placed.size(); ++p) {
+      if ((flags_[placed[p]] & kLeftOut) == 0) places.push_back(p);
+    }
     std::stable_sort(places.begin(), places.end(), [&](std::uint32_t a, std::uint32_t b) {
       const int c = joined[placed[a]].compare(joined[placed[b]]);
       return c != 0 ? c < 0 : code(placed[a]) < code(placed[b]);

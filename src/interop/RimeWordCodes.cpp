@@ -1,6 +1,7 @@
 #include "interop/RimeWordCodes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/Error.h"
 #include "base/SeededHash.h"
@@ -36,35 +37,45 @@ std::uint32_t RimeWordCodes::hashOf(std::string_view text) const {
   return static_cast<std::uint32_t>(FinishHash(MixText((seed_ ^ text.size()) * kHashMix, text)));
 }
 
-std::uint32_t RimeWordCodes::hashOf(std::uint32_t word, std::string_view code) const {
-  const std::uint64_t start = (seed_ ^ (std::uint64_t{word} << 32 | code.size())) * kHashMix;
-  return static_cast<std::uint32_t>(FinishHash(MixText(start, code)));
+// A text of at most 7 bytes whole, with its size; of a longer one the first 7 bytes.
+std::uint64_t RimeWordCodes::KeyOf(std::string_view text) {
+  std::uint64_t key = 0;
+  std::memcpy(&key, text.data(), std::min<std::size_t>(7, text.size()));
+  return key | static_cast<std::uint64_t>(std::min<std::size_t>(8, text.size())) << 56;
+}
+
+bool RimeWordCodes::holds(const WordSlot& slot, std::string_view text, std::uint64_t key,
+                          std::uint32_t hash) const {
+  return slot.key == key && slot.hash == hash &&
+         (text.size() <= 7 || words_[slot.word].text == text);
 }
 
 std::uint32_t RimeWordCodes::find(std::string_view text) const {
   if (wordSlots_.empty()) return kNone;
+  const std::uint64_t key = KeyOf(text);
   const std::uint32_t hash = hashOf(text);
   const std::size_t mask = wordSlots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const WordSlot& slot = wordSlots_[at];
     if (slot.word == kNone) return kNone;
-    if (slot.hash == hash && words_[slot.word].text == text) return slot.word;
+    if (holds(slot, text, key, hash)) return slot.word;
   }
 }
 
 std::uint32_t RimeWordCodes::numberOf(std::string_view text) {
   if ((words_.size() + 1) * 2 > wordSlots_.size()) growWords();
+  const std::uint64_t key = KeyOf(text);
   const std::uint32_t hash = hashOf(text);
   const std::size_t mask = wordSlots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     WordSlot& slot = wordSlots_[at];
     if (slot.word == kNone) {
       if (words_.size() >= kNone) throw Error("the dictionary has more words than can be counted");
-      slot = {hash, static_cast<std::uint32_t>(words_.size())};
+      slot = {key, hash, static_cast<std::uint32_t>(words_.size())};
       words_.push_back({std::string(text), {}, 0});
       return slot.word;
     }
-    if (slot.hash == hash && words_[slot.word].text == text) return slot.word;
+    if (holds(slot, text, key, hash)) return slot.word;
   }
 }
 
@@ -79,39 +90,47 @@ bool RimeWordCodes::add(std::uint32_t word, std::string_view code, std::uint32_t
     if (at != codes.end() && equal(*at, made, code)) return false;
     codes.insert(at, made);
   } else {
-    // While the rows are collected, a code given again is found by the hash of the word
-    // and the code: a word may have a million codes.
-    if ((codeCount_ + 1) * 2 > codeSlots_.size()) growCodes();
-    const std::uint32_t hash = hashOf(word, code);
-    const std::size_t mask = codeSlots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      CodeSlot& slot = codeSlots_[at];
-      if (slot.word == kNone) {
-        slot = {hash, word, static_cast<std::uint32_t>(codes.size())};
-        ++codeCount_;
-        break;
-      }
-      if (slot.hash == hash && slot.word == word && equal(codes[slot.code], made, code)) {
-        return false;
-      }
-    }
     codes.push_back(made);
   }
   words_[word].total += weight;
   return true;
 }
 
-void RimeWordCodes::sortCodes() {
+int RimeWordCodes::compare(const Code& a, const Code& b) const {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+  if (a.size <= 8 || b.size <= 8) return a.size == b.size ? 0 : a.size < b.size ? -1 : 1;
+  return codeText(a).substr(8).compare(codeText(b).substr(8));
+}
+
+std::vector<std::uint32_t> RimeWordCodes::sortCodes() {
+  std::vector<std::uint32_t> again;
+  std::vector<std::uint32_t> kept;
   for (Word& word : words_) {
-    std::sort(word.codes.begin(), word.codes.end(), [this](const Code& a, const Code& b) {
-      if (a.prefix != b.prefix || a.size <= 8 || b.size <= 8) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : a.size < b.size;
-      }
-      return before(a, b, codeText(b));
+    std::vector<Code>& codes = word.codes;
+    std::sort(codes.begin(), codes.end(), [this](const Code& a, const Code& b) {
+      const int c = compare(a, b);
+      return c != 0 ? c < 0 : a.entry < b.entry;
     });
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+      if (end > 0 && compare(codes[end - 1], codes[k]) == 0) {
+        again.push_back(codes[k].entry);
+      } else {
+        codes[end++] = codes[k];
+      }
+    }
+    if (end == codes.size()) continue;
+    codes.resize(end);
+    // The whole weight is that of the codes kept, added in the order they were given.
+    kept.clear();
+    for (const Code& code : codes) kept.push_back(code.entry);
+    std::sort(kept.begin(), kept.end());
+    word.total = 0;
+    for (std::uint32_t entry : kept) word.total += table_.entries[entry].weight;
   }
-  std::vector<CodeSlot>().swap(codeSlots_);
+  std::sort(again.begin(), again.end());
   sorted_ = true;
+  return again;
 }
 
 void RimeWordCodes::growWords() {
@@ -124,18 +143,6 @@ void RimeWordCodes::growWords() {
     slots[at] = slot;
   }
   wordSlots_.swap(slots);
-}
-
-void RimeWordCodes::growCodes() {
-  std::vector<CodeSlot> slots(std::max<std::size_t>(64, codeSlots_.size() * 2));
-  const std::size_t mask = slots.size() - 1;
-  for (const CodeSlot& slot : codeSlots_) {
-    if (slot.word == kNone) continue;
-    std::size_t at = slot.hash & mask;
-    while (slots[at].word != kNone) at = (at + 1) & mask;
-    slots[at] = slot;
-  }
-  codeSlots_.swap(slots);
 }
 
 }  // namespace mbgen

@@ -35,12 +35,14 @@ class RimeWordCodes {
   // The word's number, given one when it is first asked for.
   std::uint32_t numberOf(std::string_view text);
 
-  // Records `code` as the word's, given by `entry` with `weight`, unless the word has it
-  // already: then false. `entry` may be added to the table only after this.
+  // Records `code` as the word's, given by `entry` with `weight`. Once the codes are
+  // sorted, unless the word has it already: then false. While the rows are collected
+  // every code is taken; `entry` may be added to the table only after this.
   bool add(std::uint32_t word, std::string_view code, std::uint32_t entry, double weight);
-  // Once the rows are collected: each word's codes in byte order. From then on `add` puts
-  // each new code in its place.
-  void sortCodes();
+  // Once the rows are collected: each word's codes in byte order, each once, its first
+  // entry kept. Returns the entries that gave a code of their word again, in the order of
+  // the table. From then on `add` puts each new code in its place.
+  std::vector<std::uint32_t> sortCodes();
 
   std::uint32_t size() const { return static_cast<std::uint32_t>(words_.size()); }
   std::string_view text(std::uint32_t word) const { return words_[word].text; }
@@ -58,31 +60,25 @@ class RimeWordCodes {
     double total = 0;
   };
   struct WordSlot {
+    std::uint64_t key = 0;  // KeyOf its text: most words are told apart without reading it
     std::uint32_t hash = 0;
     std::uint32_t word = kNone;
-  };
-  // A code of a word, while the rows are collected: the word, and the code's place in
-  // its codes.
-  struct CodeSlot {
-    std::uint32_t hash = 0;
-    std::uint32_t word = kNone;
-    std::uint32_t code = 0;
   };
 
   static Code Made(std::string_view code, std::uint32_t entry);
+  static std::uint64_t KeyOf(std::string_view text);
+  bool holds(const WordSlot& slot, std::string_view text, std::uint64_t key,
+             std::uint32_t hash) const;
   bool before(const Code& known, const Code& made, std::string_view code) const;
   bool equal(const Code& known, const Code& made, std::string_view code) const;
+  int compare(const Code& a, const Code& b) const;  // both read from the table
   std::uint32_t hashOf(std::string_view text) const;
-  std::uint32_t hashOf(std::uint32_t word, std::string_view code) const;
   void growWords();
-  void growCodes();
 
   const ForeignTable& table_;
   std::uint64_t seed_;
   std::vector<Word> words_;
   std::vector<WordSlot> wordSlots_;
-  std::vector<CodeSlot> codeSlots_;  // empty once the codes are sorted
-  std::size_t codeCount_ = 0;
   bool sorted_ = false;
 };
 

@@ -107,6 +107,42 @@ TEST(RimeDictionary, OrdersByWeightUnlessTheHeadSaysOriginal) {
   }
 }
 
+// A word given one code again keeps the first; the rows given again count for nothing,
+// not even in the weight by which the encoder picks a word's codes. A phrase given one
+// code again is found among the entries of that code. Each is named once, those of words
+// first, each kind in the order of the rows.
+TEST(RimeDictionary, ACodeGivenAgainIsLeftOutAndItsWeightCountsForNothing) {
+  Folder none(std::map<std::string, std::string>{});
+  struct Case {
+    const char* what;
+    const char* body;
+    std::vector<std::string> texts;
+    std::vector<std::size_t> linesNamed;
+  };
+  const std::vector<Case> cases = {
+      {"a word and a phrase given a code again",
+       "甲乙\tx\t3\n甲\ta\t10\n甲乙\tx\t7\n甲\ta\t1000\n乙\tc\t4\n乙\tc\t5\n",
+       {"甲乙 x", "甲 a", "乙 c"},
+       {7, 9, 6}},
+      {"the encoder takes a code that carries 1 part in 11 of its word's weight",
+       "甲\ta\t10\n乙\tc\t4\n甲\tb\t1\n甲\ta\t1000\n乙\tc\t5\n甲乙\n",
+       {"甲 a", "乙 c", "甲 b", "甲乙 a c", "甲乙 b c"},
+       {7, 8}},
+  };
+  for (const Case& c : cases) {
+    ImportReport report;
+    // The body begins on line 4.
+    const std::string text = std::string("---\nname: x\n...\n") + c.body;
+    EXPECT_EQ(Texts(ParseRimeDictionary(text, "x", none.loader(), report)), c.texts) << c.what;
+    EXPECT_EQ(report.count(Loss::Repeated), c.linesNamed.size()) << c.what;
+    std::vector<std::size_t> lines;
+    for (const ImportNote& note : report.notes()) {
+      if (note.text.find("again") != std::string::npos) lines.push_back(note.origin.line);
+    }
+    EXPECT_EQ(lines, c.linesNamed) << c.what;
+  }
+}
+
 TEST(RimeDictionary, CommentsEndAtNoComment) {
   Folder none(std::map<std::string, std::string>{});
   ImportReport report;
