@@ -479,7 +479,15 @@ class Collector {
     {
       std::unordered_map<std::string_view, std::uint64_t> longKeys;
       ListNumbers numbers;
+      // The slot of a key some entries ahead is asked for early: the lists are many, and
+      // their slots far apart.
+      constexpr std::uint32_t kAhead = 16;
       for (std::uint32_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+          if (const std::string_view ahead = listKey(i + kAhead); ahead.size() <= 7) {
+            numbers.prefetch(Packed(ahead));
+          }
+        }
         if ((flags_[i] & kLeftOut) != 0) {
           listOf[i] = kNoList;
           continue;
@@ -487,8 +495,7 @@ class Collector {
         const std::string_view key = listKey(i);
         std::uint64_t packed = 0;
         if (key.size() <= 7) {
-          for (char c : key) packed = packed << 8 | static_cast<unsigned char>(c);
-          packed |= static_cast<std::uint64_t>(key.size()) << 56;
+          packed = Packed(key);
         } else {
           const auto next = static_cast<std::uint64_t>(longKeys.size());
           packed = longKeys.try_emplace(key, next).first->second | (std::uint64_t{1} << 63);
@@ -510,7 +517,11 @@ class Collector {
     std::vector<std::uint32_t> placed(n);
     {
       std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+      constexpr std::uint32_t kAhead = 16;
       for (std::uint32_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && listOf[i + kAhead] != kNoList) {
+          __builtin_prefetch(&items[next[listOf[i + kAhead]]], 1);
+        }
         if (listOf[i] == kNoList) {
           placed[i] = i;
           continue;
@@ -588,9 +599,19 @@ class Collector {
     table.joinable = joinable_;
   }
 
+  // A key of at most 7 bytes as a number: its bytes and its size.
+  static std::uint64_t Packed(std::string_view key) {
+    std::uint64_t packed = 0;
+    for (char c : key) packed = packed << 8 | static_cast<unsigned char>(c);
+    return packed | static_cast<std::uint64_t>(key.size()) << 56;
+  }
+
   // The number of each list key, in the order first asked for.
   class ListNumbers {
    public:
+    void prefetch(std::uint64_t key) const {
+      if (!slots_.empty()) __builtin_prefetch(&slots_[Mix(key) & (slots_.size() - 1)]);
+    }
     std::uint32_t of(std::uint64_t key) {
       if ((static_cast<std::size_t>(count_) + 1) * 2 > slots_.size()) grow();
       const std::size_t mask = slots_.size() - 1;

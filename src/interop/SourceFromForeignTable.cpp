@@ -178,20 +178,41 @@ class SourceBuilder {
   // keeps that code.
   void keepEncoderStems(const std::vector<bool>& single) {
     if (table_.encoderStems.empty()) return;
-    std::map<char16_t, std::vector<std::string_view>> kept;
-    for (std::uint32_t i = 0; i < kept_.size(); ++i) {  // in the order of memory
+    // The characters that may get one; then the entries the source keeps of each of them,
+    // counted into place by character.
+    std::vector<bool> wanted(0x10000, false);
+    for (const ForeignStem& s : table_.encoderStems) {
+      const std::u16string character = Utf16FromUtf8(s.character);
+      if (character.size() == 1 && layout::CharSlot(character[0]) != 0 &&
+          !stems_.contains(character[0])) {
+        wanted[character[0]] = true;
+      }
+    }
+    const auto keptOf = [&](std::uint32_t i) {
       const char16_t u = unit_[i];
-      if (kept_[i] && u != 0 && single[u]) kept[u].push_back(code(i));
+      return kept_[i] && u != 0 && single[u] && wanted[u];
+    };
+    std::vector<std::uint32_t> starts(0x10001, 0);
+    for (std::uint32_t i = 0; i < kept_.size(); ++i) {
+      if (keptOf(i)) ++starts[unit_[i] + 1];
+    }
+    for (std::size_t u = 1; u < starts.size(); ++u) starts[u] += starts[u - 1];
+    std::vector<std::uint32_t> entries(starts.back());
+    {
+      std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+      for (std::uint32_t i = 0; i < kept_.size(); ++i) {
+        if (keptOf(i)) entries[next[unit_[i]]++] = i;
+      }
     }
     for (const ForeignStem& s : table_.encoderStems) {
       const std::u16string character = Utf16FromUtf8(s.character);
-      if (character.size() != 1 || layout::CharSlot(character[0]) == 0 ||
-          stems_.contains(character[0])) {
+      if (character.size() != 1 || !wanted[character[0]] || stems_.contains(character[0])) {
         continue;
       }
-      const auto codes = kept.find(character[0]);
-      if (codes == kept.end() || codes->second.size() < 2) continue;
-      if (std::find(codes->second.begin(), codes->second.end(), s.code) != codes->second.end()) {
+      const auto first = entries.begin() + starts[character[0]];
+      const auto last = entries.begin() + starts[character[0] + 1];
+      if (last - first < 2) continue;
+      if (std::any_of(first, last, [&](std::uint32_t i) { return code(i) == s.code; })) {
         stems_.emplace(character[0], Utf16FromUtf8(s.code));
       }
     }

@@ -1,10 +1,20 @@
 #include "interop/TextStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/Error.h"
+#include "base/LargeBlock.h"
 
 namespace mbgen {
+
+void TextStore::BlockFree::operator()(char* block) const noexcept {
+  if (size >= kLargeBlockFrom) {
+    FreeLargeBlock(block, size);
+  } else {
+    delete[] block;
+  }
+}
 
 TextRef TextStore::add(std::string_view text) {
   if (text.empty()) return {};
@@ -12,14 +22,18 @@ TextRef TextStore::add(std::string_view text) {
   if (end_ + size > blockEnd_) {
     // A new block from the next slot on: the rest of the current one stays unused.
     const std::uint64_t slot = blockEnd_ >> kSlotBits;
-    const std::uint64_t slotCount = (size + kSlotMask) >> kSlotBits;
+    const std::uint64_t needed = (size + kSlotMask) >> kSlotBits;
+    std::uint64_t slotCount = std::max(needed, slot < kSmallBlocks ? 1 : kLargeSlots);
     constexpr std::uint64_t kMaxSlots = std::uint64_t{1} << (32 - kSlotBits);
+    if (slot + needed <= kMaxSlots) slotCount = std::min(slotCount, kMaxSlots - slot);
     if (slot + slotCount > kMaxSlots) {
       throw Error("the table's texts pass 4 GiB, more than any source can hold");
     }
     const std::size_t blockSize = static_cast<std::size_t>(slotCount) << kSlotBits;
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
-    char* base = blocks_.back().get();
+    char* base = blockSize >= kLargeBlockFrom ? static_cast<char*>(AllocateLargeBlock(blockSize))
+                                              : new char[blockSize];
+    std::unique_ptr<char[], BlockFree> block(base, BlockFree{blockSize});
+    blocks_.push_back(std::move(block));
     for (std::uint64_t k = 0; k < slotCount; ++k) slots_.push_back(base + (k << kSlotBits));
     end_ = slot << kSlotBits;
     blockEnd_ = end_ + blockSize;

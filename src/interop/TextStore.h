@@ -16,8 +16,10 @@ struct TextRef {
 
 // The texts of a table of millions of entries, in blocks that never move, so that each
 // entry holds a TextRef instead of strings of its own. A text is never split between two
-// blocks; a text longer than a block gets a block of its own size. The store holds at most
-// 4 GiB, far beyond any table a source can hold.
+// blocks; a text longer than a block gets a block of its own size. The first blocks are of
+// 1 MiB; a store past them takes blocks of 4 MiB on huge pages, where texts read out of
+// order miss the address cache far less. The store holds at most 4 GiB, far beyond any
+// table a source can hold.
 class TextStore {
  public:
   TextStore() = default;
@@ -37,8 +39,14 @@ class TextStore {
  private:
   static constexpr unsigned kSlotBits = 20;  // a block is one or more slots of 1 MiB
   static constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+  static constexpr std::uint64_t kSmallBlocks = 4;  // of one slot, before the large ones
+  static constexpr std::uint64_t kLargeSlots = 4;   // a large block's slots
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  struct BlockFree {
+    std::size_t size = 0;
+    void operator()(char* block) const noexcept;
+  };
+  std::vector<std::unique_ptr<char[], BlockFree>> blocks_;
   std::vector<char*> slots_;  // each slot of 1 MiB: where its bytes are
   std::uint64_t end_ = 0;     // the first free offset
   std::uint64_t blockEnd_ = 0;
