@@ -61,9 +61,10 @@ int RunDump(const DumpOptions& options) {
     WriteToStandardOutput(listing);
     return FlushStandardOutput() ? kOk : kIoFailure;
   }
+  std::string scratch;
   if (IsStandardStream(options.output))
-    return WriteFileToStandardOutput(BytesOfUnits(dumped.units));
-  if (!WriteWholeFile(options.output, BytesOfUnits(dumped.units), options.table)) {
+    return WriteFileToStandardOutput(BytesOfUnits(dumped.units, scratch));
+  if (!WriteWholeFile(options.output, BytesOfUnits(dumped.units, scratch), options.table)) {
     return kIoFailure;
   }
   if (!options.quiet) {

@@ -135,7 +135,8 @@ int RunEncode(const EncodeOptions& options) {
     if (appended.lineEndAdded) {
       Report(options.table, "warning: the last line had no line end; it has one now");
     }
-    if (!WriteWholeFile(options.table, BytesOfUnits(appended.units), options.table)) {
+    std::string scratch;
+    if (!WriteWholeFile(options.table, BytesOfUnits(appended.units, scratch), options.table)) {
       return kIoFailure;
     }
     if (!options.quiet) {

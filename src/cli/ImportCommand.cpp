@@ -61,7 +61,8 @@ int RunImport(const ImportOptions& options) {
     Report(input, std::string("error: ") + e.what() + "; nothing was written");
     return kRejected;
   }
-  const std::string out = BytesOfUnits(imported.units);
+  std::string scratch;
+  const std::string_view out = BytesOfUnits(imported.units, scratch);
   if (toStandardOutput) return WriteFileToStandardOutput(out);
   if (!WriteWholeFile(options.output, out, input)) return kIoFailure;
   if (!options.quiet) {

@@ -163,6 +163,7 @@ int RunImportForeign(const ForeignImportOptions& options) {
   }
   ImportReport report;
   if (!options.dropped.empty()) report.keepEveryLoss();
+  std::string scratch;  // for the bytes of the source, where they are not its units' own
   std::vector<std::string> inputs;
   ImportedSource source;
   std::size_t joinable = 0;
@@ -193,7 +194,7 @@ int RunImportForeign(const ForeignImportOptions& options) {
       if (!WriteWholeFile(options.dropped, DroppedList(report, options.input), options.input))
         return kIoFailure;
     }
-    const int status = WriteFileToStandardOutput(BytesOfUnits(source.units));
+    const int status = WriteFileToStandardOutput(BytesOfUnits(source.units, scratch));
     if (status == kOk && !options.quiet) Report(options.input, summary);
     return status;
   }
@@ -214,7 +215,7 @@ int RunImportForeign(const ForeignImportOptions& options) {
       !WriteWholeFile(options.dropped, DroppedList(report, options.input), options.input)) {
     return kIoFailure;
   }
-  if (!WriteWholeFile(options.output, BytesOfUnits(source.units), options.input)) {
+  if (!WriteWholeFile(options.output, BytesOfUnits(source.units, scratch), options.input)) {
     return kIoFailure;
   }
   if (droppedToStandardOutput) {

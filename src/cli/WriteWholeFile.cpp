@@ -1,12 +1,14 @@
 #include "cli/WriteWholeFile.h"
 
+#include <bit>
+
 #include "base/Error.h"
 #include "cli/Diagnostics.h"
 #include "writer/AtomicFile.h"
 
 namespace mbgen::cli {
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes, const std::string& who) {
+bool WriteWholeFile(const std::string& path, std::string_view bytes, const std::string& who) {
   try {
     AtomicFile file(path);
     file.write(bytes.data(), bytes.size());
@@ -18,14 +20,17 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, const std
   return true;
 }
 
-std::string BytesOfUnits(std::u16string_view units) {
-  std::string bytes;
-  bytes.reserve(2 * units.size());
-  for (char16_t u : units) {
-    bytes += static_cast<char>(u & 0xFF);
-    bytes += static_cast<char>(u >> 8);
+std::string_view BytesOfUnits(std::u16string_view units, std::string& scratch) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return {reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t)};
   }
-  return bytes;
+  scratch.clear();
+  scratch.reserve(2 * units.size());
+  for (char16_t u : units) {
+    scratch += static_cast<char>(u & 0xFF);
+    scratch += static_cast<char>(u >> 8);
+  }
+  return scratch;
 }
 
 }  // namespace mbgen::cli

@@ -527,13 +527,14 @@ class Collector {
           continue;
         }
         const ForeignEntry& e = table.entries[i];
-        const std::uint32_t hash = (flags_[i] & kCheckAgain) != 0 ? HashOf(table.word(e)) : 0;
+        const std::uint32_t hash = (flags_[i] & kCheckAgain) != 0 ? HashOf(table.word(e)) | 1 : 0;
         items[next[listOf[i]]++] = {LogWeight(e.weight), i, hash};
       }
     }
     std::vector<std::uint32_t>().swap(listOf);
     std::vector<std::pair<double, std::uint32_t>> kept;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> hashes;
+    std::vector<char> dropped;
     // The entries given again, with the first entry of their list: told in the order the
     // lists were first met.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated;
@@ -545,10 +546,10 @@ class Collector {
         continue;
       }
       const std::span<const ListItem> list(items.data() + begin, end - begin);
-      dropRepeated(list, hashes, repeated);
+      dropRepeated(list, hashes, repeated, dropped);
       kept.clear();
-      for (const ListItem& item : list) {
-        if ((flags_[item.index] & kDropped) == 0) kept.emplace_back(item.logWeight, item.index);
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        if (dropped[k] == 0) kept.emplace_back(list[k].logWeight, list[k].index);
       }
       if (head_.sortByWeight) {
         // The same comparisons, and so the same order of equal weights, as a sort of the
@@ -558,8 +559,8 @@ class Collector {
       }
       std::size_t k = 0;
       for (const auto& [log, i] : kept) placed[list[k++].index] = i;
-      for (const ListItem& item : list) {
-        if ((flags_[item.index] & kDropped) != 0) placed[list[k++].index] = item.index;
+      for (std::size_t d = 0; d < list.size(); ++d) {
+        if (dropped[d] != 0) placed[list[k++].index] = list[d].index;
       }
     }
     std::vector<ListItem>().swap(items);
@@ -683,18 +684,22 @@ class Collector {
   struct ListItem {
     double logWeight;        // rime compares the logarithms of the weights
     std::uint32_t index;     // in the order collected
-    std::uint32_t wordHash;  // of its text, where it is to be checked for being given again
+    std::uint32_t wordHash;  // of its text, odd, where it is to be checked for being given
+                             // again; else 0
   };
 
   // Of the entries of one list (in the order collected), a one-syllable code given to
   // the same text again is left out, as rime's collector does. The texts are compared
   // where their hashes agree: a list may hold all the entries of a hostile table.
+  // `dropped` tells of each entry of the list whether it is left out.
   void dropRepeated(std::span<const ListItem> list,
                     std::vector<std::pair<std::uint32_t, std::uint32_t>>& hashes,
-                    std::vector<std::pair<std::uint32_t, std::uint32_t>>& repeated) {
+                    std::vector<std::pair<std::uint32_t, std::uint32_t>>& repeated,
+                    std::vector<char>& dropped) {
+    dropped.assign(list.size(), 0);
     hashes.clear();
     for (std::uint32_t k = 0; k < list.size(); ++k) {
-      if ((flags_[list[k].index] & kCheckAgain) != 0) hashes.emplace_back(list[k].wordHash, k);
+      if (list[k].wordHash != 0) hashes.emplace_back(list[k].wordHash, k);
     }
     if (hashes.size() < 2) return;
     std::sort(hashes.begin(), hashes.end());
@@ -705,10 +710,9 @@ class Collector {
       // Within one hash, in the order collected: each whose text an earlier one's equals.
       for (std::size_t x = a + 1; x < b; ++x) {
         for (std::size_t y = a; y < x; ++y) {
-          const std::uint32_t earlier = list[hashes[y].second].index;
-          if ((flags_[earlier] & kDropped) == 0 &&
-              text(hashes[y].second) == text(hashes[x].second)) {
+          if (dropped[hashes[y].second] == 0 && text(hashes[y].second) == text(hashes[x].second)) {
             const std::uint32_t i = list[hashes[x].second].index;
+            dropped[hashes[x].second] = 1;
             flags_[i] |= kDropped;
             repeated.emplace_back(list[0].index, i);
             break;
