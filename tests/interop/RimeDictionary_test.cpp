@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <map>
 
 #include "base/Error.h"
@@ -159,6 +160,14 @@ TEST(RimeDictionary, WeightsAreFiniteNumbersOrNone) {
   EXPECT_EQ(RimeNumber("-3"), -3.0);
   EXPECT_EQ(RimeNumber("+4"), 4.0);
   EXPECT_EQ(RimeNumber("1e3"), 1000.0);
+  // Whole numbers of every length read as the standard library reads them.
+  for (const char* whole : {"0", "007", "65535", "999999999999999", "9007199254740993",
+                            "18446744073709551617", "123456789012345678901234567890"}) {
+    double expected = 0;
+    const std::string_view text(whole);
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    EXPECT_EQ(RimeNumber(whole), expected) << whole;
+  }
   // NaN would leave the order of a code undefined; rime reads a blank as no number.
   for (const char* bad :
        {"", "%", "1%", "x", "1e999", "nan", "inf", "-inf", "0x10", " 2.5", "++1"}) {
