@@ -270,9 +270,8 @@ class Collector {
   }
 
   // The codes rime's encoder uses for a word: its stems, or its codes that carry at
-  // least 5 % of its weight, in byte order.
-  // The views stay valid while entries are made: the stems do not change once the rows
-  // are read, and the table's texts never move.
+  // least 5 % of its weight, in byte order. The views stay valid while entries are made:
+  // the stems do not change once the rows are read, and the table's texts never move.
   bool translate(std::string_view word, std::vector<std::string_view>& codes) const {
     codes.clear();
     if (const auto s = stems_.find(word); s != stems_.end()) {
@@ -465,6 +464,7 @@ class Collector {
   // order of its own: the same sort of the same list leaves them alike.
   void order(ForeignTable& table) {
     const std::size_t n = table.entries.size();
+    EntryNumber(n);  // every entry has a number of 32 bits, and one is left for none
     // The lists, each in the order of collection: the entries sorted by their list's key
     // (a number made of its bytes where it has at most 7, else one for each long key)
     // and then by their place in the collection, each with what its list needs of it, so
