@@ -40,7 +40,7 @@ std::uint32_t RimeWordCodes::hashOf(std::string_view text) const {
 // A text of at most 7 bytes whole, with its size; of a longer one the first 7 bytes.
 std::uint64_t RimeWordCodes::KeyOf(std::string_view text) {
   std::uint64_t key = 0;
-  std::memcpy(&key, text.data(), std::min<std::size_t>(7, text.size()));
+  if (!text.empty()) std::memcpy(&key, text.data(), std::min<std::size_t>(7, text.size()));
   return key | static_cast<std::uint64_t>(std::min<std::size_t>(8, text.size())) << 56;
 }
 
