@@ -15,6 +15,7 @@
 
 #include "base/Error.h"
 #include "base/Printable.h"
+#include "base/ShortKey.h"
 #include "base/Utf16.h"
 #include "interop/ExcludePatterns.h"
 #include "interop/RimeWordCodes.h"
@@ -485,7 +486,7 @@ class Collector {
       for (std::uint32_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
           if (const std::string_view ahead = listKey(i + kAhead); ahead.size() <= 7) {
-            numbers.prefetch(Packed(ahead));
+            numbers.prefetch(ShortKey(ahead));
           }
         }
         if ((flags_[i] & kLeftOut) != 0) {
@@ -495,7 +496,7 @@ class Collector {
         const std::string_view key = listKey(i);
         std::uint64_t packed = 0;
         if (key.size() <= 7) {
-          packed = Packed(key);
+          packed = ShortKey(key);
         } else {
           const auto next = static_cast<std::uint64_t>(longKeys.size());
           packed = longKeys.try_emplace(key, next).first->second | (std::uint64_t{1} << 63);
@@ -598,13 +599,6 @@ class Collector {
     table.orderByWeight = false;  // the order is made here
     table.implicitStem = ImplicitStem::LongestCode;
     table.joinable = joinable_;
-  }
-
-  // A key of at most 7 bytes as a number: its bytes and its size.
-  static std::uint64_t Packed(std::string_view key) {
-    std::uint64_t packed = 0;
-    for (char c : key) packed = packed << 8 | static_cast<unsigned char>(c);
-    return packed | static_cast<std::uint64_t>(key.size()) << 56;
   }
 
   // The number of each list key, in the order first asked for.

@@ -1,10 +1,10 @@
 #include "interop/RimeWordCodes.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/Error.h"
 #include "base/SeededHash.h"
+#include "base/ShortKey.h"
 
 namespace mbgen {
 
@@ -21,27 +21,23 @@ RimeWordCodes::Code RimeWordCodes::Made(std::string_view code, std::uint32_t ent
 
 // Byte order. Where the first eight bytes differ they decide, padding and all; where they
 // agree, a code of at most eight bytes is the shorter one or the same one. `known` is read
-// from the table, `code` (whose Code is `made`) as given.
-bool RimeWordCodes::before(const Code& known, const Code& made, std::string_view code) const {
-  if (known.prefix != made.prefix) return known.prefix < made.prefix;
-  if (known.size <= 8 || made.size <= 8) return known.size < made.size;
-  return codeText(known).substr(8) < code.substr(8);
+// from the table; `text` is `other`'s, read only past its first eight bytes.
+int RimeWordCodes::compare(const Code& known, const Code& other, std::string_view text) const {
+  if (known.prefix != other.prefix) return known.prefix < other.prefix ? -1 : 1;
+  if (known.size <= 8 || other.size <= 8) {
+    return known.size == other.size ? 0 : known.size < other.size ? -1 : 1;
+  }
+  return codeText(known).substr(8).compare(text.substr(8));
 }
 
-bool RimeWordCodes::equal(const Code& known, const Code& made, std::string_view code) const {
-  if (known.prefix != made.prefix || known.size != made.size) return false;
-  return made.size <= 8 || codeText(known).substr(8) == code.substr(8);
+// Both read from the table, the second one's text only where it decides.
+int RimeWordCodes::compare(const Code& a, const Code& b) const {
+  const bool texts = a.prefix == b.prefix && a.size > 8 && b.size > 8;
+  return compare(a, b, texts ? codeText(b) : std::string_view{});
 }
 
 std::uint32_t RimeWordCodes::hashOf(std::string_view text) const {
   return static_cast<std::uint32_t>(FinishHash(MixText((seed_ ^ text.size()) * kHashMix, text)));
-}
-
-// A text of at most 7 bytes whole, with its size; of a longer one the first 7 bytes.
-std::uint64_t RimeWordCodes::KeyOf(std::string_view text) {
-  std::uint64_t key = 0;
-  if (!text.empty()) std::memcpy(&key, text.data(), std::min<std::size_t>(7, text.size()));
-  return key | static_cast<std::uint64_t>(std::min<std::size_t>(8, text.size())) << 56;
 }
 
 bool RimeWordCodes::holds(const WordSlot& slot, std::string_view text, std::uint64_t key,
@@ -52,7 +48,7 @@ bool RimeWordCodes::holds(const WordSlot& slot, std::string_view text, std::uint
 
 std::uint32_t RimeWordCodes::find(std::string_view text) const {
   if (wordSlots_.empty()) return kNone;
-  const std::uint64_t key = KeyOf(text);
+  const std::uint64_t key = ShortKey(text);
   const std::uint32_t hash = hashOf(text);
   const std::size_t mask = wordSlots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -64,7 +60,7 @@ std::uint32_t RimeWordCodes::find(std::string_view text) const {
 
 std::uint32_t RimeWordCodes::numberOf(std::string_view text) {
   if ((words_.size() + 1) * 2 > wordSlots_.size()) growWords();
-  const std::uint64_t key = KeyOf(text);
+  const std::uint64_t key = ShortKey(text);
   const std::uint32_t hash = hashOf(text);
   const std::size_t mask = wordSlots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -86,20 +82,14 @@ bool RimeWordCodes::add(std::uint32_t word, std::string_view code, std::uint32_t
   if (sorted_) {
     // The entry is not in the table yet: the code is compared by its own text.
     const auto at = std::partition_point(codes.begin(), codes.end(),
-                                         [&](const Code& c) { return before(c, made, code); });
-    if (at != codes.end() && equal(*at, made, code)) return false;
+                                         [&](const Code& c) { return compare(c, made, code) < 0; });
+    if (at != codes.end() && compare(*at, made, code) == 0) return false;
     codes.insert(at, made);
   } else {
     codes.push_back(made);
   }
   words_[word].total += weight;
   return true;
-}
-
-int RimeWordCodes::compare(const Code& a, const Code& b) const {
-  if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-  if (a.size <= 8 || b.size <= 8) return a.size == b.size ? 0 : a.size < b.size ? -1 : 1;
-  return codeText(a).substr(8).compare(codeText(b).substr(8));
 }
 
 std::vector<std::uint32_t> RimeWordCodes::sortCodes() {

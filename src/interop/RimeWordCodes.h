@@ -60,18 +60,16 @@ class RimeWordCodes {
     double total = 0;
   };
   struct WordSlot {
-    std::uint64_t key = 0;  // KeyOf its text: most words are told apart without reading it
+    std::uint64_t key = 0;  // ShortKey of its text: most words are told apart without it
     std::uint32_t hash = 0;
     std::uint32_t word = kNone;
   };
 
   static Code Made(std::string_view code, std::uint32_t entry);
-  static std::uint64_t KeyOf(std::string_view text);
   bool holds(const WordSlot& slot, std::string_view text, std::uint64_t key,
              std::uint32_t hash) const;
-  bool before(const Code& known, const Code& made, std::string_view code) const;
-  bool equal(const Code& known, const Code& made, std::string_view code) const;
-  int compare(const Code& a, const Code& b) const;  // both read from the table
+  int compare(const Code& known, const Code& other, std::string_view text) const;
+  int compare(const Code& a, const Code& b) const;
   std::uint32_t hashOf(std::string_view text) const;
   void growWords();
 

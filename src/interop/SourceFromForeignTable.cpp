@@ -178,13 +178,15 @@ class SourceBuilder {
   // keeps that code.
   void keepEncoderStems(const std::vector<bool>& single) {
     if (table_.encoderStems.empty()) return;
-    // The characters that may get one; then the entries the source keeps of each of them,
-    // counted into place by character.
+    // The characters that may get one (0 for a stem of no such character); then the
+    // entries the source keeps of each of them, counted into place by character.
+    std::vector<char16_t> characterOf(table_.encoderStems.size(), 0);
     std::vector<bool> wanted(0x10000, false);
-    for (const ForeignStem& s : table_.encoderStems) {
-      const std::u16string character = Utf16FromUtf8(s.character);
+    for (std::size_t k = 0; k < characterOf.size(); ++k) {
+      const std::u16string character = Utf16FromUtf8(table_.encoderStems[k].character);
       if (character.size() == 1 && layout::CharSlot(character[0]) != 0 &&
           !stems_.contains(character[0])) {
+        characterOf[k] = character[0];
         wanted[character[0]] = true;
       }
     }
@@ -204,16 +206,15 @@ class SourceBuilder {
         if (keptOf(i)) entries[next[unit_[i]]++] = i;
       }
     }
-    for (const ForeignStem& s : table_.encoderStems) {
-      const std::u16string character = Utf16FromUtf8(s.character);
-      if (character.size() != 1 || !wanted[character[0]] || stems_.contains(character[0])) {
-        continue;
-      }
-      const auto first = entries.begin() + starts[character[0]];
-      const auto last = entries.begin() + starts[character[0] + 1];
+    for (std::size_t k = 0; k < characterOf.size(); ++k) {
+      const char16_t c = characterOf[k];
+      if (c == 0 || stems_.contains(c)) continue;
+      const std::string& wantedCode = table_.encoderStems[k].code;
+      const auto first = entries.begin() + starts[c];
+      const auto last = entries.begin() + starts[c + 1];
       if (last - first < 2) continue;
-      if (std::any_of(first, last, [&](std::uint32_t i) { return code(i) == s.code; })) {
-        stems_.emplace(character[0], Utf16FromUtf8(s.code));
+      if (std::any_of(first, last, [&](std::uint32_t i) { return code(i) == wantedCode; })) {
+        stems_.emplace(c, Utf16FromUtf8(wantedCode));
       }
     }
   }
