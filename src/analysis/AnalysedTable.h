@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "interop/ImportReport.h"
-#include "interop/TableContent.h"
+#include "table/TableContent.h"
 
 namespace mbgen {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/SourceUnits.h"
-#include "interop/TableContent.h"
+#include "table/TableContent.h"
 
 namespace mbgen::cli {
 

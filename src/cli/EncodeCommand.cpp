@@ -15,10 +15,10 @@
 #include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
-#include "interop/AppendEntries.h"
 #include "interop/BinaryInput.h"
-#include "interop/EncodePhrases.h"
-#include "interop/PhraseCoder.h"
+#include "interop/phrases/AppendEntries.h"
+#include "interop/phrases/EncodePhrases.h"
+#include "interop/phrases/PhraseCoder.h"
 
 namespace mbgen::cli {
 namespace {

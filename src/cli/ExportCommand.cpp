@@ -15,9 +15,9 @@
 #include "cli/ParseCommandLine.h"
 #include "cli/StandardStreams.h"
 #include "cli/WriteWholeFile.h"
-#include "interop/IbusExport.h"
-#include "interop/LibimeExport.h"
-#include "interop/RimeExport.h"
+#include "interop/ibus/IbusExport.h"
+#include "interop/libime/LibimeExport.h"
+#include "interop/rime/RimeExport.h"
 
 namespace mbgen::cli {
 namespace {

@@ -5,16 +5,16 @@
 #include "base/Error.h"
 #include "base/SourceUnits.h"
 #include "cli/Commands.h"
-#include "cli/DecodeWithIconv.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportForeign.h"
-#include "cli/ImportText.h"
 #include "cli/ParseCommandLine.h"
 #include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
 #include "cli/WrongKindOfFile.h"
+#include "interop/text/DecodeWithIconv.h"
+#include "interop/text/ImportText.h"
 
 namespace mbgen::cli {
 namespace {

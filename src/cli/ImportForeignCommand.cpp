@@ -18,11 +18,11 @@
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
 #include "interop/BinaryInput.h"
-#include "interop/IbusDatabase.h"
-#include "interop/IbusText.h"
-#include "interop/LibimeText.h"
-#include "interop/RimeDictionary.h"
 #include "interop/SourceFromForeignTable.h"
+#include "interop/ibus/IbusDatabase.h"
+#include "interop/ibus/IbusText.h"
+#include "interop/libime/LibimeText.h"
+#include "interop/rime/RimeDictionary.h"
 
 namespace mbgen::cli {
 namespace {

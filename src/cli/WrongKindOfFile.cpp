@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include "base/Utf16.h"
-#include "cli/DecodeWithIconv.h"
-#include "cli/ImportText.h"
 #include "interop/BinaryInput.h"
+#include "interop/text/DecodeWithIconv.h"
+#include "interop/text/ImportText.h"
 
 namespace mbgen::cli {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "base/ParallelFor.h"
-#include "compiler/CompareSortKeys.h"
 #include "compiler/EntryNumbers.h"
+#include "format/CompareSortKeys.h"
 
 namespace mbgen {
 

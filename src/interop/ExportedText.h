@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "interop/ImportReport.h"
-#include "interop/TableContent.h"
+#include "table/TableContent.h"
 
 namespace mbgen {
 

@@ -13,10 +13,10 @@
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
 #include "format/CodeTableLayout.h"
-#include "interop/TableContent.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 #include "support/WorkedExample.h"
+#include "table/TableContent.h"
 
 namespace mbgen {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
-#include "interop/RimeDictionary.h"
+#include "interop/rime/RimeDictionary.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "compiler/CompareSortKeys.h"
+#include "format/CompareSortKeys.h"
 #include "support/wsRecord.h"
 
 namespace mbgen {

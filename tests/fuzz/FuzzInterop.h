@@ -10,9 +10,9 @@
 #include "interop/ForeignTable.h"
 #include "interop/ImportReport.h"
 #include "interop/SourceFromForeignTable.h"
-#include "interop/TableContent.h"
 #include "source/Description.h"
 #include "source/ReadDescription.h"
+#include "table/TableContent.h"
 
 // Whether an entry can stand in a source, said here apart from the importer: a word of 1
 // to 15 units without a unit from ' to {, a blank or a control character (a line end,

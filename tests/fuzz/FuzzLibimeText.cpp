@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "FuzzInterop.h"
-#include "interop/LibimeExport.h"
-#include "interop/LibimeText.h"
+#include "interop/libime/LibimeExport.h"
+#include "interop/libime/LibimeText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,8 +8,8 @@
 #include "base/Error.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
-#include "interop/FormationRule.h"
-#include "interop/RimeHead.h"
+#include "interop/phrases/FormationRule.h"
+#include "interop/rime/RimeHead.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -11,7 +11,7 @@
 
 #include "FuzzInterop.h"
 #include "base/Printable.h"
-#include "interop/RimeDictionary.h"
+#include "interop/rime/RimeDictionary.h"
 
 namespace {
 

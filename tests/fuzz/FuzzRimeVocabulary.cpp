@@ -11,8 +11,8 @@
 #include "FuzzInterop.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
-#include "interop/RimeDictionary.h"
-#include "interop/RimeVocabulary.h"
+#include "interop/rime/RimeDictionary.h"
+#include "interop/rime/RimeVocabulary.h"
 
 namespace {
 

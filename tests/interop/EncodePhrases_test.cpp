@@ -1,5 +1,5 @@
 // Coding a list of phrases, line by line, as encode does.
-#include "interop/EncodePhrases.h"
+#include "interop/phrases/EncodePhrases.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 
 #include "base/Error.h"
 #include "base/Utf16.h"
-#include "interop/IbusExport.h"
-#include "interop/IbusText.h"
 #include "interop/InteropSupport.h"
-#include "interop/LibimeExport.h"
-#include "interop/LibimeText.h"
-#include "interop/RimeDictionary.h"
-#include "interop/RimeExport.h"
+#include "interop/ibus/IbusExport.h"
+#include "interop/ibus/IbusText.h"
+#include "interop/libime/LibimeExport.h"
+#include "interop/libime/LibimeText.h"
+#include "interop/rime/RimeDictionary.h"
+#include "interop/rime/RimeExport.h"
 
 namespace mbgen {
 namespace {

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "base/Error.h"
-#include "interop/IbusCandidateOrder.h"
-#include "interop/IbusDatabase.h"
-#include "interop/IbusText.h"
 #include "interop/InteropSupport.h"
+#include "interop/ibus/IbusCandidateOrder.h"
+#include "interop/ibus/IbusDatabase.h"
+#include "interop/ibus/IbusText.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 

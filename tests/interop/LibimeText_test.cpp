@@ -1,5 +1,5 @@
 // Reading the text of a fcitx5 table.
-#include "interop/LibimeText.h"
+#include "interop/libime/LibimeText.h"
 
 #include <gtest/gtest.h>
 

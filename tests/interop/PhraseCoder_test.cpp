@@ -1,5 +1,5 @@
 // Codes of new phrases by a table's rules.
-#include "interop/PhraseCoder.h"
+#include "interop/phrases/PhraseCoder.h"
 
 #include <gtest/gtest.h>
 

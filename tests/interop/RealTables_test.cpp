@@ -9,13 +9,13 @@
 
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
-#include "interop/IbusDatabase.h"
-#include "interop/PhraseCoder.h"
-#include "interop/RimeDictionary.h"
 #include "interop/SourceFromForeignTable.h"
-#include "interop/TableContent.h"
+#include "interop/ibus/IbusDatabase.h"
+#include "interop/phrases/PhraseCoder.h"
+#include "interop/rime/RimeDictionary.h"
 #include "source/Description.h"
 #include "source/ReadDescription.h"
+#include "table/TableContent.h"
 
 namespace mbgen {
 namespace {

@@ -1,5 +1,5 @@
 // Reading rime dictionaries: the head, the body, the tables they import.
-#include "interop/RimeDictionary.h"
+#include "interop/rime/RimeDictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <map>
 
 #include "base/Error.h"
-#include "interop/ExcludePatterns.h"
 #include "interop/InteropSupport.h"
-#include "interop/RimeBody.h"
-#include "interop/RimeVocabulary.h"
+#include "interop/rime/ExcludePatterns.h"
+#include "interop/rime/RimeBody.h"
+#include "interop/rime/RimeVocabulary.h"
 
 namespace mbgen {
 namespace {

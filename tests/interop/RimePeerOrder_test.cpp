@@ -20,9 +20,9 @@
 
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
-#include "interop/RimeDictionary.h"
 #include "interop/SourceFromForeignTable.h"
-#include "interop/TableContent.h"
+#include "interop/rime/RimeDictionary.h"
+#include "table/TableContent.h"
 
 #ifdef MBGEN_HAVE_LIBRIME
 #include <rime_api.h>

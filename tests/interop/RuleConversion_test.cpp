@@ -5,9 +5,9 @@
 #include <variant>
 
 #include "base/Utf16.h"
-#include "interop/FormationRule.h"
-#include "interop/IbusRules.h"
-#include "interop/RimeFormula.h"
+#include "interop/ibus/IbusRules.h"
+#include "interop/phrases/FormationRule.h"
+#include "interop/rime/RimeFormula.h"
 
 namespace mbgen {
 namespace {

@@ -1,0 +1,301 @@
+#include "interop/ibus/IbusCandidateOrder.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+#include "base/Error.h"
+#include "base/SeededHash.h"
+#include "base/SortByKey.h"
+#include "base/SourceUnits.h"
+
+namespace mbgen {
+namespace {
+
+constexpr std::uint32_t kNoBig5 = 0xFFFF;
+
+// Where the C library's Big5 and the one ibus-table encodes with (Python's) differ: from
+// `first` on, `count` code points take the Big5 codes from `big5` on in the order of
+// the encoding, or none when `big5` is 0xFFFF.
+struct Big5Run {
+  char32_t first;
+  std::uint32_t count;
+  std::uint32_t big5;
+};
+
+constexpr Big5Run kBig5Runs[] = {
+    {0x0080, 1, 0xFFFF},  {0x00A2, 2, 0xA246}, {0x00A5, 1, 0xA244},  {0x00AF, 1, 0xFFFF},
+    {0x0401, 1, 0xC7B3},  {0x0414, 2, 0xC7B1}, {0x0416, 7, 0xC7B4},  {0x0423, 19, 0xC7BB},
+    {0x0436, 26, 0xC7CF}, {0x0451, 1, 0xC7CE}, {0x2022, 1, 0xA145},  {0x2027, 1, 0xFFFF},
+    {0x203E, 1, 0xA1C2},  {0x20AC, 1, 0xFFFF}, {0x2215, 1, 0xFFFF},  {0x223C, 1, 0xA1E3},
+    {0x2295, 1, 0xFFFF},  {0x2299, 1, 0xFFFF}, {0x2460, 10, 0xC7E9}, {0x2474, 10, 0xC7F3},
+    {0x2551, 13, 0xFFFF}, {0x255F, 2, 0xFFFF}, {0x2562, 8, 0xFFFF},  {0x256B, 2, 0xFFFF},
+    {0x2593, 1, 0xFFFF},  {0x2609, 1, 0xA1F3}, {0x2641, 1, 0xA1F2},  {0x3005, 1, 0xC6A4},
+    {0x3041, 83, 0xC6A5}, {0x309D, 2, 0xC6A2}, {0x30A1, 86, 0xC6F8}, {0x30FE, 1, 0xC6A1},
+    {0x58BB, 1, 0xFFFF},  {0x5AFA, 1, 0xFFFF}, {0x6052, 1, 0xFFFF},  {0x7881, 1, 0xFFFF},
+    {0x7CA7, 1, 0xFFFF},  {0x88CF, 1, 0xFFFF}, {0x92B9, 1, 0xFFFF},  {0xF6B1, 408, 0xFFFF},
+    {0xFE51, 1, 0xFFFF},  {0xFE68, 1, 0xFFFF}, {0xFF0F, 1, 0xA241},  {0xFF3C, 1, 0xA242},
+    {0xFF5E, 1, 0xFFFF},  {0xFF64, 1, 0xA14E}, {0xFFE0, 2, 0xFFFF},  {0xFFE5, 1, 0xFFFF},
+};
+
+// The Big5 code `steps` codes after `code`: a second byte runs 40..7E, then A1..FE.
+std::uint32_t Big5After(std::uint32_t code, std::uint32_t steps) {
+  const std::uint32_t trail = code & 0xFF;
+  std::uint32_t index = (code >> 8) * 157 + (trail <= 0x7E ? trail - 0x40 : trail - 0xA1 + 63);
+  index += steps;
+  const std::uint32_t t = index % 157;
+  return (index / 157) << 8 | (t < 63 ? t + 0x40 : t - 63 + 0xA1);
+}
+
+// The Big5 codes of the Basic Multilingual Plane, made once; and for every character the
+// place its Big5 code gives it in the order of ties, in 21 bits.
+class Big5Codes {
+ public:
+  Big5Codes() : codes_(0x10000, kNoBig5), ties_(0x10000) {
+    for (char32_t c = 0; c < 0x80; ++c) codes_[c] = c << 8;
+    const iconv_t cd = iconv_open("BIG5", "UTF-32LE");
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+      for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000) continue;
+        char in[4];
+        std::memcpy(in, &c, 4);
+        unsigned char out[8];
+        char* inPointer = in;
+        char* outPointer = reinterpret_cast<char*>(out);
+        std::size_t inLeft = 4, outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1))
+          continue;
+        const std::size_t n = sizeof out - outLeft;
+        if (n == 1) codes_[c] = static_cast<std::uint32_t>(out[0]) << 8;
+        if (n == 2) codes_[c] = static_cast<std::uint32_t>(out[0]) << 8 | out[1];
+      }
+      iconv_close(cd);
+    }
+    for (const Big5Run& run : kBig5Runs) {
+      for (std::uint32_t i = 0; i < run.count; ++i) {
+        codes_[run.first + i] = run.big5 == kNoBig5 ? kNoBig5 : Big5After(run.big5, i);
+      }
+    }
+    // The characters with a Big5 code first, by it (and by code point where two share
+    // one), numbered from 0; every other character after them all, by its code point.
+    std::vector<char32_t> encoded;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      if (codes_[c] != kNoBig5) encoded.push_back(c);
+    }
+    std::sort(encoded.begin(), encoded.end(), [&](char32_t a, char32_t b) {
+      return codes_[a] != codes_[b] ? codes_[a] < codes_[b] : a < b;
+    });
+    for (char32_t c = 0; c < 0x10000; ++c) ties_[c] = kUnencoded + c;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+      ties_[encoded[i]] = static_cast<std::uint32_t>(i);
+    }
+  }
+  std::uint32_t operator[](char32_t c) const { return c < codes_.size() ? codes_[c] : kNoBig5; }
+  // Ordered as (Big5 code, code point) are, an unencodable character last.
+  std::uint32_t tie(char32_t c) const { return c < ties_.size() ? ties_[c] : kUnencoded + c; }
+
+ private:
+  static constexpr std::uint32_t kUnencoded = 0x10000;  // past every encoded character
+  std::vector<std::uint32_t> codes_;
+  std::vector<std::uint32_t> ties_;
+};
+
+const Big5Codes& TheBig5Codes() {
+  static const Big5Codes codes;
+  return codes;
+}
+
+// The first code point of a word of valid UTF-8.
+char32_t FirstCharacter(std::string_view word) {
+  if (word.empty()) return 0;
+  const auto byte = [&](std::size_t i) {
+    return i < word.size() ? static_cast<char32_t>(static_cast<unsigned char>(word[i])) : 0;
+  };
+  const char32_t b0 = byte(0);
+  if (b0 < 0x80) return b0;
+  if (b0 < 0xE0) return (b0 & 0x1F) << 6 | (byte(1) & 0x3F);
+  if (b0 < 0xF0) return (b0 & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+  return (b0 & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+}
+
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
+// How many steps ahead a random walk over millions of entries asks for what it will read,
+// so that the waits for memory overlap.
+constexpr std::size_t kAhead = 16;
+
+// Buffers of millions of elements, filled as they are made (never zeroed first), a large
+// one in huge pages of its own: few page faults.
+template <typename T>
+using Buffer = std::vector<T, UninitialisedAllocator<T>>;
+
+// An entry's place in the order of candidates, lower first: a key (the frequency, or the
+// user frequency, as a number that orders them), then the tie of the first character,
+// above the entry's index.
+struct Rank {
+  std::uint64_t key;
+  std::uint64_t tieAndIndex;
+};
+
+// A number that puts higher values first.
+std::uint64_t HigherFirst(std::int64_t value) {
+  return ~(static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63));
+}
+std::uint64_t HigherFirst(double value) {
+  if (value == 0) value = 0;  // -0 as 0
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t ascending = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+  return ~ascending;
+}
+
+// A hash of a code and a word: the seed and their sizes, then eight bytes at a time, each
+// mixed in by a multiplication; all 64 bits of it mixed at the end.
+std::uint64_t HashOf(std::string_view code, std::string_view word, std::uint64_t seed) {
+  std::uint64_t h =
+      (seed ^ (static_cast<std::uint64_t>(code.size()) << 32 | word.size())) * kHashMix;
+  h ^= h >> 32;
+  return FinishHash(MixText(MixText(h, code), word));
+}
+
+// The rows of one word with one code count as one, with the highest frequencies of them
+// all: each gets them, in the keys of its rank and in its user key (`userKeys`, beside
+// the ranks, or empty when every user frequency is 0). The rows are found by a table of
+// slots, open addressing: a slot holds an entry's index and the upper half of its hash,
+// which rules out nearly every other entry before its texts are read.
+void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
+                                 Buffer<std::uint64_t>& userKeys) {
+  const LargeVector<ForeignEntry>& entries = table.entries;
+  const std::size_t n = entries.size();
+  std::size_t capacity = 16;
+  while (capacity < n + n / 2) capacity *= 2;  // never more than two thirds full
+  const std::size_t mask = capacity - 1;
+  constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  Buffer<std::uint64_t> slots(capacity, kEmpty);
+  Buffer<std::uint32_t> first(n);  // the first row of the same word and code
+  const std::uint64_t seed = HashSeed();
+  const auto hashOf = [&](std::size_t i) {
+    return HashOf(table.code(entries[i]), table.word(entries[i]), seed);
+  };
+  // The hashes of the entries ahead, their slots asked for from memory.
+  std::array<std::uint64_t, kAhead> ahead{};
+  for (std::size_t i = 0; i < std::min(n, kAhead); ++i) {
+    ahead[i] = hashOf(i);
+    __builtin_prefetch(&slots[ahead[i] & mask]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t hash = ahead[i % kAhead];
+    if (i + kAhead < n) {
+      ahead[i % kAhead] = hashOf(i + kAhead);
+      __builtin_prefetch(&slots[ahead[i % kAhead] & mask]);
+    }
+    const ForeignEntry& e = entries[i];
+    const std::uint64_t tag = hash & 0xFFFFFFFF00000000u;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const std::uint64_t slot = slots[at];
+      if (slot == kEmpty) {
+        slots[at] = tag | i;
+        first[i] = static_cast<std::uint32_t>(i);
+        break;
+      }
+      if ((slot & 0xFFFFFFFF00000000u) != tag) continue;
+      const auto s = static_cast<std::uint32_t>(slot);
+      const ForeignEntry& other = entries[s];
+      if (other.code.size == e.code.size && other.word.size == e.word.size &&
+          table.code(other) == table.code(e) && table.word(other) == table.word(e)) {
+        first[i] = s;
+        ranks[s].key = std::min(ranks[s].key, ranks[i].key);
+        if (!userKeys.empty()) userKeys[s] = std::min(userKeys[s], userKeys[i]);
+        break;
+      }
+    }
+  }
+  Buffer<std::uint64_t>().swap(slots);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (first[i] == i) continue;
+    ranks[i].key = ranks[first[i]].key;
+    if (!userKeys.empty()) userKeys[i] = userKeys[first[i]];
+  }
+}
+
+}  // namespace
+
+bool IbusTiesByBig5(std::string_view fileName) {
+  for (std::string_view name :
+       {"cangjie3", "cangjie5", "cangjie-big", "quick-classic", "quick3", "quick5"}) {
+    if (fileName == name) return true;
+  }
+  return false;
+}
+
+std::uint32_t IbusBig5Rank(char32_t character) {
+  return TheBig5Codes()[character];
+}
+
+void OrderAsIbusCandidates(ForeignTable& table, std::vector<std::int64_t> userFrequencies,
+                           const std::vector<IbusUserRow>& user, bool tiesByBig5) {
+  std::vector<std::int64_t>& userOf = userFrequencies;  // beside the entries, or shorter
+  if (!user.empty()) {
+    userOf.resize(table.entries.size(), 0);
+    table.entries.reserve(table.entries.size() + user.size());
+    for (const IbusUserRow& row : user) {
+      table.add(row.word, row.code, static_cast<double>(row.frequency),
+                table.place(table.sourceOf(row.origin.file, "phrases row "), row.row));
+      userOf.push_back(row.userFrequency);
+    }
+  }
+  LargeVector<ForeignEntry>& entries = table.entries;
+  const std::size_t n = entries.size();
+  if (n >= kNoEntry) throw Error("the table holds too many rows to order");
+  // Every entry's rank, its key the frequency's, and the key of its user frequency
+  // where one is not 0.
+  Buffer<Rank> ranks(n);
+  const Big5Codes* big5 = tiesByBig5 ? &TheBig5Codes() : nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char32_t first = FirstCharacter(table.word(entries[i]));
+    const std::uint64_t tie = big5 != nullptr ? big5->tie(first) : first;
+    ranks[i] = {HigherFirst(entries[i].weight), tie << 32 | i};
+  }
+  Buffer<std::uint64_t> userKeys;
+  if (!userOf.empty()) {
+    userKeys.resize(n, HigherFirst(std::int64_t{0}));
+    for (std::size_t i = 0; i < userOf.size(); ++i) userKeys[i] = HigherFirst(userOf[i]);
+  }
+  std::vector<std::int64_t>().swap(userOf);
+  GiveEachTheHighestOfItsWord(table, ranks, userKeys);
+  // Sorted by the tie, then by the frequency, then by the user frequency, each keeping the
+  // order of the one before among equals: the ranks stand in the order of the rows before.
+  Buffer<Rank> scratch;
+  SortByKey(
+      ranks, [](const Rank& rank) { return rank.tieAndIndex >> 32; }, scratch);
+  SortByKey(
+      ranks, [](const Rank& rank) { return rank.key; }, scratch);
+  if (!userKeys.empty()) {
+    for (Rank& rank : ranks) rank.key = userKeys[static_cast<std::uint32_t>(rank.tieAndIndex)];
+    Buffer<std::uint64_t>().swap(userKeys);
+    SortByKey(
+        ranks, [](const Rank& rank) { return rank.key; }, scratch);
+  }
+  Buffer<Rank>().swap(scratch);
+  Buffer<std::uint32_t> order(n);
+  for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(ranks[k].tieAndIndex);
+  Buffer<Rank>().swap(ranks);
+  // Gathered once into a vector of the final size, each entry asked for from memory a few
+  // steps ahead: many times faster than a permutation in place, whose every step waits
+  // for the one before.
+  LargeVector<ForeignEntry> ordered;
+  ordered.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) __builtin_prefetch(&entries[order[k + kAhead]]);
+    ordered.push_back(entries[order[k]]);
+  }
+  entries = std::move(ordered);
+  Buffer<std::uint32_t>().swap(order);
+  table.storeTextsInOrder();
+  table.orderByWeight = false;
+}
+
+}  // namespace mbgen

@@ -1,0 +1,79 @@
+#include "table/TableContent.h"
+
+#include <variant>
+
+#include "base/Error.h"
+#include "format/BucketOfCode.h"
+#include "format/CodeTableLayout.h"
+#include "format/Limits.h"
+#include "format/RuleLineFromRecord.h"
+#include "source/Description.h"
+#include "source/EntryLines.h"
+#include "source/FailedCheckText.h"
+#include "source/ReadDescription.h"
+#include "table/LookupCode.h"
+
+namespace mbgen {
+
+TableContent ContentFromSource(std::u16string_view units, const std::string& path) {
+  const Description d = ReadDescriptionFromUnits(units, path);
+  if (!d.convertible()) {
+    std::string reason = d.message;
+    for (const FailedCheck& check : d.failedChecks) reason += "; " + DescribeFailedCheck(check);
+    throw Error("the source is not convertible: " + reason);
+  }
+  TableContent content;
+  content.name = d.name;
+  const TSourceSettings& s = d.settings;
+  for (std::size_t i = 1; i <= s.KeyCount; ++i) content.keys += s.KeyChars[i];
+  content.maxCodes = s.MaxCodes;
+  content.wildcard = d.wildcardText.empty() ? 0 : d.wildcardText[0];
+  content.ruleLines = d.ruleLines;
+  ReadEntryLines(units, static_cast<std::size_t>(d.settings.TextStart), [&](const EntryLine& line) {
+    if (line.wordLength == 0 || !line.codeBegun || line.codeLength == 0) return true;
+    if (line.wordLength > layout::kMaxStoredUnits || line.codeLength > layout::kMaxStoredUnits) {
+      throw LineError(line.number, "the entry is longer than a table can hold");
+    }
+    if (layout::BucketOfCode(s.KeyIndexMap, s.KeyCount, line.code).fault !=
+        layout::KeyFault::None) {
+      throw LineError(line.number, "a key error: a compile stops here");
+    }
+    content.entries.push_back({std::u16string(line.word), std::u16string(line.code), line.number});
+    if (line.word.size() == 1 && line.spaceSeen && !line.secondCode.empty() &&
+        layout::CharSlot(line.word[0]) != 0 && s.MaxCodes != 0) {
+      content.stems[line.word[0]] = std::u16string(line.secondCode.substr(0, s.MaxCodes));
+    }
+    return true;
+  });
+  return content;
+}
+
+TableContent ContentFromCodeTable(const CodeTableReader& table, bool withStems) {
+  if (!table.head()) throw Error("the file holds no header");
+  const CodeTableHead& h = *table.head();
+  TableContent content;
+  content.entries.reserve(h.EntryCount);
+  content.name = h.name();
+  for (std::uint32_t i = 1; i <= h.KeyCount; ++i) content.keys += static_cast<char16_t>(h.Keys[i]);
+  content.maxCodes = h.MaxCodes;
+  content.wildcard = h.WildChar;
+  for (std::uint32_t i = 1; i <= h.RuleCount; ++i) {
+    const auto line = RuleLineFromRecord(table.ruleRecord(i));
+    if (const auto* fault = std::get_if<RuleRecordFault>(&line)) {
+      throw Error("rule record " + std::to_string(i) + " is no rule line: " + fault->reason);
+    }
+    content.ruleLines.push_back(std::get<std::u16string>(line));
+  }
+  table.forEachEntry([&](const CodeTableEntry& e) {
+    content.entries.push_back({std::u16string(e.word), std::u16string(e.code), 0});
+    if (withStems && e.word.size() == 1 && !content.stems.contains(e.word[0])) {
+      if (const auto stored = StoredFormationCode(table, e.word[0]); stored && !stored->empty()) {
+        content.stems.emplace(e.word[0], *stored);
+      }
+    }
+    return true;
+  });
+  return content;
+}
+
+}  // namespace mbgen
