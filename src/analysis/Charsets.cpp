@@ -18,11 +18,6 @@ bool IsHanzi(char32_t c) {
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F) || c == 0x3007;
 }
 
-const std::vector<std::string>& BuiltinCharsetNames() {
-  static const std::vector<std::string> names = {"gb2312", "gbk", "big5", "cjk", "cjk-a"};
-  return names;
-}
-
 namespace {
 
 struct IconvCloser {
@@ -73,27 +68,43 @@ std::vector<char32_t> Range(char32_t first, char32_t last) {
 
 }  // namespace
 
-std::optional<Charset> BuiltinCharset(const std::string& name) {
-  if (name == "gb2312") {
-    return Charset{name, DecodePairs("GB2312", [](unsigned lead, unsigned trail) {
-                     return lead >= 0xB0 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE;
-                   })};
+std::span<const BuiltinSet> BuiltinCharsets() {
+  static constexpr BuiltinSet kSets[] = {
+      {"gb2312", "the hanzi of rows 16-87 (6,763)",
+       [] {
+         return DecodePairs("GB2312", [](unsigned lead, unsigned trail) {
+           return lead >= 0xB0 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE;
+         });
+       }},
+      {"gbk", "the hanzi of its two-byte codes (20,924)",
+       [] {
+         return DecodePairs("GBK",
+                            [](unsigned, unsigned trail) { return trail != 0x7F && trail != 0xFF; });
+       }},
+      {"big5", "levels 1 and 2 (13,053)",
+       [] {
+         return DecodePairs("BIG5", [](unsigned lead, unsigned trail) {
+           const bool leadOk = (lead >= 0xA4 && lead <= 0xC6) || (lead >= 0xC9 && lead <= 0xF9);
+           const bool trailOk =
+               (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE);
+           return leadOk && trailOk && (lead != 0xF9 || trail <= 0xD5);
+         });
+       }},
+      {"cjk", "U+4E00-U+9FFF", [] { return Range(0x4E00, 0x9FFF); }},
+      {"cjk-a", "U+3400-U+4DBF", [] { return Range(0x3400, 0x4DBF); }},
+  };
+  return kSets;
+}
+
+std::span<const std::string_view> DefaultCharsets() {
+  static constexpr std::string_view kDefaults[] = {"gb2312", "gbk"};
+  return kDefaults;
+}
+
+std::optional<Charset> BuiltinCharset(std::string_view name) {
+  for (const BuiltinSet& set : BuiltinCharsets()) {
+    if (set.name == name) return Charset{std::string(name), set.characters()};
   }
-  if (name == "gbk") {
-    return Charset{name, DecodePairs("GBK", [](unsigned, unsigned trail) {
-                     return trail != 0x7F && trail != 0xFF;
-                   })};
-  }
-  if (name == "big5") {
-    return Charset{
-        name, DecodePairs("BIG5", [](unsigned lead, unsigned trail) {
-          const bool leadOk = (lead >= 0xA4 && lead <= 0xC6) || (lead >= 0xC9 && lead <= 0xF9);
-          const bool trailOk = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE);
-          return leadOk && trailOk && (lead != 0xF9 || trail <= 0xD5);
-        })};
-  }
-  if (name == "cjk") return Charset{name, Range(0x4E00, 0x9FFF)};
-  if (name == "cjk-a") return Charset{name, Range(0x3400, 0x4DBF)};
   return std::nullopt;
 }
 

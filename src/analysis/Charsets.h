@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mbgen {
@@ -16,14 +18,26 @@ struct Charset {
 // U+20000..U+3134F, or U+3007.
 bool IsHanzi(char32_t c);
 
-// The names of the sets built in: gb2312, gbk, big5, cjk, cjk-a.
-const std::vector<std::string>& BuiltinCharsetNames();
+// A set built in: its name, what it holds in a few words for a help ("the hanzi of rows
+// 16-87 (6,763)"), and how its characters are found (ascending).
+struct BuiltinSet {
+  std::string_view name;
+  std::string_view holds;
+  std::vector<char32_t> (*characters)();
+};
+
+// The sets built in, in the order a help or a message names them: gb2312, gbk, big5, cjk,
+// cjk-a.
+std::span<const BuiltinSet> BuiltinCharsets();
+
+// The sets a table is measured against when none is named: gb2312 and gbk.
+std::span<const std::string_view> DefaultCharsets();
 
 // A set built in, by name; none for another name. The sets of an encoding are what the C
 // library's iconv decodes its two-byte codes to: gb2312 the hanzi of rows 16 to 87,
 // gbk the hanzi of every two-byte code, big5 the hanzi of levels 1 and 2 (lead bytes A4
 // to C6 and C9 to F9, up to F9D5). Throws Error when iconv lacks the encoding.
-std::optional<Charset> BuiltinCharset(const std::string& name);
+std::optional<Charset> BuiltinCharset(std::string_view name);
 
 // A set of one's own: every character of a UTF-8 text except blanks and line ends, once
 // each, named after the file without its folder and extension. Throws Error when the file

@@ -97,7 +97,7 @@ bool IsLow(char16_t u) {
 
 }  // namespace
 
-std::u32string CharactersOf(std::u16string_view word) {
+std::u32string CodePointsOf(std::u16string_view word) {
   std::u32string characters;
   for (std::size_t i = 0; i < word.size(); ++i) {
     if (IsHigh(word[i]) && i + 1 < word.size() && IsLow(word[i + 1])) {

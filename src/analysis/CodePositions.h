@@ -50,8 +50,9 @@ struct CodePositions {
 // The views point into the table's entries, which must outlive the result.
 CodePositions ComputeCodePositions(const AnalysedTable& table);
 
-// The characters of a word as code points; a lone surrogate stands for itself.
-std::u32string CharactersOf(std::u16string_view word);
+// The characters of a word as code points, a surrogate pair as one; a lone surrogate
+// stands for itself. (interop/phrases' CharactersOf gives the same characters as views.)
+std::u32string CodePointsOf(std::u16string_view word);
 
 // The one character of a word of one character (one unit, or a surrogate pair); 0 for a
 // word of more.

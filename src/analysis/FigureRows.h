@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Figures.h"
 #include "analysis/TableStatistics.h"
 
 namespace mbgen {
@@ -17,12 +18,17 @@ struct FigureRow {
   bool heading = false;  // a character set's name, before its figures
 };
 
-// The figures of several inputs side by side, in the order the README defines them; the
-// key shares are left to the keyboard of the report and to --json. Counts are whole
-// numbers, rates and shares fractions with four decimals.
+// The figures of several inputs side by side, in the order of Figures(), each labelled
+// by its row there; the figures without a label (the key shares among them) are left to
+// --json and the keyboard of the report. Counts are whole numbers, rates and shares
+// fractions with four decimals.
 std::vector<FigureRow> FigureRows(const std::vector<TableStatistics>& tables);
 
 // A fraction with four decimals ("0.1250"), "-" when there is none.
 std::string FractionText(const std::optional<double>& value);
+
+// A figure's value as the table of figures shows it: a count in decimal, a fraction as
+// FractionText gives it.
+std::string FigureText(const FigureValue& value);
 
 }  // namespace mbgen

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analysis/FigureRows.h"
+#include "analysis/Figures.h"
 #include "base/Printable.h"
 #include "base/Utf16.h"
 
@@ -191,15 +192,16 @@ const char* kStyle =
 
 }  // namespace
 
-std::string ReportPage(const std::vector<ReportInput>& inputs) {
+std::string ReportPage(const std::vector<ReportInput>& inputs, const ReportTexts& texts) {
   std::vector<TableStatistics> figures;
   figures.reserve(inputs.size());
   for (const ReportInput& input : inputs) figures.push_back(*input.figures);
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
-      "'unsafe-inline'\"><title>mbgen stats</title><style>" +
-      std::string(kStyle) + "</style></head><body><h1>mbgen stats</h1>" + Legend(inputs);
+      "'unsafe-inline'\"><title>" +
+      Html(texts.title) + "</title><style>" + std::string(kStyle) + "</style></head><body><h1>" +
+      Html(texts.title) + "</h1>" + Legend(inputs);
   if (inputs.empty()) return page + "</body></html>\n";
   const bool withFrequencies = figures.front().withFrequencies;
 
@@ -207,9 +209,8 @@ std::string ReportPage(const std::vector<ReportInput>& inputs) {
   if (withFrequencies) {
     for (const ReportInput& input : inputs) page += Keyboard(input);
   } else {
-    page +=
-        "<p class=\"note\">With --freq or --corpus each key is shaded by its share of the "
-        "keystrokes.</p>";
+    page += "<p class=\"note\">With " + Html(texts.frequenciesFrom) +
+            " each key is shaded by its share of the keystrokes.</p>";
   }
 
   page += "<h2>Code lengths</h2>";
@@ -235,17 +236,19 @@ std::string ReportPage(const std::vector<ReportInput>& inputs) {
   }
 
   page += "<h2>Character sets</h2>";
+  const Figure* const kSetBars[] = {&FigureNamed("covered"), &FigureNamed("duplicates"),
+                                    &FigureNamed("notFirst")};
   for (std::size_t s = 0; s < figures.front().charsets.size(); ++s) {
     const std::string& name = figures.front().charsets[s].name;
-    std::vector<BarGroup> groups = {
-        {"covered", {}, {}}, {"duplicates", {}, {}}, {"not first", {}, {}}};
-    for (const TableStatistics& t : figures) {
-      const CharsetFigures& f = t.charsets[s];
-      const std::size_t values[] = {f.covered, f.duplicates, f.notFirst};
-      for (int g = 0; g < 3; ++g) {
-        groups[g].values.push_back(static_cast<double>(values[g]));
-        groups[g].texts.push_back(std::to_string(values[g]));
+    std::vector<BarGroup> groups;
+    for (const Figure* bar : kSetBars) {
+      BarGroup g{std::string(bar->label), {}, {}};
+      for (const TableStatistics& t : figures) {
+        const std::uint64_t n = bar->value(t, s).count;
+        g.values.push_back(static_cast<double>(n));
+        g.texts.push_back(std::to_string(n));
       }
+      groups.push_back(std::move(g));
     }
     page +=
         BarChart(groups, inputs.size(),
@@ -255,22 +258,20 @@ std::string ReportPage(const std::vector<ReportInput>& inputs) {
 
   if (withFrequencies) {
     page += "<h2>Typing</h2>";
-    std::vector<BarGroup> rate, keys;
-    for (std::size_t s = 0; s < figures.front().charsets.size(); ++s) {
-      const std::string& name = figures.front().charsets[s].name;
-      BarGroup r{name, {}, {}}, k{name, {}, {}};
-      for (const TableStatistics& t : figures) {
-        const FrequencyFigures& f = *t.charsets[s].frequency;
-        r.values.push_back(f.selectionRate.value_or(0));
-        r.texts.push_back(FractionText(f.selectionRate));
-        k.values.push_back(f.keysPerCharacter.value_or(0));
-        k.texts.push_back(FractionText(f.keysPerCharacter));
+    // One chart per figure, one group of bars per set.
+    for (const Figure* chart : {&FigureNamed("selectionRate"), &FigureNamed("keysPerCharacter")}) {
+      std::vector<BarGroup> groups;
+      for (std::size_t s = 0; s < figures.front().charsets.size(); ++s) {
+        BarGroup g{figures.front().charsets[s].name, {}, {}};
+        for (const TableStatistics& t : figures) {
+          const std::optional<double> value = chart->value(t, s).fraction;
+          g.values.push_back(value.value_or(0));
+          g.texts.push_back(FractionText(value));
+        }
+        groups.push_back(std::move(g));
       }
-      rate.push_back(std::move(r));
-      keys.push_back(std::move(k));
+      page += BarChart(groups, inputs.size(), std::string(chart->label));
     }
-    page += BarChart(rate, inputs.size(), "selection rate");
-    page += BarChart(keys, inputs.size(), "keys per character");
   }
 
   page += "<h2>Figures</h2><table><thead><tr><th></th>";
@@ -289,9 +290,8 @@ std::string ReportPage(const std::vector<ReportInput>& inputs) {
     }
     page += "</tr>";
   }
-  page +=
-      "</tbody></table><p class=\"note\">Rates and shares are fractions; mbgen stats --help "
-      "defines every figure.</p></body></html>\n";
+  page += "</tbody></table><p class=\"note\">Rates and shares are fractions; " +
+          Html(texts.definitionsIn) + " defines every figure.</p></body></html>\n";
   return page;
 }
 

@@ -257,10 +257,13 @@ void TForm1::ReportButtonClick() {
     const AnalysedTable table =
         LoadAnalysedTable(input, !reportIsSource_ || CheckSort->isChecked());
     std::vector<Charset> sets;
-    for (const char* name : {"gb2312", "gbk"}) sets.push_back(*BuiltinCharset(name));
+    for (const std::string_view name : DefaultCharsets()) sets.push_back(*BuiltinCharset(name));
     const TableStatistics figures = ComputeStatistics(table, sets, nullptr);
+    // The window measures without frequencies; the page points to the command that
+    // takes them and defines every figure.
     page = ReportPage(
-        {{input, QString::fromStdU16String(table.content.name).toStdString(), &figures}});
+        {{input, QString::fromStdU16String(table.content.name).toStdString(), &figures}},
+        {"mbgen stats", "--freq or --corpus", "mbgen stats --help"});
   } catch (const std::exception& e) {
     QGuiApplication::restoreOverrideCursor();
     showMessageBox(MessageBoxKind::Error,

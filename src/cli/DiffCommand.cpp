@@ -10,7 +10,7 @@
 #include "cli/JsonOutput.h"
 #include "cli/MeasuredInputs.h"
 #include "cli/StandardStreams.h"
-#include "cli/StatsJson.h"
+#include "cli/DiffJson.h"
 
 namespace mbgen::cli {
 namespace {

@@ -4,13 +4,8 @@
 #include <vector>
 
 namespace mbgen::cli {
-namespace {
 
-constexpr std::size_t kHelpWidth = 88;
-constexpr char kGlue = '\x1F';  // a blank that does not end a line
-
-// The words joined by blanks, a new line begun before the one that would pass the width.
-std::string Wrapped(const std::string& text, std::size_t width = kHelpWidth) {
+std::string Wrapped(const std::string& text, std::size_t width) {
   std::string out;
   std::size_t lineStart = 0;
   std::size_t at = 0;
@@ -29,6 +24,10 @@ std::string Wrapped(const std::string& text, std::size_t width = kHelpWidth) {
   }
   return out;
 }
+
+namespace {
+
+constexpr char kGlue = '\x1F';  // a blank that does not end a line
 
 }  // namespace
 

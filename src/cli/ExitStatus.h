@@ -25,6 +25,12 @@ enum ExitStatus : int {
   kInterrupted = 130,
 };
 
+// The width of a command's help.
+constexpr std::size_t kHelpWidth = 88;
+
+// The words joined by blanks, a new line begun before the one that would pass the width.
+std::string Wrapped(const std::string& text, std::size_t width = kHelpWidth);
+
 // What a status means in one command, for its help.
 struct StatusMeaning {
   ExitStatus status;

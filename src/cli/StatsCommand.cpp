@@ -6,6 +6,7 @@
 
 #include "analysis/Charsets.h"
 #include "analysis/FigureRows.h"
+#include "analysis/Figures.h"
 #include "analysis/Frequencies.h"
 #include "analysis/ReportPage.h"
 #include "analysis/TableStatistics.h"
@@ -112,6 +113,68 @@ void PrintLists(const std::vector<AnalysedTable>& tables,
   WriteToStandardOutput(out);
 }
 
+template <typename Names>
+std::string Joined(const Names& names, const std::string& between) {
+  std::string text;
+  for (const auto& name : names) text += (text.empty() ? "" : between) + std::string(name);
+  return text;
+}
+
+std::string BuiltinCharsetList(const std::string& between) {
+  std::vector<std::string_view> names;
+  for (const BuiltinSet& set : BuiltinCharsets()) names.push_back(set.name);
+  return Joined(names, between);
+}
+
+// A paragraph of the help's definitions, indented by two.
+std::string HelpParagraph(const std::string& text) {
+  std::string wrapped = Wrapped(text, kHelpWidth - 3);
+  std::string out = "  ";
+  for (const char c : wrapped) out += c == '\n' ? std::string("\n  ") : std::string(1, c);
+  return out + "\n";
+}
+
+// The definitions of one group's figures, each "name (when given): definition", joined
+// by `between` and ended by a full stop.
+std::string FigureDefinitions(FigureGroup group, const std::string& between) {
+  std::vector<std::string> pieces;
+  for (const Figure& figure : Figures()) {
+    if (figure.group != group) continue;
+    std::string name(figure.label.empty() ? figure.json : figure.label);
+    if (figure.kind == FigureKind::kPerCodeLength) name += " N";
+    std::string when(figure.condition);
+    if (figure.label.empty()) when += when.empty() ? "--json" : "; --json";
+    if (!when.empty()) name += " (" + when + ")";
+    pieces.push_back(name + ": " + std::string(figure.definition));
+  }
+  return Joined(pieces, between) + ".";
+}
+
+// The footer's definitions of every figure and of the sets built in.
+std::string StatsDefinitions() {
+  std::string sets;
+  for (const BuiltinSet& set : BuiltinCharsets()) {
+    sets += (sets.empty() ? "" : "; ") + std::string(set.name) + " " + std::string(set.holds);
+  }
+  return "Definitions (each figure can be checked by hand):\n" +
+         HelpParagraph(FigureDefinitions(FigureGroup::kTable, ". ")) +
+         "  A character's codes are those of its one-character entries (a phrase-building\n"
+         "  second code is none of them). Its position at a code: its place from 1 among the\n"
+         "  entries of exactly that code, in the table's order (for a source not marked sorted,\n"
+         "  the order its table will have). Its full code: its longest (of equals, the first in\n"
+         "  the table's order). Its best code: its shortest code where it stands first (of\n"
+         "  equals, the first in the table's order), else its full code.\n" +
+         HelpParagraph("Per set: " + FigureDefinitions(FigureGroup::kCharset, "; ")) +
+         HelpParagraph(
+             "With --freq or --corpus, weighted by the counts of the covered characters: " +
+             FigureDefinitions(FigureGroup::kFrequency, "; ") +
+             " Rates and shares are fractions.") +
+         HelpParagraph(FigureDefinitions(FigureGroup::kAfterSets, "; ")) +
+         HelpParagraph("Sets built in (through iconv): " + sets +
+                       ". A hanzi lies in U+3400-U+4DBF, U+4E00-U+9FFF, U+F900-U+FAFF, "
+                       "U+20000-U+3134F, or is U+3007.");
+}
+
 int RunStats(const StatsOptions& options) {
   if (!options.freq.empty() && !options.corpus.empty()) {
     return UsageError("stats", "give --freq or --corpus, not both");
@@ -128,8 +191,8 @@ int RunStats(const StatsOptions& options) {
     }
   }
   std::vector<Charset> sets;
-  const std::vector<std::string> names =
-      options.charsets.empty() ? std::vector<std::string>{"gb2312", "gbk"} : options.charsets;
+  std::vector<std::string> names = options.charsets;
+  if (names.empty()) names.assign(DefaultCharsets().begin(), DefaultCharsets().end());
   for (const std::string& name : names) {
     try {
       if (std::optional<Charset> builtIn = BuiltinCharset(name)) {
@@ -137,9 +200,8 @@ int RunStats(const StatsOptions& options) {
       } else if (!std::filesystem::exists(name) && name.find('/') == std::string::npos &&
                  name.find('.') == std::string::npos) {
         // A bare word that names no file was meant as a set of ours.
-        return UsageError("stats", "--charset " + name +
-                                       ": no such set (gb2312, gbk, big5, cjk, cjk-a) and no "
-                                       "such file");
+        return UsageError("stats", "--charset " + name + ": no such set (" +
+                                       BuiltinCharsetList(", ") + ") and no such file");
       } else {
         sets.push_back(CharsetFromFile(name));
       }
@@ -186,7 +248,9 @@ int RunStats(const StatsOptions& options) {
     for (std::size_t k = 0; k < tables.size(); ++k) {
       inputs.push_back({tables[k].path, Utf8FromUtf16(tables[k].content.name), &figures[k]});
     }
-    if (!WriteWholeFile(options.html, ReportPage(inputs), "stats --html")) return kIoFailure;
+    const std::string page =
+        ReportPage(inputs, {"mbgen stats", "--freq or --corpus", "mbgen stats --help"});
+    if (!WriteWholeFile(options.html, page, "stats --html")) return kIoFailure;
   }
   if (options.json) {
     return PrintJson(StatsDocument(tables, figures, options.list)) ? kOk : kIoFailure;
@@ -210,9 +274,10 @@ Command RegisterStats(CLI::App& app) {
       ->required();
   command
       ->add_option("--charset", options->charsets,
-                   "a set to measure against: gb2312, gbk, big5, cjk, cjk-a, or a UTF-8 file "
-                   "of characters (named after the file); may be repeated (default: gb2312 "
-                   "and gbk)")
+                   "a set to measure against: " + BuiltinCharsetList(", ") +
+                       ", or a UTF-8 file of characters (named after the file); may be "
+                       "repeated (default: " +
+                       Joined(DefaultCharsets(), " and ") + ")")
       ->type_name("SET");
   command
       ->add_option("--freq", options->freq,
@@ -234,36 +299,7 @@ Command RegisterStats(CLI::App& app) {
                     "the sources are marked sorted: a table keeps their order as it stands");
   command->add_flag("-q,--quiet", options->quiet,
                     "print nothing but problems (with --html, no table)");
-  command->footer(
-      "Definitions (each figure can be checked by hand):\n"
-      "  entries: the entries of the table. characters: distinct words of one character\n"
-      "  (punctuation too). phrases: entries whose word has more than one character. codes:\n"
-      "  distinct codes. code length N: the entries whose code has N keys.\n"
-      "  A character's codes are those of its one-character entries (a phrase-building\n"
-      "  second code is none of them). Its position at a code: its place from 1 among the\n"
-      "  entries of exactly that code, in the table's order (for a source not marked sorted,\n"
-      "  the order its table will have). Its full code: its longest (of equals, the first in\n"
-      "  the table's order). Its best code: its shortest code where it stands first (of\n"
-      "  equals, the first in the table's order), else its full code.\n"
-      "  Per set: size; covered: characters of the set with a code; missing: the others;\n"
-      "  duplicates: covered characters whose full code is the full code of another covered\n"
-      "  character of the set; groups: the number of such codes; not first: covered characters\n"
-      "  whose position at their full code is above 1; not first at best: the same at the\n"
-      "  best code.\n"
-      "  With --freq or --corpus, weighted by the counts of the covered characters: selection\n"
-      "  rate: the share of typed characters whose position at their best code is above 1;\n"
-      "  keys per character: the best code's length, plus 1 where its position is above 1;\n"
-      "  the share of each key among the keys of the best codes (--json); hand alternation:\n"
-      "  the share of consecutive key pairs of a best code typed by different hands (left:\n"
-      "  `12345qwertasdfgzxcvb, of either case; right: the rest); same key: the share of\n"
-      "  those pairs that repeat one key. Rates and shares are fractions.\n"
-      "  phrase duplicates: phrases whose code is the code of another phrase; phrase groups:\n"
-      "  the number of such codes; phrase selection rate (a --freq list with words): the share\n"
-      "  of typed phrases whose position at their best code is above 1.\n"
-      "  Sets built in (through iconv): gb2312 the hanzi of rows 16-87 (6,763); gbk the hanzi\n"
-      "  of its two-byte codes (20,924); big5 levels 1 and 2 (13,053); cjk U+4E00-U+9FFF;\n"
-      "  cjk-a U+3400-U+4DBF. A hanzi lies in U+3400-U+4DBF, U+4E00-U+9FFF, U+F900-U+FAFF,\n"
-      "  U+20000-U+3134F, or is U+3007.\n" +
+  command->footer(StatsDefinitions() +
       ExitStatusFooter({{kOk, "measured"},
                         {kRejected, "an input or the frequency list is rejected"},
                         {kIoFailure, "a file cannot be read or the page cannot be written"},

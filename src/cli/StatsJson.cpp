@@ -1,5 +1,6 @@
 #include "cli/StatsJson.h"
 
+#include "analysis/Figures.h"
 #include "base/Utf16.h"
 
 namespace mbgen::cli {
@@ -21,19 +22,37 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json Fraction(const std::optional<double>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
-Json FrequencyObject(const FrequencyFigures& f) {
-  Json keys = Json::object();
-  for (const auto& [key, share] : f.keys) keys[Utf8FromUtf16(std::u16string(1, key))] = share;
-  return Json{{"typed", f.typed},
-              {"selectionRate", Fraction(f.selectionRate)},
-              {"keysPerCharacter", Fraction(f.keysPerCharacter)},
-              {"keys", keys},
-              {"handAlternation", Fraction(f.handAlternation)},
-              {"sameKey", Fraction(f.sameKey)}};
+// The figures of one group into `object`, each under its JSON name: a count as a number, a
+// fraction as a number or null, the code lengths and the key shares as objects.
+void AddFigures(Json& object, FigureGroup group, const TableStatistics& t, std::size_t set) {
+  for (const Figure& figure : Figures()) {
+    if (figure.group != group || (figure.withFrequencies && !t.withFrequencies)) continue;
+    const std::string name(figure.json);
+    switch (figure.kind) {
+      case FigureKind::kCount:
+        object[name] = figure.value(t, set).count;
+        break;
+      case FigureKind::kFraction: {
+        const std::optional<double> value = figure.value(t, set).fraction;
+        object[name] = value ? Json(*value) : Json(nullptr);
+        break;
+      }
+      case FigureKind::kPerCodeLength: {
+        Json lengths = Json::object();
+        for (const auto& [length, n] : t.codeLengths) lengths[std::to_string(length)] = n;
+        object[name] = lengths;
+        break;
+      }
+      case FigureKind::kPerKey: {
+        Json keys = Json::object();
+        for (const auto& [key, share] : t.charsets[set].frequency->keys) {
+          keys[Utf8FromUtf16(std::u16string(1, key))] = share;
+        }
+        object[name] = keys;
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -44,95 +63,33 @@ Json StatsDocument(const std::vector<AnalysedTable>& tables,
   for (std::size_t k = 0; k < tables.size(); ++k) {
     const AnalysedTable& t = tables[k];
     const TableStatistics& s = figures[k];
-    Json lengths = Json::object();
-    for (const auto& [length, n] : s.codeLengths) lengths[std::to_string(length)] = n;
-    Json sets = Json::array();
-    for (const CharsetFigures& f : s.charsets) {
-      Json set{{"name", f.name},
-               {"size", f.size},
-               {"covered", f.covered},
-               {"missing", f.missing},
-               {"duplicates", f.duplicates},
-               {"groups", f.groups},
-               {"notFirst", f.notFirst},
-               {"notFirstAtBest", f.notFirstAtBest}};
-      if (list) set["missingCharacters"] = Utf8OfCharacters(f.missingCharacters);
-      set["frequency"] = f.frequency ? FrequencyObject(*f.frequency) : Json(nullptr);
-      sets.push_back(std::move(set));
-    }
     Json table{{"input", t.path},
                {"kind", InputKindName(t.kind)},
                {"name", Utf8FromUtf16(t.content.name)},
-               {"leftOut", t.report.leftOut()},
-               {"entries", s.entries},
-               {"characters", s.characters},
-               {"phrases", s.phrases},
-               {"codes", s.codes},
-               {"codeLengths", lengths},
-               {"charsets", sets},
-               {"phraseDuplicates", s.phraseDuplicates},
-               {"phraseGroups", s.phraseGroups}};
-    if (s.withFrequencies) {
-      table["phraseSelectionRate"] = Fraction(s.phraseSelectionRate);
-      table["frequencyCharacters"] = s.frequencyCharacters;
-      table["frequencyLacking"] = s.lackingCharacters.size();
-      if (list) table["lackingCharacters"] = Utf8OfCharacters(s.lackingCharacters);
+               {"leftOut", t.report.leftOut()}};
+    AddFigures(table, FigureGroup::kTable, s, 0);
+    Json sets = Json::array();
+    for (std::size_t i = 0; i < s.charsets.size(); ++i) {
+      const CharsetFigures& f = s.charsets[i];
+      Json set{{"name", f.name}};
+      AddFigures(set, FigureGroup::kCharset, s, i);
+      if (list) set["missingCharacters"] = Utf8OfCharacters(f.missingCharacters);
+      Json frequency(nullptr);
+      if (f.frequency) {
+        frequency = Json::object();
+        AddFigures(frequency, FigureGroup::kFrequency, s, i);
+      }
+      set["frequency"] = frequency;
+      sets.push_back(std::move(set));
+    }
+    table["charsets"] = sets;
+    AddFigures(table, FigureGroup::kAfterSets, s, 0);
+    if (s.withFrequencies && list) {
+      table["lackingCharacters"] = Utf8OfCharacters(s.lackingCharacters);
     }
     all.push_back(std::move(table));
   }
   return Json{{"tables", all}};
-}
-
-namespace {
-
-Json Texts(const std::vector<std::u16string>& texts) {
-  Json all = Json::array();
-  for (const std::u16string& t : texts) all.push_back(Utf8FromUtf16(t));
-  return all;
-}
-
-}  // namespace
-
-Json DiffDocument(const std::string& oldPath, const std::string& newPath, const TableDiff& diff,
-                  bool countsOnly) {
-  Json document{{"old", oldPath},
-                {"new", newPath},
-                {"same", diff.same()},
-                {"counts",
-                 {{"added", diff.added.size()},
-                  {"removed", diff.removed.size()},
-                  {"changed", diff.changed.size()},
-                  {"reordered", diff.reordered.size()},
-                  {"description", diff.description.size()}}}};
-  if (countsOnly) return document;
-  auto words = [](const std::vector<WordCodes>& list) {
-    Json all = Json::array();
-    for (const WordCodes& w : list) {
-      all.push_back({{"word", Utf8FromUtf16(w.word)}, {"codes", Texts(w.codes)}});
-    }
-    return all;
-  };
-  document["added"] = words(diff.added);
-  document["removed"] = words(diff.removed);
-  Json changed = Json::array();
-  for (const CodeChange& c : diff.changed) {
-    changed.push_back(
-        {{"word", Utf8FromUtf16(c.word)}, {"old", Texts(c.oldCodes)}, {"new", Texts(c.newCodes)}});
-  }
-  document["changed"] = changed;
-  Json reordered = Json::array();
-  for (const Reordering& r : diff.reordered) {
-    reordered.push_back(
-        {{"code", Utf8FromUtf16(r.code)}, {"old", Texts(r.oldOrder)}, {"new", Texts(r.newOrder)}});
-  }
-  document["reordered"] = reordered;
-  Json description = Json::array();
-  for (const DescriptionChange& d : diff.description) {
-    description.push_back(
-        {{"field", d.field}, {"old", Texts(d.oldValue)}, {"new", Texts(d.newValue)}});
-  }
-  document["description"] = description;
-  return document;
 }
 
 }  // namespace mbgen::cli
