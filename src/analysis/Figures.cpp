@@ -76,7 +76,8 @@ std::span<const Figure> Figures() {
        [](const TableStatistics& t, std::size_t s) {
          return Fraction(Weighed(t, s).keysPerCharacter);
        }},
-      {"", "keys", "the share of each key among the keys of the best codes", "", G::kFrequency,
+      {"", "keys", "every key of the table and its share of the keys of the best codes", "",
+       G::kFrequency,
        K::kPerKey, true},
       {"hand alternation", "handAlternation",
        "the share of consecutive key pairs of a best code typed by different hands (left: "

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
+
+#include "analysis/Figures.h"
 
 #include "cli/StatsFixture.h"
 #include "support/Fixtures.h"
@@ -65,6 +68,45 @@ TEST_F(Report, DocumentsMatchTheirSchemas) {
     const test::RunResult r = test::RunMbgen(args);
     ASSERT_TRUE(r.status == 0 || r.status == 1) << r.err;
     ExpectValid(r.out, "diff.schema.json");
+  }
+}
+
+// The schema describes each figure in the words of its row, names no figure that has no
+// row, and requires exactly the figures that are always given.
+TEST(StatsSchema, DescribesEveryFigureAsItsRowDefinesIt) {
+  const Json schema =
+      Json::parse(test::ReadFile(std::string(MBGEN_SOURCE_DIR) + "/docs/json/stats.schema.json"));
+  const Json& defs = schema["$defs"];
+  auto objectOf = [](FigureGroup group) -> std::string {
+    return group == FigureGroup::kCharset     ? "charset"
+           : group == FigureGroup::kFrequency ? "frequency"
+                                              : "table";
+  };
+  std::set<std::pair<std::string, std::string>> figures;  // object, JSON name
+  for (const Figure& figure : Figures()) {
+    const std::string object = objectOf(figure.group);
+    const std::string name(figure.json);
+    const Json& properties = defs[object]["properties"];
+    ASSERT_TRUE(properties.contains(name)) << object << "." << name;
+    EXPECT_EQ(properties[name].value("description", ""), figure.definition)
+        << object << "." << name;
+    const Json& required = defs[object]["required"];
+    // A set's weighted figures stand in an object that is null without frequencies.
+    const bool always = !figure.withFrequencies || figure.group == FigureGroup::kFrequency;
+    EXPECT_EQ(std::find(required.begin(), required.end(), name) != required.end(), always)
+        << object << "." << name;
+    EXPECT_TRUE(figures.emplace(object, name).second) << "twice: " << object << "." << name;
+  }
+  // What the objects hold besides the figures: what names an input and a set, the sets,
+  // and the characters --list names.
+  const std::set<std::string> notFigures = {"input",     "kind",     "name",
+                                            "leftOut",   "charsets", "missingCharacters",
+                                            "frequency", "lackingCharacters"};
+  for (const std::string object : {"table", "charset", "frequency"}) {
+    for (const auto& [name, property] : defs[object]["properties"].items()) {
+      EXPECT_NE(figures.contains({object, name}), notFigures.contains(name))
+          << object << "." << name;
+    }
   }
 }
 
