@@ -1,15 +1,13 @@
 #include "analysis/Charsets.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "analysis/AnalysedTable.h"
 #include "analysis/Utf8Text.h"
 #include "base/Error.h"
+#include "base/Iconv.h"
 
 namespace mbgen {
 
@@ -20,37 +18,22 @@ bool IsHanzi(char32_t c) {
 
 namespace {
 
-struct IconvCloser {
-  void operator()(iconv_t* cd) const {
-    iconv_close(*cd);
-    delete cd;
-  }
-};
-
 // The hanzi that iconv decodes the two-byte codes lead:trail of `encoding` to, for
 // every lead and trail that `wanted` accepts. A code that does not decode is no
 // character of the encoding.
 template <typename Wanted>
 std::vector<char32_t> DecodePairs(const char* encoding, Wanted wanted) {
-  iconv_t cd = iconv_open("UTF-32LE", encoding);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  IconvConversion decode("UTF-32LE", encoding);
+  if (!decode.opened()) {
     throw Error(std::string("iconv cannot decode ") + encoding + ": " + std::strerror(errno));
   }
-  std::unique_ptr<iconv_t, IconvCloser> closer(new iconv_t(cd));
   std::vector<char32_t> found;
   for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
     for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
       if (!wanted(lead, trail)) continue;
-      char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
       unsigned char out[16];
-      char* inAt = in;
-      char* outAt = reinterpret_cast<char*>(out);
-      std::size_t inLeft = 2, outLeft = sizeof out;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd, &inAt, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1) ||
-          inLeft != 0 || sizeof out - outLeft != 4) {
-        continue;
-      }
+      if (decode.convertPiece({in, 2}, reinterpret_cast<char*>(out), sizeof out) != 4) continue;
       const char32_t c = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
       if (IsHanzi(c)) found.push_back(c);
     }

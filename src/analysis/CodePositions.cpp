@@ -1,5 +1,7 @@
 #include "analysis/CodePositions.h"
 
+#include "base/Utf16.h"
+
 namespace mbgen {
 
 std::uint64_t CodeNumbers::KeyOf(std::u16string_view code, bool& packed) {
@@ -86,37 +88,20 @@ CodePositions ComputeCodePositions(const AnalysedTable& table) {
   return result;
 }
 
-namespace {
-
-bool IsHigh(char16_t u) {
-  return u >= 0xD800 && u <= 0xDBFF;
-}
-bool IsLow(char16_t u) {
-  return u >= 0xDC00 && u <= 0xDFFF;
-}
-
-}  // namespace
-
 std::u32string CodePointsOf(std::u16string_view word) {
   std::u32string characters;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (IsHigh(word[i]) && i + 1 < word.size() && IsLow(word[i + 1])) {
-      characters +=
-          static_cast<char32_t>(0x10000 + ((word[i] - 0xD800) << 10) + (word[i + 1] - 0xDC00));
-      ++i;
-    } else {
-      characters += word[i];
-    }
+  for (std::size_t i = 0; i < word.size();) {
+    const Utf16Character c = DecodeUtf16(word, i);
+    characters += c.value;
+    i += c.length;
   }
   return characters;
 }
 
 char32_t SingleCharacter(std::u16string_view word) {
-  if (word.size() == 1) return word[0];
-  if (word.size() == 2 && IsHigh(word[0]) && IsLow(word[1])) {
-    return static_cast<char32_t>(0x10000 + ((word[0] - 0xD800) << 10) + (word[1] - 0xDC00));
-  }
-  return 0;
+  if (word.empty()) return 0;
+  const Utf16Character c = DecodeUtf16(word, 0);
+  return c.length == word.size() ? c.value : 0;
 }
 
 }  // namespace mbgen

@@ -4,6 +4,7 @@
 
 #include "analysis/Utf8Text.h"
 #include "base/Error.h"
+#include "base/TextLines.h"
 
 namespace mbgen {
 namespace {
@@ -30,16 +31,9 @@ void Add(std::uint64_t& sum, std::uint64_t count, std::size_t line) {
 
 Frequencies FrequenciesFromList(std::string_view text) {
   Frequencies result;
-  std::size_t lineNumber = 0;
-  std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  while (at < text.size()) {
-    ++lineNumber;
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  ForEachLine(text, 1, [&result](std::string_view line, std::size_t lineNumber) {
+    if (line.empty() || line.front() == '#') return true;
     const std::size_t tab = line.find('\t');
     std::uint64_t count = 0;
     std::string_view countText;
@@ -58,7 +52,8 @@ Frequencies FrequenciesFromList(std::string_view text) {
     } else if (!word.empty()) {
       Add(result.phrases[word], count, lineNumber);
     }
-  }
+    return true;
+  });
   return result;
 }
 

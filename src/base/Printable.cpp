@@ -16,12 +16,10 @@ std::string Printable(std::u16string_view value, std::size_t longest) {
   std::size_t i = 0;
   for (; i < value.size() && i < longest; ++i) {
     const char16_t u = value[i];
-    const bool high = u >= 0xD800 && u <= 0xDBFF;
-    const bool low = u >= 0xDC00 && u <= 0xDFFF;
-    if (high && i + 1 < value.size() && value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF) {
+    if (DecodeUtf16(value, i).length == 2) {
       plain += u;  // a surrogate pair stays whole
       plain += value[++i];
-    } else if (u < 0x20 || u == 0x7F || high || low) {
+    } else if (u < 0x20 || u == 0x7F || (u >= 0xD800 && u <= 0xDFFF)) {
       flush();
       static constexpr char kHex[] = "0123456789ABCDEF";
       shown += "\\u";

@@ -89,6 +89,23 @@ constexpr void AppendCodePoint(std::u16string& out, char32_t c) {
   }
 }
 
+// One character read from UTF-16: its value and its length in units, 2 for a surrogate
+// pair. A lone surrogate stands for itself, one unit long.
+struct Utf16Character {
+  char32_t value = 0;
+  std::size_t length = 0;
+};
+
+// The character that begins at unit `at` of `text` (`at` below its size).
+constexpr Utf16Character DecodeUtf16(std::u16string_view text, std::size_t at) {
+  const char16_t u = text[at];
+  if (u >= 0xD800 && u <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+      text[at + 1] <= 0xDFFF) {
+    return {static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (text[at + 1] - 0xDC00)), 2};
+  }
+  return {u, 1};
+}
+
 // Code points to UTF-8.
 std::string Utf8FromCodePoints(std::u32string_view characters);
 

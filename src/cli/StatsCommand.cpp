@@ -43,10 +43,8 @@ struct StatsOptions {
 // (the wide ones of the tables' scripts), one for the others.
 std::size_t Columns(std::string_view text) {
   std::size_t columns = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if ((b & 0xC0) == 0x80) continue;
-    columns += b >= 0xE1 ? 2 : 1;
+  for (const char c : text) {
+    if (!IsUtf8Continuation(c)) columns += static_cast<unsigned char>(c) >= 0xE1 ? 2 : 1;
   }
   return columns;
 }
@@ -59,7 +57,9 @@ std::string Padded(const std::string& text, std::size_t width, bool right) {
 
 // Characters of a list or a text as a line shows them: control characters escaped.
 std::string ShownCharacters(const std::vector<char32_t>& characters) {
-  return Printable(Utf16FromUtf8(Utf8OfCharacters(characters)), SIZE_MAX / 2);
+  std::u16string units;
+  for (const char32_t c : characters) AppendCodePoint(units, c);
+  return Printable(units, SIZE_MAX / 2);
 }
 
 std::string ShownName(const std::string& path) {

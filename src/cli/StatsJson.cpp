@@ -5,19 +5,6 @@
 
 namespace mbgen::cli {
 
-std::string Utf8OfCharacters(const std::vector<char32_t>& characters) {
-  std::u16string units;
-  for (const char32_t c : characters) {
-    if (c >= 0x10000) {
-      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      units += static_cast<char16_t>(c);
-    }
-  }
-  return Utf8FromUtf16(units);
-}
-
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -73,7 +60,7 @@ Json StatsDocument(const std::vector<AnalysedTable>& tables,
       const CharsetFigures& f = s.charsets[i];
       Json set{{"name", f.name}};
       AddFigures(set, FigureGroup::kCharset, s, i);
-      if (list) set["missingCharacters"] = Utf8OfCharacters(f.missingCharacters);
+      if (list) set["missingCharacters"] = Utf8FromCodePoints({f.missingCharacters.data(), f.missingCharacters.size()});
       Json frequency(nullptr);
       if (f.frequency) {
         frequency = Json::object();
@@ -85,7 +72,7 @@ Json StatsDocument(const std::vector<AnalysedTable>& tables,
     table["charsets"] = sets;
     AddFigures(table, FigureGroup::kAfterSets, s, 0);
     if (s.withFrequencies && list) {
-      table["lackingCharacters"] = Utf8OfCharacters(s.lackingCharacters);
+      table["lackingCharacters"] = Utf8FromCodePoints({s.lackingCharacters.data(), s.lackingCharacters.size()});
     }
     all.push_back(std::move(table));
   }

@@ -16,7 +16,4 @@ namespace mbgen::cli {
 nlohmann::ordered_json StatsDocument(const std::vector<AnalysedTable>& tables,
                                      const std::vector<TableStatistics>& figures, bool list);
 
-// A text of characters as UTF-8.
-std::string Utf8OfCharacters(const std::vector<char32_t>& characters);
-
 }  // namespace mbgen::cli
