@@ -3,9 +3,15 @@
 // and a set of one's own.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 #include "analysis/Charsets.h"
 #include "analysis/CodePositions.h"
+#include "analysis/FigureRows.h"
+#include "analysis/Figures.h"
 #include "analysis/Frequencies.h"
+#include "analysis/ReportPage.h"
 #include "base/Error.h"
 
 namespace mbgen {
@@ -87,6 +93,113 @@ TEST(Charsets, OwnSetIsEveryCharacterOnceNamedAfterItsFile) {
   EXPECT_FALSE(IsHanzi(0x3006));
   EXPECT_TRUE(IsHanzi(0x3134F));
   EXPECT_FALSE(IsHanzi(0x31350));
+}
+
+// Each set built in is named once, the defaults are among them, and a set whose words in
+// the help give its size ("(6,763)") has that many characters.
+TEST(Charsets, TheSetsBuiltInAreWhatTheirWordsSay) {
+  std::set<std::string_view> names;
+  for (const BuiltinSet& set : BuiltinCharsets()) {
+    EXPECT_TRUE(names.insert(set.name).second) << set.name;
+    const std::optional<Charset> built = BuiltinCharset(set.name);
+    ASSERT_TRUE(built) << set.name;
+    EXPECT_EQ(built->name, set.name);
+    EXPECT_TRUE(std::is_sorted(built->characters.begin(), built->characters.end()));
+    std::smatch size;
+    const std::string holds(set.holds);
+    if (std::regex_search(holds, size, std::regex(R"(\(([0-9,]+)\)$)"))) {
+      std::string digits = size[1];
+      std::erase(digits, ',');
+      EXPECT_EQ(built->characters.size(), std::stoul(digits)) << set.name;
+    }
+  }
+  ASSERT_FALSE(DefaultCharsets().empty());
+  for (const std::string_view name : DefaultCharsets()) EXPECT_TRUE(names.contains(name)) << name;
+}
+
+// The rows of the figures: a name once in its group, a value to read for each figure of one
+// value and none for the others, a label for every figure the table of figures shows.
+TEST(Figures, EachFigureIsOneWellFormedRow) {
+  std::set<std::pair<FigureGroup, std::string_view>> names;
+  std::set<std::string_view> labels;
+  for (const Figure& figure : Figures()) {
+    EXPECT_TRUE(names.emplace(figure.group, figure.json).second) << figure.json;
+    EXPECT_FALSE(figure.definition.empty()) << figure.json;
+    const bool oneValue =
+        figure.kind == FigureKind::kCount || figure.kind == FigureKind::kFraction;
+    EXPECT_EQ(figure.value != nullptr, oneValue) << figure.json;
+    if (!figure.label.empty()) {
+      EXPECT_TRUE(labels.insert(figure.label).second) << figure.label;
+    }
+    if (figure.group == FigureGroup::kFrequency) {
+      EXPECT_TRUE(figure.withFrequencies) << figure.json;
+    }
+    EXPECT_EQ(&FigureNamed(figure.json), &figure);
+  }
+  EXPECT_THROW(FigureNamed("noSuchFigure"), std::logic_error);
+}
+
+// Rows for two inputs: every code length either has (0 where one lacks it), the weighted
+// rows only with frequencies, each value read from its own input.
+TEST(Figures, RowsStandSideBySide) {
+  TableStatistics a, b;
+  a.entries = 3;
+  a.codeLengths = {{1, 2}, {3, 1}};
+  b.entries = 5;
+  b.codeLengths = {{2, 5}};
+  CharsetFigures set;
+  set.name = "own";
+  set.size = 9;
+  a.charsets = {set};
+  set.size = 7;
+  b.charsets = {set};
+  std::vector<FigureRow> rows = FigureRows({a, b});
+  auto row = [&rows](const std::string& key) -> const FigureRow* {
+    for (const FigureRow& r : rows) {
+      if (r.key == key) return &r;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(row("entries"));
+  EXPECT_EQ(row("entries")->values, (std::vector<std::string>{"3", "5"}));
+  for (const auto& [key, values] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"codeLengths.1", {"2", "0"}},
+           {"codeLengths.2", {"0", "5"}},
+           {"codeLengths.3", {"1", "0"}},
+           {"charsets.own.size", {"9", "7"}}}) {
+    ASSERT_TRUE(row(key)) << key;
+    EXPECT_EQ(row(key)->values, values) << key;
+  }
+  EXPECT_EQ(row("codeLengths.2")->label, "code length 2");
+  EXPECT_FALSE(row("charsets.own.frequency.selectionRate"));
+  EXPECT_FALSE(row("phraseSelectionRate"));
+
+  for (TableStatistics* t : {&a, &b}) {
+    t->withFrequencies = true;
+    t->charsets[0].frequency = FrequencyFigures{};
+  }
+  a.charsets[0].frequency->selectionRate = 0.125;
+  rows = FigureRows({a, b});
+  ASSERT_TRUE(row("charsets.own.frequency.selectionRate"));
+  EXPECT_EQ(row("charsets.own.frequency.selectionRate")->values,
+            (std::vector<std::string>{"0.1250", "-"}));
+  ASSERT_TRUE(row("phraseSelectionRate"));
+  EXPECT_FALSE(row("charsets.own.frequency.typed"));  // --json alone holds it
+}
+
+// The page names no command of its own: its title and its notes are the face's words.
+TEST(ReportPage, TheWordsThatNameTheFaceAreGiven) {
+  TableStatistics figures;
+  CharsetFigures set;
+  set.name = "own";
+  figures.charsets = {set};
+  const std::string page =
+      ReportPage({{"in.txt", "Own", &figures}}, {"Title<", "FREQ-OPTION", "DEFINED-IN"});
+  EXPECT_EQ(page.find("mbgen"), std::string::npos);
+  for (const char* given : {"<title>Title&lt;</title>", "<h1>Title&lt;</h1>",
+                            "With FREQ-OPTION each key", "DEFINED-IN defines every figure"}) {
+    EXPECT_NE(page.find(given), std::string::npos) << given;
+  }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 
+#include "analysis/Charsets.h"
 #include "cli/StatsFixture.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
@@ -258,6 +260,25 @@ TEST_F(Stats, InstalledTablesGiveEveryFigure) {
       EXPECT_NEAR(sum, 1.0, 1e-9);
     }
   }
+}
+
+// The completion of --charset offers the sets built in, each of them and no other, and the
+// help and a wrong name list them all.
+TEST_F(Stats, TheSetsBuiltInAreOfferedAndNamedEverywhere) {
+  std::string names;
+  for (const BuiltinSet& set : BuiltinCharsets()) {
+    names += (names.empty() ? "" : " ") + std::string(set.name);
+  }
+  const std::string completion =
+      test::ReadFile(std::string(MBGEN_SOURCE_DIR) + "/src/cli/completion/mbgen");
+  EXPECT_NE(completion.find("--charset)\n      COMPREPLY=($(compgen -W '" + names + "'"),
+            std::string::npos)
+      << names;
+  const std::string listed = std::regex_replace(names, std::regex(" "), ", ");
+  const test::RunResult help = test::RunMbgen({"stats", "--help"});
+  EXPECT_NE(help.out.find("a set to measure against: " + listed + ", or"), std::string::npos);
+  const test::RunResult wrong = test::RunMbgen({"stats", "--charset", "latin", "t.txt"});
+  EXPECT_NE(wrong.err.find("no such set (" + listed + ")"), std::string::npos) << wrong.err;
 }
 
 }  // namespace
