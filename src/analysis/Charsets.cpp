@@ -61,8 +61,8 @@ std::span<const BuiltinSet> BuiltinCharsets() {
        }},
       {"gbk", "the hanzi of its two-byte codes (20,924)",
        [] {
-         return DecodePairs("GBK",
-                            [](unsigned, unsigned trail) { return trail != 0x7F && trail != 0xFF; });
+         return DecodePairs(
+             "GBK", [](unsigned, unsigned trail) { return trail != 0x7F && trail != 0xFF; });
        }},
       {"big5", "levels 1 and 2 (13,053)",
        [] {

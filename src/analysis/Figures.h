@@ -30,19 +30,19 @@ struct FigureValue {
 // figures in text and on the page, --json, the help, the JSON Schema) reads it here, in
 // this order.
 struct Figure {
-  // Its name in the table of figures; empty for a figure that --json alone holds.
-  std::string_view label;
   // Its name in --json, within its group's object.
-  std::string_view json;
-  // What it counts, in one line: the help's words and the schema's description.
-  std::string_view definition;
-  // When it is given at all, as the help says it after the name; empty for always (or, in
-  // the frequency group, whenever its group is given).
-  std::string_view condition;
-  FigureGroup group;
-  FigureKind kind;
+  std::string_view json = {};
+  // Its name in the table of figures; empty for a figure that --json alone holds.
+  std::string_view label = {};
+  FigureGroup group = FigureGroup::kTable;
+  FigureKind kind = FigureKind::kCount;
   // Given only when the table was measured with frequencies.
   bool withFrequencies = false;
+  // When it is given at all, as the help says it after the name; empty for always (or, in
+  // the frequency group, whenever its group is given).
+  std::string_view condition = {};
+  // What it counts, in one line: the help's words and the schema's description.
+  std::string_view definition = {};
   // Reads a count or a fraction off the statistics (of the set `set` for a set's figure);
   // null for the kinds of several values, which TableStatistics holds as they are shown.
   FigureValue (*value)(const TableStatistics& table, std::size_t set) = nullptr;

@@ -261,9 +261,9 @@ void TForm1::ReportButtonClick() {
     const TableStatistics figures = ComputeStatistics(table, sets, nullptr);
     // The window measures without frequencies; the page points to the command that
     // takes them and defines every figure.
-    page = ReportPage(
-        {{input, QString::fromStdU16String(table.content.name).toStdString(), &figures}},
-        {"mbgen stats", "--freq or --corpus", "mbgen stats --help"});
+    page =
+        ReportPage({{input, QString::fromStdU16String(table.content.name).toStdString(), &figures}},
+                   {"mbgen stats", "--freq or --corpus", "mbgen stats --help"});
   } catch (const std::exception& e) {
     QGuiApplication::restoreOverrideCursor();
     showMessageBox(MessageBoxKind::Error,

@@ -6,11 +6,11 @@
 #include "base/Counted.h"
 #include "base/Printable.h"
 #include "cli/Commands.h"
+#include "cli/DiffJson.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonOutput.h"
 #include "cli/MeasuredInputs.h"
 #include "cli/StandardStreams.h"
-#include "cli/DiffJson.h"
 
 namespace mbgen::cli {
 namespace {

@@ -299,7 +299,8 @@ Command RegisterStats(CLI::App& app) {
                     "the sources are marked sorted: a table keeps their order as it stands");
   command->add_flag("-q,--quiet", options->quiet,
                     "print nothing but problems (with --html, no table)");
-  command->footer(StatsDefinitions() +
+  command->footer(
+      StatsDefinitions() +
       ExitStatusFooter({{kOk, "measured"},
                         {kRejected, "an input or the frequency list is rejected"},
                         {kIoFailure, "a file cannot be read or the page cannot be written"},

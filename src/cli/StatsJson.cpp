@@ -60,7 +60,9 @@ Json StatsDocument(const std::vector<AnalysedTable>& tables,
       const CharsetFigures& f = s.charsets[i];
       Json set{{"name", f.name}};
       AddFigures(set, FigureGroup::kCharset, s, i);
-      if (list) set["missingCharacters"] = Utf8FromCodePoints({f.missingCharacters.data(), f.missingCharacters.size()});
+      if (list)
+        set["missingCharacters"] =
+            Utf8FromCodePoints({f.missingCharacters.data(), f.missingCharacters.size()});
       Json frequency(nullptr);
       if (f.frequency) {
         frequency = Json::object();
@@ -72,7 +74,8 @@ Json StatsDocument(const std::vector<AnalysedTable>& tables,
     table["charsets"] = sets;
     AddFigures(table, FigureGroup::kAfterSets, s, 0);
     if (s.withFrequencies && list) {
-      table["lackingCharacters"] = Utf8FromCodePoints({s.lackingCharacters.data(), s.lackingCharacters.size()});
+      table["lackingCharacters"] =
+          Utf8FromCodePoints({s.lackingCharacters.data(), s.lackingCharacters.size()});
     }
     all.push_back(std::move(table));
   }

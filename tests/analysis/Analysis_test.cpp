@@ -125,8 +125,7 @@ TEST(Figures, EachFigureIsOneWellFormedRow) {
   for (const Figure& figure : Figures()) {
     EXPECT_TRUE(names.emplace(figure.group, figure.json).second) << figure.json;
     EXPECT_FALSE(figure.definition.empty()) << figure.json;
-    const bool oneValue =
-        figure.kind == FigureKind::kCount || figure.kind == FigureKind::kFraction;
+    const bool oneValue = figure.kind == FigureKind::kCount || figure.kind == FigureKind::kFraction;
     EXPECT_EQ(figure.value != nullptr, oneValue) << figure.json;
     if (!figure.label.empty()) {
       EXPECT_TRUE(labels.insert(figure.label).second) << figure.label;

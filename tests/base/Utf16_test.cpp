@@ -142,8 +142,8 @@ TEST(Utf16, AgreesWithUtfcppOnEveryShortSequence) {
 // alone, one unit long.
 TEST(Utf16, DecodeUtf16ReadsPairsAndLoneSurrogates) {
   const std::u16string text = {u'a', 0xD840, 0xDC00, 0xDC00, 0xD800, u'b', 0xD800};
-  const std::pair<char32_t, std::size_t> expected[] = {
-      {U'a', 1}, {0x20000, 2}, {0xDC00, 1}, {0xD800, 1}, {U'b', 1}, {0xD800, 1}};
+  const std::pair<char32_t, std::size_t> expected[] = {{U'a', 1},   {0x20000, 2}, {0xDC00, 1},
+                                                       {0xD800, 1}, {U'b', 1},    {0xD800, 1}};
   std::size_t at = 0;
   for (const auto& [value, length] : expected) {
     ASSERT_LT(at, text.size());

@@ -7,7 +7,6 @@
 #include <set>
 
 #include "analysis/Figures.h"
-
 #include "cli/StatsFixture.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
@@ -99,8 +98,9 @@ TEST(StatsSchema, DescribesEveryFigureAsItsRowDefinesIt) {
   }
   // What the objects hold besides the figures: what names an input and a set, the sets,
   // and the characters --list names.
-  const std::set<std::string> notFigures = {"input",     "kind",     "name",
-                                            "leftOut",   "charsets", "missingCharacters",
+  const std::set<std::string> notFigures = {"input",     "kind",
+                                            "name",      "leftOut",
+                                            "charsets",  "missingCharacters",
                                             "frequency", "lackingCharacters"};
   for (const std::string object : {"table", "charset", "frequency"}) {
     for (const auto& [name, property] : defs[object]["properties"].items()) {
