@@ -126,7 +126,8 @@ std::string BuiltinCharsetList(const std::string& between) {
   return Joined(names, between);
 }
 
-// A paragraph of the help's definitions, indented by two.
+// A paragraph of the help's definitions: indented by two, in lines of at most
+// kHelpWidth - 1 columns.
 std::string HelpParagraph(const std::string& text) {
   std::string wrapped = Wrapped(text, kHelpWidth - 3);
   std::string out = "  ";
@@ -152,9 +153,9 @@ std::string FigureDefinitions(FigureGroup group, const std::string& between) {
 
 // The footer's definitions of every figure and of the sets built in.
 std::string StatsDefinitions() {
-  std::string sets;
+  std::vector<std::string> sets;
   for (const BuiltinSet& set : BuiltinCharsets()) {
-    sets += (sets.empty() ? "" : "; ") + std::string(set.name) + " " + std::string(set.holds);
+    sets.push_back(std::string(set.name) + " " + std::string(set.holds));
   }
   return "Definitions (each figure can be checked by hand):\n" +
          HelpParagraph(FigureDefinitions(FigureGroup::kTable, ". ")) +
@@ -170,7 +171,7 @@ std::string StatsDefinitions() {
              FigureDefinitions(FigureGroup::kFrequency, "; ") +
              " Rates and shares are fractions.") +
          HelpParagraph(FigureDefinitions(FigureGroup::kAfterSets, "; ")) +
-         HelpParagraph("Sets built in (through iconv): " + sets +
+         HelpParagraph("Sets built in (through iconv): " + Joined(sets, "; ") +
                        ". A hanzi lies in U+3400-U+4DBF, U+4E00-U+9FFF, U+F900-U+FAFF, "
                        "U+20000-U+3134F, or is U+3007.");
 }
