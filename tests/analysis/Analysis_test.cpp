@@ -3,7 +3,6 @@
 // and a set of one's own.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 #include "analysis/Charsets.h"
@@ -105,12 +104,13 @@ TEST(Charsets, TheSetsBuiltInAreWhatTheirWordsSay) {
     ASSERT_TRUE(built) << set.name;
     EXPECT_EQ(built->name, set.name);
     EXPECT_TRUE(std::is_sorted(built->characters.begin(), built->characters.end()));
-    std::smatch size;
-    const std::string holds(set.holds);
-    if (std::regex_search(holds, size, std::regex(R"(\(([0-9,]+)\)$)"))) {
-      std::string digits = size[1];
+    // A size in the words is the last thing in them, in parentheses, with commas.
+    if (set.holds.ends_with(')')) {
+      const std::string_view inside =
+          set.holds.substr(set.holds.rfind('(') + 1, std::string_view::npos);
+      std::string digits(inside.substr(0, inside.size() - 1));
       std::erase(digits, ',');
-      EXPECT_EQ(built->characters.size(), std::stoul(digits)) << set.name;
+      EXPECT_EQ(std::to_string(built->characters.size()), digits) << set.name;
     }
   }
   ASSERT_FALSE(DefaultCharsets().empty());

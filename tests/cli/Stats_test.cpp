@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "analysis/Charsets.h"
 #include "cli/StatsFixture.h"
@@ -265,16 +264,16 @@ TEST_F(Stats, InstalledTablesGiveEveryFigure) {
 // The completion of --charset offers the sets built in, each of them and no other, and the
 // help and a wrong name list them all.
 TEST_F(Stats, TheSetsBuiltInAreOfferedAndNamedEverywhere) {
-  std::string names;
+  std::string names, listed;
   for (const BuiltinSet& set : BuiltinCharsets()) {
     names += (names.empty() ? "" : " ") + std::string(set.name);
+    listed += (listed.empty() ? "" : ", ") + std::string(set.name);
   }
   const std::string completion =
       test::ReadFile(std::string(MBGEN_SOURCE_DIR) + "/src/cli/completion/mbgen");
   EXPECT_NE(completion.find("--charset)\n      COMPREPLY=($(compgen -W '" + names + "'"),
             std::string::npos)
       << names;
-  const std::string listed = std::regex_replace(names, std::regex(" "), ", ");
   const test::RunResult help = test::RunMbgen({"stats", "--help"});
   EXPECT_NE(help.out.find("a set to measure against: " + listed + ", or"), std::string::npos);
   const test::RunResult wrong = test::RunMbgen({"stats", "--charset", "latin", "t.txt"});
