@@ -220,14 +220,15 @@ TEST(RimeDictionary, ABadHeadNamesItsLine) {
 ForeignTable WithVocabulary(const std::string& dictionary, const std::string& vocabulary,
                             ImportReport& report, bool phrases = true, bool join = false) {
   Folder none(std::map<std::string, std::string>{});
-  RimeReadOptions options;
+  RimeImportOptions options;
   options.vocabularyPhrases = phrases;
   options.joinSyllables = join;
-  options.loadVocabulary = [vocabulary](const std::string& name) {
+  RimeReadHooks hooks;
+  hooks.loadVocabulary = [vocabulary](const std::string& name) {
     if (name != "essay") throw Error("no vocabulary " + name);
     return RimeFile{"essay.txt", vocabulary};
   };
-  return ParseRimeDictionary(dictionary, "t.dict.yaml", none.loader(), report, options);
+  return ParseRimeDictionary(dictionary, "t.dict.yaml", none.loader(), report, options, hooks);
 }
 
 std::vector<std::string> Weighed(const ForeignTable& table) {
@@ -370,11 +371,11 @@ TEST(RimeVocabulary, WithoutRulesJoinsTheSyllablesOfItsCharacters) {
 TEST(RimeVocabulary, AVocabularyThatCannotBeReadIsReported) {
   ImportReport report;
   Folder none(std::map<std::string, std::string>{});
-  RimeReadOptions options;
-  options.loadVocabulary = [](const std::string&) -> RimeFile { throw Error("no such file"); };
+  RimeReadHooks hooks;
+  hooks.loadVocabulary = [](const std::string&) -> RimeFile { throw Error("no such file"); };
   const ForeignTable table =
       ParseRimeDictionary("---\nname: t\nuse_preset_vocabulary: true\n...\n甲\ta\t5%\n",
-                          "t.dict.yaml", none.loader(), report, options);
+                          "t.dict.yaml", none.loader(), report, {}, hooks);
   ASSERT_EQ(table.entries.size(), 1u);
   EXPECT_EQ(test::EntriesOf(table)[0].weight, 0);
   EXPECT_TRUE(test::Named(report, "no such file"));
