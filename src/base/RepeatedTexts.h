@@ -32,6 +32,7 @@ class RepeatedTexts {
   template <typename HashAt, typename TextAt>
   const std::vector<char>& find(std::size_t count, HashAt&& hashAt, TextAt&& textAt) {
     again_.assign(count, 0);
+    if (count < 2) return again_;
     hashes_.clear();
     for (std::size_t k = 0; k < count; ++k) {
       if (const std::uint32_t hash = hashAt(k); hash != 0) hashes_.emplace_back(hash, k);

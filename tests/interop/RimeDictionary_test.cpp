@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 
@@ -379,7 +380,11 @@ TEST(RimeVocabulary, AVocabularyThatCannotBeReadIsReported) {
   ASSERT_EQ(table.entries.size(), 1u);
   EXPECT_EQ(test::EntriesOf(table)[0].weight, 0);
   EXPECT_TRUE(test::Named(report, "no such file"));
-  EXPECT_TRUE(test::Named(report, "--vocabulary FILE"));
+  // The remedy is carried as a value, for the face to word.
+  const std::vector<ImportNote> notes = report.notes();
+  EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const ImportNote& note) {
+    return note.fix == ImportFix::NameVocabulary && note.text.find("--") == std::string::npos;
+  }));
 }
 
 TEST(RimeVocabulary, APhraseWithCountlessCodingsEndsUncoded) {

@@ -84,11 +84,13 @@ class DictionaryReader {
                                         " lines that are no UTF-8 text are skipped");
         }
       } catch (const Error& e) {
-        report_.warn({path}, std::string("the dictionary uses rime's preset vocabulary, which "
-                                         "is not read: ") +
-                                 e.what() +
-                                 "; weights given as a share and missing weights are 0, and "
-                                 "its phrases are not added (--vocabulary FILE names it)");
+        report_.warn({path},
+                     std::string("the dictionary uses rime's preset vocabulary, which is not "
+                                 "read: ") +
+                         e.what() +
+                         "; weights given as a share and missing weights are 0, and its "
+                         "phrases are not added",
+                     ImportFix::NameVocabulary);
       }
     }
     CollectRimeEntries(head, bodies_, options_, collect, table, report_);
