@@ -63,9 +63,10 @@ class FoldedCodeOrder {
     return ranks_[static_cast<unsigned char>(unit) & 0x7F];
   }
 
-  // The first kPackedUnits units of a code of the set and its length (at most 15): codes
-  // with different numbers order as the numbers do; equal numbers are equal codes unless
-  // LongerThanPacked.
+  // The first kPackedUnits units of a code of the set above its length (at most 15). Where
+  // the units (the number >> 4) differ, they order the codes; where they agree and neither
+  // code is LongerThanPacked, the numbers do (equal numbers, equal codes); otherwise the
+  // codes' further units decide.
   constexpr std::uint64_t packed(std::string_view code) const {
     std::uint64_t key = 0;
     for (std::size_t i = 0; i < kPackedUnits; ++i) {
