@@ -18,6 +18,8 @@ std::string AfterMessage(const std::string& message, SourceFix fix) {
       return message + " (in a terminal, mbgen import writes it with CR LF)";
     case SourceFix::ListLines:
       return message + " (in a terminal, mbgen check --lines names them)";
+    case SourceFix::DropControlWords:
+      return message + " (mbgen import drops such words)";
   }
   return message;
 }
@@ -41,6 +43,9 @@ std::string WindowNoteText(const SourceNote& note, const std::string& source) {
       break;
     case SourceFix::ListLines:
       text += "; type 'mbgen check --lines " + source + "' in a terminal to list them";
+      break;
+    case SourceFix::DropControlWords:
+      text = AfterMessage(text, note.fix);
       break;
   }
   return text;

@@ -45,35 +45,15 @@ namespace {
 std::u16string EscapedUtf16(std::string_view utf8) {
   std::u16string units;
   units.reserve(utf8.size());
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
   for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char b = byte(i);
-    std::size_t length = b < 0x80           ? 1
-                         : (b >> 5) == 0x6  ? 2
-                         : (b >> 4) == 0xE  ? 3
-                         : (b >> 3) == 0x1E ? 4
-                                            : 0;
-    char32_t c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-    bool good = length > 0 && i + length <= utf8.size();
-    for (std::size_t k = 1; good && k < length; ++k) {
-      good = (byte(i + k) & 0xC0) == 0x80;
-      c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are no characters.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    good = good && c >= kLeast[length] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-    if (!good) {
-      units += static_cast<char16_t>(0xDC00 + b);
+    const Utf8Character c = DecodeUtf8(utf8, i);
+    if (c.length == 0) {
+      units += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(utf8[i]));
       ++i;
       continue;
     }
-    if (c >= 0x10000) {
-      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      units += static_cast<char16_t>(c);
-    }
-    i += length;
+    AppendCodePoint(units, c.value);
+    i += c.length;
   }
   return units;
 }

@@ -10,9 +10,10 @@ namespace mbgen {
 // command to type in a terminal), after the text of the note.
 enum class SourceFix {
   None,
-  WriteAsSource,  // the file is other text (UTF-8, UTF-16BE): write a source from it
-  WriteWithCrLf,  // its lines end with LF alone: write the source again with CR LF
-  ListLines,      // lines were dropped or cut: list each of them and why
+  WriteAsSource,     // the file is other text (UTF-8, UTF-16BE): write a source from it
+  WriteWithCrLf,     // its lines end with LF alone: write the source again with CR LF
+  ListLines,         // lines were dropped or cut: list each of them and why
+  DropControlWords,  // a word holds a control character: an import of a table drops such words
 };
 
 // Something the reader or the compiler noticed about a source, in words: why it was

@@ -153,4 +153,11 @@ bool IsValidUtf8(std::string_view text) {
   return ValidPrefix(text) == text.size();
 }
 
+std::string Utf8FromCodePoints(std::u32string_view characters) {
+  std::u16string units;
+  units.reserve(characters.size());
+  for (const char32_t c : characters) AppendCodePoint(units, c);
+  return Utf8FromUtf16(units);
+}
+
 }  // namespace mbgen

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -107,9 +106,8 @@ int LintLines(const CheckOptions& options, CheckedSource& read) {
   }
   const std::size_t errors = ErrorCount(*diagnostics);
   if (!options.quiet) {
-    std::printf("%-12s %s, %s\n", "text block",
-                Counted(diagnostics->size() - errors, "warning", "warnings").c_str(),
-                Counted(errors, "error", "errors").c_str());
+    PrintField("text block", Counted(diagnostics->size() - errors, "warning", "warnings") + ", " +
+                                 Counted(errors, "error", "errors"));
   }
   return errors == 0 ? kOk : kPartly;
 }
@@ -146,7 +144,7 @@ int RunCheck(const CheckOptions& options) {
     ReportRejection(d, options.source);
     return RejectionStatus(d);
   }
-  if (!options.quiet) std::printf("%-12s %s\n", "verdict", "convertible");
+  if (!options.quiet) PrintField("verdict", "convertible");
   FlushStandardOutput();
   ReportNotes(options.source, d.notes, "warning", options.source);
   if (options.lines) return LintLines(options, read);

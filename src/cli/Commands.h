@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <span>
+#include <string_view>
 
 namespace CLI {
 class App;
@@ -21,7 +23,18 @@ struct Command {
   std::function<int(int)> told = nullptr;
 };
 
-// Each adds its subcommand to app; main calls them in the order --help lists them.
+// One command as the list of them gives it: its name, the one its subcommand has, and the
+// function that adds its subcommand to an app.
+struct CommandEntry {
+  std::string_view name;
+  Command (*add)(CLI::App& app);
+};
+
+// Every command, in the order --help lists them (the list is in Commands.cpp): what main
+// registers, and what the tests go through.
+std::span<const CommandEntry> RegisteredCommands();
+
+// Each adds its subcommand to app; the list of commands names them.
 Command RegisterCompile(CLI::App& app);
 Command RegisterCheck(CLI::App& app);
 Command RegisterVerify(CLI::App& app);

@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 
 #include "base/Counted.h"
@@ -98,10 +97,10 @@ int RunCompile(const CompileOptions& options) {
            "error: " + Utf8FromUtf16(result.keyErrorMessage) + ": " + result.keyErrorSentence);
     Report(source, "the file was written from the " +
                        Counted(result.entryCount, "entry", "entries") + " before that line");
-    if (!options.quiet) std::printf("%s\n", summary.c_str());
+    if (!options.quiet) WriteToStandardOutput(summary + "\n");
     return kPartly;
   }
-  if (!options.quiet) std::printf("%s\n", summary.c_str());
+  if (!options.quiet) WriteToStandardOutput(summary + "\n");
   return kOk;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/Diagnostics.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -10,16 +11,24 @@
 #include "source/FailedCheckText.h"
 
 namespace mbgen::cli {
+
+void PrintField(std::string_view label, const std::string& value) {
+  constexpr std::size_t kLabelWidth = 12;  // a longer label is kept whole
+  std::string line(label);
+  if (line.size() < kLabelWidth) line.resize(kLabelWidth, ' ');
+  WriteToStandardOutput(line + " " + value + "\n");
+}
+
 namespace {
 
-void Field(const char* label, const std::string& value) {
-  std::printf("%-12s %s\n", label, value.c_str());
+void Field(std::string_view label, const std::string& value) {
+  PrintField(label, value);
 }
 
 // A value of the description as the summary shows it, on one line and cut short when
 // it runs on through the file.
-void Field(const char* label, std::u16string_view value) {
-  Field(label, Printable(value, 200));
+void Field(std::string_view label, std::u16string_view value) {
+  PrintField(label, Printable(value, 200));
 }
 
 std::string MaxElementText(MaxElementChoice choice) {
@@ -71,6 +80,8 @@ std::string NoteText(const SourceNote& note, const std::string& argument) {
              "' writes it with CR LF";
     case SourceFix::ListLines:
       return note.text + "; 'mbgen check --lines " + argument + "' names them";
+    case SourceFix::DropControlWords:
+      return WithFix(note.text, note.fix);
   }
   return note.text;
 }
@@ -85,6 +96,8 @@ std::string WithFix(const std::string& message, SourceFix fix) {
       return message + " (mbgen import converts them)";
     case SourceFix::ListLines:
       return message + " (mbgen check --lines names them)";
+    case SourceFix::DropControlWords:
+      return message + " (mbgen import drops such words)";
   }
   return message;
 }

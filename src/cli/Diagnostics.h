@@ -13,6 +13,10 @@ namespace mbgen::cli {
 // "mbgen: SOURCE: message" on standard error.
 void Report(const std::string& source, std::string_view message);
 
+// One line of check's summary on standard output: the label padded with blanks to 12
+// characters, a blank, the value ("verdict      convertible").
+void PrintField(std::string_view label, const std::string& value);
+
 // The description as the window would show it, on standard output.
 void PrintDescription(const Description& d);
 

@@ -1,5 +1,5 @@
-#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "base/Counted.h"
 #include "base/Error.h"
@@ -7,6 +7,7 @@
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonOutput.h"
+#include "cli/StandardStreams.h"
 #include "cli/VerifyJson.h"
 #include "cli/WrongKindOfFile.h"
 #include "table/VerifyCodeTable.h"
@@ -50,10 +51,11 @@ int RunVerify(const VerifyOptions& options) {
   }
   if (!options.quiet) {
     const CodeTableHead& h = *table->head();
-    std::printf("%s: sound: %s, %s, MaxCodes %u, %s, %s layout\n", options.table.c_str(),
-                Counted(h.EntryCount, "entry", "entries").c_str(),
-                Counted(h.KeyCount, "key", "keys").c_str(), static_cast<unsigned>(h.MaxCodes),
-                Counted(h.RuleCount, "rule", "rules").c_str(), h.smallLayout() ? "small" : "large");
+    WriteToStandardOutput(options.table + ": sound: " + Counted(h.EntryCount, "entry", "entries") +
+                          ", " + Counted(h.KeyCount, "key", "keys") + ", MaxCodes " +
+                          std::to_string(static_cast<unsigned>(h.MaxCodes)) + ", " +
+                          Counted(h.RuleCount, "rule", "rules") + ", " +
+                          (h.smallLayout() ? "small" : "large") + " layout\n");
   }
   return kOk;
 }

@@ -21,10 +21,8 @@ int Run(int argc, char** argv, std::function<int(int)>& told) {
   app.set_version_flag("--version", std::string("mbgen ") + MBGEN_VERSION);
   app.footer(ExitStatusTable());
 
-  const std::vector<Command> commands = {
-      RegisterCompile(app), RegisterCheck(app),  RegisterVerify(app), RegisterDump(app),
-      RegisterLookup(app),  RegisterImport(app), RegisterExport(app), RegisterEncode(app),
-      RegisterStats(app),   RegisterDiff(app)};
+  std::vector<Command> commands;
+  for (const CommandEntry& entry : RegisteredCommands()) commands.push_back(entry.add(app));
   const Command* chosen = nullptr;
   const std::optional<int> failed = ParseCommandLine(app, commands, argc, argv, chosen);
   for (const Command& command : commands) {

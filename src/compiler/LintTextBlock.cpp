@@ -68,9 +68,10 @@ class Linter {
             content.begin(), content.end(),
             [](char16_t u) { return (u < 0x20 && u != kLF && u != kCR) || u == 0x7F; });
         control != content.end()) {
-      warn(n, "the line holds the control character " + Quoted(*control) +
-                  ": the table keeps it, and no framework shows it as a character "
-                  "(mbgen import drops such words)");
+      warn(n,
+           "the line holds the control character " + Quoted(*control) +
+               ": the table keeps it, and no framework shows it as a character",
+           SourceFix::DropControlWords);
     }
     if (!line.codeBegun) {
       if (line.spaceSeen) {

@@ -28,4 +28,26 @@ inline Origin EntryOrigin(const ExportOptions& options, const ContentEntry& entr
   return {options.input, entry.line, entry.line == 0 ? "an entry of the table" : ""};
 }
 
+// Hands each entry of the table, in order, to write(entry, index) when a line of a text
+// format can hold its word; any other is left out and reported with why: LineWordFault's
+// reason, or the format's own, `fault(word)` (empty when the format takes the word).
+// Gives the number of entries written.
+template <typename Fault, typename Write>
+std::size_t WriteEntryLines(const TableContent& content, const ExportOptions& options,
+                            ImportReport& report, Fault&& fault, Write&& write) {
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < content.entries.size(); ++i) {
+    const ContentEntry& entry = content.entries[i];
+    std::string why = LineWordFault(entry.word);
+    if (why.empty()) why = fault(entry.word);
+    if (!why.empty()) {
+      report.leaveOut(Loss::WordBreaks, EntryOrigin(options, entry), why);
+      continue;
+    }
+    write(entry, i);
+    ++written;
+  }
+  return written;
+}
+
 }  // namespace mbgen

@@ -30,8 +30,9 @@ enum class Loss {
   StemSecond,        // a second, different phrase-building code of one character
   SpecialEntry,      // an entry of another kind (a pinyin or prompt entry of libime)
   ControlCharacter,  // the word holds a control character (NUL, ESC, ...)
+  Count,             // no kind: how many there are, for what is kept of each kind
 };
-inline constexpr std::size_t kLossKinds = 14;
+inline constexpr std::size_t kLossKinds = static_cast<std::size_t>(Loss::Count);
 
 // A record left out, for the list of them all (import --dropped): its texts as read.
 struct DroppedRecord {

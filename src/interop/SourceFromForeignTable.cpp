@@ -48,7 +48,7 @@ class SourceBuilder {
     const std::u16string name = sourceName();
     writeDescription(name);
     writeEntries();
-    checkReadsBack(name);
+    checkReadsBack();
     ImportedSource result;
     result.units = std::move(units_);
     result.entries = order_.size();
@@ -492,7 +492,7 @@ class SourceBuilder {
   }
 
   // What the window would show of the description must be what was meant.
-  void checkReadsBack(const std::u16string&) {
+  void checkReadsBack() {
     const Description d = ReadDescriptionFromUnits(units_, "import");
     if (!d.convertible() || d.name != finalName_ || d.settings.MaxCodes != longest_) {
       throw Error("the source written does not read back as its description: " + d.message);

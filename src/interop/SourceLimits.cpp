@@ -1,7 +1,9 @@
 #include "interop/SourceLimits.h"
 
+#include <string>
+
 #include "base/Printable.h"
-#include "format/CodeTableLayout.h"
+#include "format/Limits.h"
 #include "source/EntryLines.h"
 #include "source/KeySet.h"
 
@@ -34,7 +36,7 @@ std::string SourceWordFault(std::u16string_view word, Loss& kind) {
   if (word.size() > kShortLimit) {
     kind = Loss::WordTooLong;
     return "the word " + Show(word) + " has " + std::to_string(word.size()) +
-           " units; a source word keeps 15";
+           " units; a source word keeps " + std::to_string(kShortLimit);
   }
   return {};
 }
@@ -50,7 +52,7 @@ std::string SourceCodeFault(std::u16string_view code, Loss& kind, const char* wh
   if (code.size() > layout::kMaxMaxCodes) {
     kind = Loss::CodeTooLong;
     return std::string("the ") + what + " " + Show(code) + " has " + std::to_string(code.size()) +
-           " keys; a code has at most 12";
+           " keys; a code has at most " + std::to_string(layout::kMaxMaxCodes);
   }
   return {};
 }

@@ -58,16 +58,13 @@ class UnitWriter {
   }
   void flush() {
     if (used_ != 0) sink_.write(buffer_.data(), used_);
-    written_ += used_;
     used_ = 0;
   }
-  std::uint64_t bytesWritten() const { return written_ + used_; }
 
  private:
   ByteSink& sink_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
-  std::uint64_t written_ = 0;
 };
 
 }  // namespace mbgen

@@ -468,6 +468,9 @@ void WindowTest::fixesNameTheCommandForATerminal_data() {
   QTest::newRow("list the lines")
       << static_cast<int>(mbgen::SourceFix::ListLines)
       << QStringLiteral("line 3: x; type 'mbgen check --lines t.txt' in a terminal to list them");
+  QTest::newRow("drop control words")
+      << static_cast<int>(mbgen::SourceFix::DropControlWords)
+      << QStringLiteral("line 3: x (mbgen import drops such words)");
 }
 
 void WindowTest::fixesNameTheCommandForATerminal() {

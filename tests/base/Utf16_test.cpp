@@ -85,9 +85,9 @@ TEST(Printable, ShowsAValueOnOneLineAndCutsItShort) {
   EXPECT_EQ(Printable(u"\U00020000", 1), "\U00020000");  // a pair is not split
 }
 
-// The codec's own validator and decoder, quicker than utfcpp's, must agree with it on
-// every sequence of up to three bytes and on random texts of longer ones, wherever the
-// sequence stands among ASCII (the validator takes ASCII eight bytes at a time).
+// The codec's own validator, decoder and character walk, quicker than utfcpp's, must agree with it
+// on every sequence of up to three bytes and on random texts of longer ones, wherever the sequence
+// stands among ASCII (the validator takes ASCII eight bytes at a time).
 TEST(Utf16, AgreesWithUtfcppOnEveryShortSequence) {
   auto check = [](const std::string& text) {
     const bool valid = utf8::is_valid(text.begin(), text.end());
@@ -97,6 +97,22 @@ TEST(Utf16, AgreesWithUtfcppOnEveryShortSequence) {
                                   ? std::string::npos
                                   : static_cast<std::size_t>(invalid - text.begin());
     ASSERT_EQ(FirstInvalidUtf8(text), first) << PrintableLine(text);
+    // The walk a character at a time stops where the validator does, having read what
+    // utfcpp reads up to there.
+    std::u32string walked;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const Utf8Character c = DecodeUtf8(text, at);
+      if (c.length == 0) break;
+      walked += c.value;
+      at += c.length;
+    }
+    ASSERT_EQ(at == text.size() ? std::string::npos : at, first) << PrintableLine(text);
+    std::u32string expected32;
+    utf8::utf8to32(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at),
+                   std::back_inserter(expected32));
+    ASSERT_EQ(walked, expected32) << PrintableLine(text);
+    ASSERT_EQ(Utf8FromCodePoints(walked), text.substr(0, at));
     if (valid) {
       std::u16string expected;
       utf8::utf8to16(text.begin(), text.end(), std::back_inserter(expected));

@@ -3,9 +3,11 @@
 // --encoding. Golden standard output, standard error and exit status of the built program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "base/Utf16.h"
+#include "cli/Commands.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 #include "support/Terminal.h"
@@ -17,6 +19,18 @@ namespace {
 using Json = nlohmann::json;
 using namespace std::string_literals;
 using Outcome = test::RunResult;
+
+// Fails for each command mbgen registers that no run of `runs` gives (its first word),
+// so that a new command cannot go without the check that `what` names.
+void ExpectEveryCommandIn(const std::vector<std::vector<std::string>>& runs, const char* what) {
+  for (const cli::CommandEntry& entry : cli::RegisteredCommands()) {
+    EXPECT_TRUE(std::any_of(runs.begin(), runs.end(),
+                            [&](const std::vector<std::string>& args) {
+                              return !args.empty() && args[0] == entry.name;
+                            }))
+        << entry.name << " has no case of " << what;
+  }
+}
 
 class Conventions : public ::testing::Test {
  protected:
@@ -186,9 +200,8 @@ TEST_F(Conventions, DoubleDashEndsTheOptions) {
 
 // mbgen help COMMAND is COMMAND --help; no help shows the parser's own words.
 TEST_F(Conventions, HelpOfEachCommandListsItsStatusesInOurWords) {
-  const std::vector<std::string> commands{"compile", "check",  "verify", "dump",  "lookup",
-                                          "import",  "export", "encode", "stats", "diff"};
-  for (const std::string& command : commands) {
+  for (const cli::CommandEntry& entry : cli::RegisteredCommands()) {
+    const std::string command(entry.name);
     const Outcome r = Mbgen({"help", command});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_EQ(r.out, Mbgen({command, "--help"}).out) << command;
@@ -238,6 +251,11 @@ TEST_F(Conventions, EachKindOfFailureHasOneStatusInEveryCommand) {
       {{"export", "--to", "rime", missing}, 3, cannotOpen},
       {{"encode", missing, phrases}, 3, cannotOpen},
       {{"encode", source, missing}, 3, cannotOpen},
+      {{"stats", missing}, 3, cannotOpen},
+      {{"stats", table, missing}, 3, cannotOpen},
+      // diff tells it as its trouble, 2.
+      {{"diff", missing, table}, 2, cannotOpen},
+      {{"diff", table, missing}, 2, cannotOpen},
       // An output that is an input is a command line that cannot be run.
       {{"dump", table, "-o", table},
        64,
@@ -253,6 +271,9 @@ TEST_F(Conventions, EachKindOfFailureHasOneStatusInEveryCommand) {
     EXPECT_EQ(r.status, c.status) << testing::PrintToString(c.args);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err) << testing::PrintToString(c.args);
   }
+  std::vector<std::vector<std::string>> runs;
+  for (const Case& c : cases) runs.push_back(c.args);
+  ExpectEveryCommandIn(runs, "an input that cannot be opened");
   EXPECT_FALSE(std::filesystem::exists(work / "o.txt"));
 }
 
@@ -310,13 +331,17 @@ TEST_F(Conventions, AWriteErrorOnStandardOutputIsSaidAndExitsThree) {
     }
   }
   // diff says the same, and tells it as its trouble, 2.
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"diff", table, largeTable},
-                                               {"diff", "--stat", table, largeTable}}) {
+  const std::vector<std::vector<std::string>> diffs{{"diff", table, largeTable},
+                                                    {"diff", "--stat", table, largeTable}};
+  for (const std::vector<std::string>& args : diffs) {
     const Outcome r = Mbgen(args, {"/dev/null", "/dev/full", ""});
     EXPECT_EQ(r.status, 2) << testing::PrintToString(args);
     EXPECT_NE(r.err.find("mbgen: write error: No space left on device\n"), std::string::npos)
         << r.err;
   }
+  std::vector<std::vector<std::string>> runs = commands;
+  runs.insert(runs.end(), diffs.begin(), diffs.end());
+  ExpectEveryCommandIn(runs, "a write error on standard output");
   // Nothing for standard output: nothing fails.
   const Outcome r =
       Mbgen({"import", text, "-o", (work / "s.txt").string()}, {"/dev/null", "/dev/full", ""});

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 
 #include "base/Utf16.h"
+#include "cli/Commands.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 #include "support/WorkedExample.h"
@@ -14,6 +16,13 @@ namespace mbgen {
 namespace {
 
 using Outcome = test::RunResult;
+
+// The names of the commands mbgen registers, in the order --help lists them.
+std::vector<std::string> RegisteredNames() {
+  std::vector<std::string> names;
+  for (const cli::CommandEntry& entry : cli::RegisteredCommands()) names.emplace_back(entry.name);
+  return names;
+}
 
 class Tools : public ::testing::Test {
  protected:
@@ -38,7 +47,7 @@ class Tools : public ::testing::Test {
 };
 
 TEST_F(Tools, EachCommandHasHelp) {
-  for (const char* command : {"verify", "dump", "lookup", "check", "import"}) {
+  for (const std::string& command : RegisteredNames()) {
     const Outcome r = Mbgen({command, "--help"});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_NE(r.out.find("Exit status"), std::string::npos) << command << r.out;
@@ -47,16 +56,42 @@ TEST_F(Tools, EachCommandHasHelp) {
   EXPECT_NE(Mbgen({"dump", "--help"}).out.find("small and the large layout"), std::string::npos);
 }
 
-// Each command registers itself; --help lists them in the order main gathers them.
+// Each command registers itself; --help lists them, and no other, in the order of the
+// list of commands, each under the name the list gives it.
 TEST_F(Tools, HelpListsEveryCommandInOrder) {
   const Outcome r = Mbgen({"--help"});
   ASSERT_EQ(r.status, 0);
-  std::size_t at = r.out.find("Subcommands:\n");
+  const std::size_t at = r.out.find("Subcommands:\n");
   ASSERT_NE(at, std::string::npos) << r.out;
-  for (const char* command : {"compile", "check", "verify", "dump", "lookup", "import"}) {
-    at = r.out.find("\n  " + std::string(command) + " ", at);
-    ASSERT_NE(at, std::string::npos) << command << " is missing or out of order:\n" << r.out;
+  std::istringstream lines(r.out.substr(at + std::string("Subcommands:\n").size()));
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(lines, line) && line.rfind("  ", 0) == 0;) {
+    std::istringstream words(line);
+    listed.emplace_back();
+    words >> listed.back();
   }
+  EXPECT_EQ(listed, RegisteredNames()) << r.out;
+}
+
+// The README's table of the command line names every registered command, in the order
+// --help lists them, and no other.
+TEST_F(Tools, ReadmeNamesEveryCommand) {
+  std::istringstream readme(test::ReadFile(std::string(MBGEN_SOURCE_DIR) + "/README.md"));
+  std::string line;
+  while (std::getline(readme, line) && line != "## The command line") {
+  }
+  while (std::getline(readme, line) && line != "```text") {
+  }
+  std::vector<std::string> named;
+  while (std::getline(readme, line) && line != "```") {
+    std::istringstream words(line);
+    std::string program;
+    std::string command;
+    words >> program >> command;
+    if (program != "mbgen" || command.empty() || command[0] == '-') continue;
+    if (named.empty() || named.back() != command) named.push_back(command);
+  }
+  EXPECT_EQ(named, RegisteredNames());
 }
 
 TEST_F(Tools, VerifySaysSoundOrListsEachProblemWithItsByte) {
@@ -170,6 +205,18 @@ TEST_F(Tools, CheckLinesReportsInCompilerStyle) {
                        lineFeed +
                        ":7: warning: the second unit of the code 'a\\u000A', '\\u000A', is not a "
                        "key: the entry is filed without a second key\n");
+
+  // A control character in a word: the warning names the command that drops such words.
+  const std::string control = Source("k.txt", {u"Name=例", u"MaxCodes=4", u"UsedCodes=abc",
+                                               u"WildChar=z", u"NumRules=0", u"[Text]",
+                                               u"一\x1B"
+                                               u"a"});
+  r = Mbgen({"check", "-q", "--lines", control});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "mbgen: " + control +
+                       ":7: warning: the line holds the control character '\\u001B': the table "
+                       "keeps it, and no framework shows it as a character (mbgen import drops "
+                       "such words)\n");
 }
 
 // The lines of a text that hold `words`.

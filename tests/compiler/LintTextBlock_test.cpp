@@ -87,6 +87,24 @@ TEST(LintTextBlock, SaysWhatBecomesOfEachLineThatIsNotSimplyFiled) {
   EXPECT_EQ(found[12].message.find("stops"), std::string::npos);
 }
 
+// The remedy is a value for the face to word: the core's message names no command.
+TEST(LintTextBlock, AControlCharacterInAWordCarriesItsFix) {
+  const std::u16string source = test::SourceText({u"Name=例", u"MaxCodes=4", u"UsedCodes=abc",
+                                                  u"WildChar=z", u"NumRules=0", u"[Text]", u"一a",
+                                                  u"中\x7F"
+                                                  u"b"});
+  const Description d = ReadDescriptionFromUnits(source, "t.txt");
+  ASSERT_TRUE(d.convertible());
+  const std::vector<LineDiagnostic> found = LintTextBlock(source, d.settings);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].line, 8u);
+  EXPECT_EQ(found[0].severity, Severity::Warning);
+  EXPECT_EQ(found[0].message,
+            "the line holds the control character '\\u007F': the table keeps it, and no "
+            "framework shows it as a character");
+  EXPECT_EQ(found[0].fix, SourceFix::DropControlWords);
+}
+
 TEST(LintTextBlock, CountsLinesAsTheReaderDoesAfterALongDescription) {
   // No "[Text]" line before unit 400: the text block begins at the first line that
   // begins at unit 400 or later, and the numbers still count from the top of the file.

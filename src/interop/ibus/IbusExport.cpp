@@ -90,27 +90,23 @@ ExportedText ExportIbus(const TableContent& content, const ExportOptions& option
   out += Attribute("SUGGESTION_MODE", "FALSE");
   out += Attribute("LAYOUT", "us");
   out += "END_DEFINITION\n\nBEGIN_TABLE\n";
-  std::size_t frequency = content.entries.size();
+  // Frequencies fall in the table's order, one for every entry, written or not.
+  const std::size_t frequency = content.entries.size();
   std::set<char16_t> written;
-  for (const ContentEntry& entry : content.entries) {
-    const std::size_t mine = frequency--;
-    std::string fault = LineWordFault(entry.word);
-    if (fault.empty() && entry.word == u"NOSYMBOL") {
-      fault = "the word NOSYMBOL, which ibus reads as no word";
-    }
-    if (!fault.empty()) {
-      report.leaveOut(Loss::WordBreaks, EntryOrigin(options, entry), fault);
-      continue;
-    }
-    out += Utf8FromUtf16(entry.code);
-    out += '\t';
-    out += Utf8FromUtf16(entry.word);
-    out += '\t';
-    out += std::to_string(mine);
-    out += '\n';
-    if (entry.word.size() == 1) written.insert(entry.word[0]);
-    ++result.entries;
-  }
+  const auto ibusFault = [](std::u16string_view word) {
+    return word == u"NOSYMBOL" ? std::string("the word NOSYMBOL, which ibus reads as no word")
+                               : std::string();
+  };
+  result.entries = WriteEntryLines(content, options, report, ibusFault,
+                                   [&](const ContentEntry& entry, std::size_t index) {
+                                     out += Utf8FromUtf16(entry.code);
+                                     out += '\t';
+                                     out += Utf8FromUtf16(entry.word);
+                                     out += '\t';
+                                     out += std::to_string(frequency - index);
+                                     out += '\n';
+                                     if (entry.word.size() == 1) written.insert(entry.word[0]);
+                                   });
   out += "END_TABLE\n";
   if (!content.stems.empty()) {
     out += "\nBEGIN_GOUCI\n";

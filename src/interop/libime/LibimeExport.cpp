@@ -61,19 +61,15 @@ ExportedText ExportLibime(const TableContent& content, const ExportOptions& opti
   }
   out += "[Data]\n";
   std::set<char16_t> written;
-  for (const ContentEntry& entry : content.entries) {
-    const std::string fault = LineWordFault(entry.word);
-    if (!fault.empty()) {
-      report.leaveOut(Loss::WordBreaks, EntryOrigin(options, entry), fault);
-      continue;
-    }
-    out += Utf8FromUtf16(entry.code);
-    out += ' ';
-    out += Utf8FromUtf16(entry.word);
-    out += '\n';
-    if (entry.word.size() == 1) written.insert(entry.word[0]);
-    ++result.entries;
-  }
+  const auto noOtherFault = [](std::u16string_view) { return std::string(); };
+  result.entries = WriteEntryLines(content, options, report, noOtherFault,
+                                   [&](const ContentEntry& entry, std::size_t) {
+                                     out += Utf8FromUtf16(entry.code);
+                                     out += ' ';
+                                     out += Utf8FromUtf16(entry.word);
+                                     out += '\n';
+                                     if (entry.word.size() == 1) written.insert(entry.word[0]);
+                                   });
   for (const auto& [character, stem] : content.stems) {
     if (!written.contains(character)) continue;
     out += construct;

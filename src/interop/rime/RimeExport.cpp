@@ -120,29 +120,25 @@ ExportedText ExportRime(const TableContent& content, const ExportOptions& option
   result.text += out.c_str();
   result.text += "\n...\n\n";
   std::set<char16_t> stemWritten;
-  for (const ContentEntry& entry : content.entries) {
-    std::string fault = LineWordFault(entry.word);
-    if (fault.empty() && !entry.word.empty() && entry.word.front() == u'#') {
-      fault = "the word " + Utf8FromUtf16(entry.word) +
-              " begins with #, and rime reads such a line as a comment";
-    }
-    if (!fault.empty()) {
-      report.leaveOut(Loss::WordBreaks, EntryOrigin(options, entry), fault);
-      continue;
-    }
-    result.text += Utf8FromUtf16(entry.word);
-    result.text += '\t';
-    result.text += Utf8FromUtf16(entry.code);
-    if (entry.word.size() == 1) {
-      const auto stem = content.stems.find(entry.word[0]);
-      if (stem != content.stems.end() && stemWritten.insert(entry.word[0]).second) {
+  const auto rimeFault = [](std::u16string_view word) {
+    if (word.empty() || word.front() != u'#') return std::string();
+    return "the word " + Utf8FromUtf16(word) +
+           " begins with #, and rime reads such a line as a comment";
+  };
+  result.entries = WriteEntryLines(
+      content, options, report, rimeFault, [&](const ContentEntry& entry, std::size_t) {
+        result.text += Utf8FromUtf16(entry.word);
         result.text += '\t';
-        result.text += Utf8FromUtf16(stem->second);
-      }
-    }
-    result.text += '\n';
-    ++result.entries;
-  }
+        result.text += Utf8FromUtf16(entry.code);
+        if (entry.word.size() == 1) {
+          const auto stem = content.stems.find(entry.word[0]);
+          if (stem != content.stems.end() && stemWritten.insert(entry.word[0]).second) {
+            result.text += '\t';
+            result.text += Utf8FromUtf16(stem->second);
+          }
+        }
+        result.text += '\n';
+      });
   return result;
 }
 
