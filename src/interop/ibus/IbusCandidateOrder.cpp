@@ -1,7 +1,5 @@
 #include "interop/ibus/IbusCandidateOrder.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,10 +8,12 @@
 
 #include "base/Error.h"
 #include "base/FirstSeenNumbers.h"
+#include "base/Iconv.h"
 #include "base/Reorder.h"
 #include "base/SeededHash.h"
 #include "base/SortByKey.h"
 #include "base/SourceUnits.h"
+#include "base/Utf16.h"
 
 namespace mbgen {
 namespace {
@@ -59,24 +59,16 @@ class Big5Codes {
  public:
   Big5Codes() : codes_(0x10000, kNoBig5), ties_(0x10000) {
     for (char32_t c = 0; c < 0x80; ++c) codes_[c] = c << 8;
-    const iconv_t cd = iconv_open("BIG5", "UTF-32LE");
-    if (cd != reinterpret_cast<iconv_t>(-1)) {
-      for (char32_t c = 0x80; c < 0x10000; ++c) {
-        if (c >= 0xD800 && c < 0xE000) continue;
-        char in[4];
-        std::memcpy(in, &c, 4);
-        unsigned char out[8];
-        char* inPointer = in;
-        char* outPointer = reinterpret_cast<char*>(out);
-        std::size_t inLeft = 4, outLeft = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1))
-          continue;
-        const std::size_t n = sizeof out - outLeft;
-        if (n == 1) codes_[c] = static_cast<std::uint32_t>(out[0]) << 8;
-        if (n == 2) codes_[c] = static_cast<std::uint32_t>(out[0]) << 8 | out[1];
-      }
-      iconv_close(cd);
+    IconvConversion big5("BIG5", "UTF-32LE");
+    for (char32_t c = 0x80; big5.opened() && c < 0x10000; ++c) {
+      if (c >= 0xD800 && c < 0xE000) continue;
+      char in[4];
+      std::memcpy(in, &c, 4);
+      unsigned char out[8];
+      const std::size_t n =
+          big5.convertPiece(std::string_view(in, 4), reinterpret_cast<char*>(out), sizeof out);
+      if (n == 1) codes_[c] = static_cast<std::uint32_t>(out[0]) << 8;
+      if (n == 2) codes_[c] = static_cast<std::uint32_t>(out[0]) << 8 | out[1];
     }
     for (const Big5Run& run : kBig5Runs) {
       for (std::uint32_t i = 0; i < run.count; ++i) {
@@ -112,17 +104,9 @@ const Big5Codes& TheBig5Codes() {
   return codes;
 }
 
-// The first code point of a word of valid UTF-8.
+// The first code point of a word of valid UTF-8; 0 for an empty word.
 char32_t FirstCharacter(std::string_view word) {
-  if (word.empty()) return 0;
-  const auto byte = [&](std::size_t i) {
-    return i < word.size() ? static_cast<char32_t>(static_cast<unsigned char>(word[i])) : 0;
-  };
-  const char32_t b0 = byte(0);
-  if (b0 < 0x80) return b0;
-  if (b0 < 0xE0) return (b0 & 0x1F) << 6 | (byte(1) & 0x3F);
-  if (b0 < 0xF0) return (b0 & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-  return (b0 & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+  return word.empty() ? 0 : DecodeUtf8(word, 0).value;
 }
 
 constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;

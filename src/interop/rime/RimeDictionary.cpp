@@ -9,6 +9,7 @@
 #include "base/InputFile.h"
 #include "base/Printable.h"
 #include "base/SourceUnits.h"
+#include "base/TextLines.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/rime/RimeBody.h"
@@ -31,22 +32,16 @@ struct Split {
 
 // The head ends at the line "..." (YAML's end of document).
 Split SplitDictionary(std::string_view text) {
-  std::size_t at = 0;
-  std::size_t line = 1;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    std::string_view current = text.substr(at, end == std::string_view::npos ? end : end - at);
-    if (!current.empty() && current.back() == '\r') current.remove_suffix(1);
+  TextLines lines(text);
+  std::string_view current;
+  while (lines.next(current)) {
     if (TrimBlanks(current) == "..." && current.starts_with("...")) {
       Split split;
-      split.head = text.substr(0, at);
-      split.body = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-      split.bodyLine = line + 1;
+      split.head = text.substr(0, static_cast<std::size_t>(current.data() - text.data()));
+      split.body = lines.rest();
+      split.bodyLine = lines.number() + 1;
       return split;
     }
-    if (end == std::string_view::npos) break;
-    at = end + 1;
-    ++line;
   }
   throw Error("no line '...' ends the YAML head: this is no rime dictionary");
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Utf16.h"
+
 namespace mbgen {
 namespace {
 
@@ -14,17 +16,11 @@ constexpr int kMaxPhraseLength = 32;
 // for one phrase it stops.
 constexpr std::size_t kMaxEncoderSteps = 4096;
 
-bool IsContinuationByte(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // The characters of a UTF-8 text, each as its bytes.
 std::vector<std::string_view> CharactersOfUtf8(std::string_view text) {
   std::vector<std::string_view> characters;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t end = begin + 1;
-    while (end < text.size() && IsContinuationByte(text[end])) ++end;
+  for (std::size_t begin = 0; begin < text.size();) {
+    const std::size_t end = EndOfUtf8Character(text, begin);
     characters.push_back(text.substr(begin, end - begin));
     begin = end;
   }
@@ -115,7 +111,7 @@ bool RimeEncoder::byJoining(Search& search, std::size_t at) {
   std::vector<std::string_view> codes;
   for (std::size_t k = phrase.size() - at; k > 0; --k) {
     // A piece that ends inside a character is no word of the table.
-    if (at + k < phrase.size() && IsContinuationByte(phrase[at + k])) continue;
+    if (at + k < phrase.size() && IsUtf8Continuation(phrase[at + k])) continue;
     if (!search.collector.translateWord(phrase.substr(at, k), codes)) continue;
     for (const std::string_view x : codes) {
       search.code.emplace_back(x);

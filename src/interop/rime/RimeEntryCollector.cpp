@@ -67,12 +67,6 @@ std::string Joined(const std::vector<std::string_view>& syllables, std::string_v
   return code;
 }
 
-std::size_t CharacterCount(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
-  return n;
-}
-
 // The number the next entry of the table gets.
 std::uint32_t EntryNumber(std::size_t size) {
   if (size >= RimeWordCodes::kNone) {
@@ -221,7 +215,7 @@ bool Collector::create(std::string_view text, std::string_view code, std::string
     syllables = Syllables(code);
     joined = Joined(syllables, " ");
   }
-  const bool tracked = single && (CharacterCount(text) == 1 || wordsOfPhrases_);
+  const bool tracked = single && (CountUtf8Characters(text) == 1 || wordsOfPhrases_);
   if (tracked) {
     const std::uint32_t word = words_->numberOf(text);
     // Only a code the encoder makes can be one the word has: the rows' codes given
@@ -264,7 +258,7 @@ void Collector::addVocabularyPhrases() {
   const std::uint32_t source = table_->sourceOf(inputs_.vocabularyPath);
   for (const RimeVocabularyEntry& e : inputs_.vocabulary->entries()) {
     if (head_.maxPhraseLength > 0 &&
-        CharacterCount(e.phrase) > static_cast<std::size_t>(head_.maxPhraseLength)) {
+        CountUtf8Characters(e.phrase) > static_cast<std::size_t>(head_.maxPhraseLength)) {
       continue;
     }
     if (head_.minPhraseWeight > 0) {
@@ -281,7 +275,7 @@ void Collector::findEncoderStems() {
   std::vector<std::string_view> codes;
   for (std::uint32_t word = 0; word < words_->size(); ++word) {
     const std::string_view text = words_->text(word);
-    if (words_->codes(word).size() < 2 || CharacterCount(text) != 1 || stems_.contains(text)) {
+    if (words_->codes(word).size() < 2 || CountUtf8Characters(text) != 1 || stems_.contains(text)) {
       continue;
     }
     translateWord(text, codes);
