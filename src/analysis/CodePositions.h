@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "analysis/AnalysedTable.h"
+#include "base/FirstSeenNumbers.h"
 
 namespace mbgen {
 
-// The numbers of distinct codes, from 0 in order of first appearance: an open-addressing
-// table of one probe sequence per code, since a table's hundreds of thousands of codes
-// make a map of nodes the slowest part of a measure.
+// The numbers of distinct codes, from 0 in order of first appearance (FirstSeenNumbers):
+// a table's hundreds of thousands of codes make a map of nodes the slowest part of a
+// measure.
 class CodeNumbers {
  public:
   explicit CodeNumbers(std::size_t expected);
@@ -28,12 +29,11 @@ class CodeNumbers {
   // unit is 0); any other is its hash with the top bit set and is compared as text.
   struct Slot {
     std::uint64_t key = 0;
-    std::uint32_t number = 0;  // the code's number + 1; 0 for an empty slot
+    std::uint32_t hash = 0;
+    std::uint32_t number = kNoNumber;
   };
-  static std::uint64_t KeyOf(std::u16string_view code, bool& packed);
-  static std::size_t SlotOf(std::uint64_t key, std::size_t mask);
-  void grow();
-  std::vector<Slot> slots_;
+  static Slot KeyOf(std::u16string_view code, bool& packed);
+  FirstSeenNumbers<Slot> numbers_;
   std::vector<std::u16string_view> codes_;
 };
 

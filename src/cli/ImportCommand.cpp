@@ -172,10 +172,11 @@ Command RegisterImport(CLI::App& app) {
               return UsageError("import", "--encoding is for text; --from " + options->from +
                                               " reads the framework's own encoding");
             }
+            const RimeImportOptions rime{options->vocabulary, !options->noVocabulary,
+                                         options->joinSyllables};
             return RunImportForeign({options->from, options->input, options->output, options->quiet,
                                      options->wildcard, options->name, options->dropped,
-                                     options->userDatabase, options->vocabulary,
-                                     options->noVocabulary, options->joinSyllables});
+                                     options->userDatabase, rime});
           }};
 }
 

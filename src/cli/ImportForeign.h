@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "interop/rime/RimeImportOptions.h"
+
 namespace mbgen::cli {
 
 // mbgen import --from rime, ibus or libime.
@@ -14,11 +16,8 @@ struct ForeignImportOptions {
   std::string name;          // --name NAME, instead of the table's own
   std::string dropped;       // --dropped FILE: every record left out; "-" standard output
   std::string userDatabase;  // --user-database FILE: ibus-table's user database
-  // rime: the preset vocabulary's file instead of essay.txt beside the dictionary; no
-  // phrases of it; codes "shi jie" joined into "shijie".
-  std::string vocabulary;
-  bool noVocabulary = false;
-  bool joinSyllables = false;
+  // rime: --vocabulary FILE, --no-vocabulary, --join-syllables.
+  RimeImportOptions rime;
 };
 
 int RunImportForeign(const ForeignImportOptions& options);

@@ -40,11 +40,7 @@ ForeignTable ReadForeign(const ForeignImportOptions& options, std::string& bytes
     }
   }
   if (options.from == "rime") {
-    RimeVocabularyChoice choice;
-    choice.file = options.vocabulary;
-    choice.phrases = !options.noVocabulary;
-    choice.joinSyllables = options.joinSyllables;
-    return ReadRimeDictionary(options.input, std::move(bytes), report, &inputs, choice);
+    return ReadRimeDictionary(options.input, std::move(bytes), report, &inputs, options.rime);
   }
   inputs.push_back(options.input);
   if (options.from == "ibus") {
@@ -128,8 +124,7 @@ int RunImportForeign(const ForeignImportOptions& options) {
   if (toStandardOutput && RefuseTerminalOutput(options.input, "the source (UTF-16 text)")) {
     return kUsage;
   }
-  if (options.from != "rime" &&
-      (!options.vocabulary.empty() || options.noVocabulary || options.joinSyllables)) {
+  if (options.from != "rime" && options.rime != RimeImportOptions{}) {
     return UsageError("import",
                       "--vocabulary, --no-vocabulary and --join-syllables are for "
                       "--from rime");

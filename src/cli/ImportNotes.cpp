@@ -5,13 +5,32 @@
 
 namespace mbgen::cli {
 
+std::string ImportFixWords(ImportFix fix) {
+  switch (fix) {
+    case ImportFix::None:
+      return {};
+    case ImportFix::ChooseWildcard:
+      return " (--wildcard KEY chooses another)";
+    case ImportFix::GiveWildcard:
+      return ": give one with --wildcard KEY";
+    case ImportFix::NameVocabulary:
+      return " (--vocabulary FILE names it)";
+  }
+  return {};
+}
+
+std::string ImportErrorText(const std::exception& error) {
+  const auto* import = dynamic_cast<const ImportError*>(&error);
+  return error.what() + (import != nullptr ? ImportFixWords(import->fix()) : std::string());
+}
+
 void PrintNotes(const ImportReport& report, const std::string& input) {
   for (const ImportNote& note : report.notes()) {
     std::string where = note.origin.file.empty() ? input : note.origin.file;
     if (note.origin.line != 0) where += ":" + std::to_string(note.origin.line);
     std::string text = "warning: ";
     if (note.origin.line == 0 && !note.origin.record.empty()) text += note.origin.record + ": ";
-    Report(where, text + note.text);
+    Report(where, text + note.text + ImportFixWords(note.fix));
   }
 }
 
@@ -27,7 +46,7 @@ void ReportFileError(const std::string& file, const std::exception& error) {
            "error: " + line->reason() + "; nothing was written");
     return;
   }
-  Report(file, std::string("error: ") + error.what() + "; nothing was written");
+  Report(file, "error: " + ImportErrorText(error) + "; nothing was written");
 }
 
 }  // namespace mbgen::cli

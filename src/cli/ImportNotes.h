@@ -12,6 +12,13 @@ namespace mbgen::cli {
 // of no file is about `input`.
 void PrintNotes(const ImportReport& report, const std::string& input);
 
+// What the user can do about a note or an error of an import, as the command line's option
+// that does it, to follow its text: " (--wildcard KEY chooses another)"; empty for none.
+std::string ImportFixWords(ImportFix fix);
+
+// The message of an error, followed by its fix when it is an ImportError.
+std::string ImportErrorText(const std::exception& error);
+
 // "mbgen: FILE:LINE: error: reason" for an error of a file, with its line when it has one.
 void ReportFileError(const std::string& file, const std::exception& error);
 

@@ -3,6 +3,7 @@
 #include "base/Counted.h"
 #include "base/Error.h"
 #include "cli/Diagnostics.h"
+#include "cli/ImportNotes.h"
 
 namespace mbgen::cli {
 
@@ -11,7 +12,7 @@ void ReportInputError(const std::string& path, const std::exception& error) {
     Report(path + ":" + std::to_string(line->line()), "error: " + line->reason());
     return;
   }
-  Report(path, std::string("error: ") + error.what());
+  Report(path, "error: " + ImportErrorText(error));
 }
 
 std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sorted, bool quiet,

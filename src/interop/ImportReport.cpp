@@ -53,9 +53,9 @@ void ImportReport::leaveOut(Loss kind, const Origin& where, const std::string& t
       kind, where, [&] { return text; }, word, code);
 }
 
-void ImportReport::warn(const Origin& where, const std::string& text, const char* siteFile,
-                        unsigned siteLine) {
-  if (warnings_.count({siteFile, siteLine}, text)) notes_.push_back({where, text});
+void ImportReport::warn(const Origin& where, const std::string& text, ImportFix fix,
+                        const char* siteFile, unsigned siteLine) {
+  if (warnings_.count({siteFile, siteLine}, text)) notes_.push_back({where, text, fix});
 }
 
 std::vector<ImportNote> ImportReport::notes() const {

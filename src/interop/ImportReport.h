@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Error.h"
 #include "base/MessageLimit.h"
 #include "interop/ForeignTable.h"
 
@@ -41,10 +42,30 @@ struct DroppedRecord {
   std::string reason;
 };
 
-// One message for the user: INPUT:LINE: warning: text.
+// What a user can do about a note or an error of an import: named here, worded by the
+// face (the option of the command line that does it) after the text.
+enum class ImportFix {
+  None,
+  ChooseWildcard,  // a wildcard key was chosen: the user may choose another
+  GiveWildcard,    // no key is free for the wildcard: the user must give one
+  NameVocabulary,  // the preset vocabulary was not found: the user may name its file
+};
+
+// One message for the user: INPUT:LINE: warning: text, then the fix in the face's words.
 struct ImportNote {
   Origin origin;
   std::string text;
+  ImportFix fix = ImportFix::None;
+};
+
+// An import that cannot go on, with what the user can do about it.
+class ImportError : public Error {
+ public:
+  ImportError(const std::string& message, ImportFix fix) : Error(message), fix_(fix) {}
+  ImportFix fix() const { return fix_; }
+
+ private:
+  ImportFix fix_;
 };
 
 // The messages of one import, in the order they arose.
@@ -79,7 +100,11 @@ class ImportReport {
   // million rules that cannot be said).
   // (The place is the caller's file and line, as the compiler gives them.)
   void warn(const Origin& where, const std::string& text, const char* siteFile = __builtin_FILE(),
-            unsigned siteLine = __builtin_LINE());
+            unsigned siteLine = __builtin_LINE()) {
+    warn(where, text, ImportFix::None, siteFile, siteLine);
+  }
+  void warn(const Origin& where, const std::string& text, ImportFix fix,
+            const char* siteFile = __builtin_FILE(), unsigned siteLine = __builtin_LINE());
 
   // The named messages, then one line for each kind of warning with more than were named.
   std::vector<ImportNote> notes() const;

@@ -8,6 +8,7 @@
 
 #include "base/Error.h"
 #include "base/Printable.h"
+#include "base/RepeatedTexts.h"
 #include "base/SortByKey.h"
 #include "base/Utf16.h"
 #include "format/CodeTableLayout.h"
@@ -29,20 +30,8 @@ std::string Show(std::u16string_view text) {
   return Quoted(text);
 }
 
-// Every key's rank among the keys in the order of CompareCodesAsCompiled (a..z folded
-// to A..Z), from 1; 0 for what is no key, and past a code's end, so that a code that is
-// the start of another comes first.
-constexpr std::array<std::uint8_t, 128> kKeyRanks = [] {
-  std::array<std::uint8_t, 128> ranks{};
-  std::uint8_t next = 1;
-  for (int folded = 0; folded < 128; ++folded) {  // the folded values in ascending order
-    for (char16_t u : kKeyCharacters) {
-      const int f = (u >= u'a' && u <= u'z') ? u - 0x20 : u;
-      if (f == folded) ranks[u] = next++;
-    }
-  }
-  return ranks;
-}();
+// The keys of a source in the order of a compile's codes.
+constexpr FoldedCodeOrder kKeyOrder(kKeyCharacters);
 
 class SourceBuilder {
  public:
@@ -112,7 +101,8 @@ class SourceBuilder {
       // A code kept is of key characters only: its UTF-8 bytes are its units.
       longest_ = std::max(longest_, code.size());
       for (char16_t u : code) codeKeys_[u] = true;
-      items_.push_back({KeyOfCode(code8), static_cast<std::uint32_t>(i), HashOf(word8)});
+      items_.push_back(
+          {kKeyOrder.packed(code8), static_cast<std::uint32_t>(i), repeated_.hashOf(word8)});
       keptBytes_ += word8.size() + code8.size();
       unit_[i] = word.size() == 1 ? word[0] : 0;
     }
@@ -250,37 +240,6 @@ class SourceBuilder {
     }
   }
 
-  // A code of key characters (each below 128) as a number that orders as
-  // CompareCodesAsCompiled does for its first 10 keys, six bits a key, and its length in
-  // the last four bits.
-  static std::uint64_t KeyOfCode(std::string_view code) {
-    std::uint64_t key = 0;
-    for (std::size_t i = 0; i < kKeyedUnits; ++i) {
-      const auto u = i < code.size() ? static_cast<unsigned char>(code[i]) : 0;
-      key = (key << 6) | (u < 128 ? kKeyRanks[u] : 0);
-    }
-    return key << 4 | std::min<std::size_t>(code.size(), 15);
-  }
-  static bool LongerThanKeyed(std::uint64_t key) { return (key & 15) > kKeyedUnits; }
-  // FNV-1a: words of one code are compared as texts only when their hashes agree.
-  static std::uint32_t HashOf(std::string_view text) {
-    std::uint32_t hash = 2166136261u;
-    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash;
-  }
-  static constexpr std::size_t kKeyedUnits = 10;
-
-  // Two codes of key characters in the order of CompareCodesAsCompiled.
-  static bool CodeBefore(std::string_view a, std::string_view b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-      const auto ra = kKeyRanks[static_cast<unsigned char>(a[i]) & 0x7F];
-      const auto rb = kKeyRanks[static_cast<unsigned char>(b[i]) & 0x7F];
-      if (ra != rb) return ra < rb;
-    }
-    return a.size() < b.size();
-  }
-
   // The order of the source: by code as a compile orders, within one code by weight
   // where the table orders so, then in file order. The same word with the same code a
   // second time adds nothing: the first in this order stays.
@@ -288,17 +247,18 @@ class SourceBuilder {
     const bool byWeight = table_.orderByWeight;
     // Codes of at most 10 keys are told apart by their numbers alone; longer ones with the
     // same first 10 keys by their texts.
+    const auto longer = [](const Item& item) {
+      return FoldedCodeOrder::LongerThanPacked(item.key);
+    };
     const auto sameCode = [&](const Item& a, const Item& b) {
       if (a.key != b.key) return false;
-      return !LongerThanKeyed(a.key) || code(a.index) == code(b.index);
+      return !longer(a) || code(a.index) == code(b.index);
     };
     const auto before = [&](const Item& a, const Item& b) {
       if ((a.key >> 4) != (b.key >> 4)) return a.key < b.key;
-      if (LongerThanKeyed(a.key) || LongerThanKeyed(b.key)) {
-        const std::string_view ca = code(a.index);
-        const std::string_view cb = code(b.index);
-        if (CodeBefore(ca, cb)) return true;
-        if (CodeBefore(cb, ca)) return false;
+      if (longer(a) || longer(b)) {
+        const int c = CompareCodesAsCompiled(code(a.index), code(b.index));
+        if (c != 0) return c < 0;
       }
       if (byWeight) {
         const double wa = table_.entries[a.index].weight;
@@ -313,9 +273,9 @@ class SourceBuilder {
     SortByKey(items_, [](const Item& item) { return item.key; });
     for (std::size_t begin = 0; begin < items_.size();) {
       std::size_t end = begin + 1;
-      bool again = byWeight || LongerThanKeyed(items_[begin].key);
+      bool again = byWeight || longer(items_[begin]);
       while (end < items_.size() && (items_[end].key >> 4) == (items_[begin].key >> 4)) {
-        again = again || LongerThanKeyed(items_[end].key);
+        again = again || longer(items_[end]);
         ++end;
       }
       if (again && end - begin > 1) {
@@ -328,35 +288,16 @@ class SourceBuilder {
     // The words of one code are compared where their hashes agree: a hostile table may
     // give one code to all its entries.
     order_.reserve(items_.size());
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> hashes;  // hash, place in the code
-    std::vector<bool> again;
     std::size_t begin = 0;
     while (begin < items_.size()) {
       std::size_t end = begin + 1;
       while (end < items_.size() && sameCode(items_[begin], items_[end])) ++end;
-      again.assign(end - begin, false);
-      if (end - begin > 1) {
-        hashes.clear();
-        for (std::size_t k = begin; k < end; ++k) {
-          hashes.emplace_back(items_[k].wordHash, static_cast<std::uint32_t>(k - begin));
-        }
-        std::sort(hashes.begin(), hashes.end());
-        for (std::size_t a = 0; a < hashes.size();) {
-          std::size_t b = a + 1;
-          while (b < hashes.size() && hashes[b].first == hashes[a].first) ++b;
-          for (std::size_t x = a + 1; x < b; ++x) {
-            const std::string_view w = word(items_[begin + hashes[x].second].index);
-            for (std::size_t y = a; y < x && !again[hashes[x].second]; ++y) {
-              again[hashes[x].second] =
-                  !again[hashes[y].second] && word(items_[begin + hashes[y].second].index) == w;
-            }
-          }
-          a = b;
-        }
-      }
+      const std::vector<char>& again = repeated_.find(
+          end - begin, [&](std::size_t k) { return items_[begin + k].wordHash; },
+          [&](std::size_t k) { return word(items_[begin + k].index); });
       for (std::size_t k = begin; k < end; ++k) {
         const std::uint32_t i = items_[k].index;
-        if (!again[k - begin]) {
+        if (again[k - begin] == 0) {
           order_.push_back(i);
           continue;
         }
@@ -422,15 +363,15 @@ class SourceBuilder {
     for (char16_t c : candidates) {
       if (!used[c]) {
         wildcard_ = c;
-        report_.warn({}, "the codes use z, so the wildcard key is " + Show(std::u16string(1, c)) +
-                             ", the first key no code uses, - coming last "
-                             "(--wildcard KEY chooses another)");
+        report_.warn({},
+                     "the codes use z, so the wildcard key is " + Show(std::u16string(1, c)) +
+                         ", the first key no code uses, - coming last",
+                     ImportFix::ChooseWildcard);
         return;
       }
     }
-    throw Error(
-        "the codes use every key character, so none is free for the wildcard key: "
-        "give one with --wildcard KEY");
+    throw ImportError("the codes use every key character, so none is free for the wildcard key",
+                      ImportFix::GiveWildcard);
   }
 
   std::u16string sourceName() {
@@ -456,8 +397,8 @@ class SourceBuilder {
       std::size_t cut = kLongestName;
       if (name[cut - 1] >= 0xD800 && name[cut - 1] <= 0xDBFF) --cut;
       name.resize(cut);
-      report_.warn({},
-                   "the name " + Show(asGiven) + " is longer than 128 units; cut to " + Show(name));
+      report_.warn({}, "the name " + Show(asGiven) + " is longer than " +
+                           std::to_string(kLongestName) + " units; cut to " + Show(name));
     }
     const std::u16string before = name;
     if (name.starts_with(u"ca") || name.starts_with(u"ce")) {
@@ -491,7 +432,8 @@ class SourceBuilder {
       if (rules.size() == layout::kMaxRuleCount) {
         const Origin where = i < table_.ruleOrigins.size() ? table_.ruleOrigins[i] : Origin{};
         report_.warn(where, "the rule " + table_.ruleLines[i] +
-                                " is left out: a source holds at most 6 rule lines");
+                                " is left out: a source holds at most " +
+                                std::to_string(layout::kMaxRuleCount) + " rule lines");
         continue;
       }
       rules.push_back(Utf16FromUtf8(table_.ruleLines[i]));
@@ -502,7 +444,7 @@ class SourceBuilder {
     lines.push_back(u"WildChar=" + std::u16string(1, wildcard_));
     lines.push_back(u"NumRules=" + Utf16FromUtf8(std::to_string(rules.size())));
     for (std::u16string& rule : rules) lines.push_back(std::move(rule));
-    // The line [Text] must begin before unit 400.
+    // The line [Text] must begin before unit kDescriptionLimit.
     std::size_t start = 1 + 5 + 2;
     for (const std::u16string& line : lines) start += line.size() + 2;
     if (start + name.size() >= kDescriptionLimit) {
@@ -510,7 +452,8 @@ class SourceBuilder {
       const std::u16string full = name;
       name.resize(std::min(name.size(), room));
       report_.warn({}, "the name " + Show(full) + " is cut to " + Show(name) +
-                           " so that the description ends before unit 400");
+                           " so that the description ends before unit " +
+                           std::to_string(kDescriptionLimit));
     }
     finalName_ = name;
     units_ = u"\xFEFF";
@@ -564,6 +507,7 @@ class SourceBuilder {
     std::uint32_t index;
     std::uint32_t wordHash;
   };
+  RepeatedTexts repeated_;
   std::vector<Item> items_;           // the entries kept, before they are ordered
   std::size_t keptBytes_ = 0;         // of their words and codes
   std::vector<char16_t> unit_;        // of each entry: its word's one unit, or 0

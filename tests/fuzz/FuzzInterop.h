@@ -44,8 +44,9 @@ inline void CheckImport(const mbgen::ForeignTable& table, mbgen::ImportReport& r
     source = mbgen::SourceFromForeignTable(table, {}, report);
   } catch (const mbgen::Error& e) {
     const std::string why = e.what();
+    const auto* import = dynamic_cast<const mbgen::ImportError*>(&e);
     FUZZ_CHECK((expected.empty() && why.find("no entry") != std::string::npos) ||
-               why.find("--wildcard") != std::string::npos);
+               (import != nullptr && import->fix() == mbgen::ImportFix::GiveWildcard));
     return;
   }
   const mbgen::Description d = mbgen::ReadDescriptionFromUnits(source.units, "fuzz.txt");

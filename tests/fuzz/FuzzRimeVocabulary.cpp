@@ -45,10 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const unsigned choice = data[0] % 3;
   const std::string_view dictionary = choice == 0 ? kByRules : kByJoining;
-  mbgen::RimeReadOptions options;
+  mbgen::RimeImportOptions options;
   options.joinSyllables = choice == 2;
   options.vocabularyPhrases = (data[0] & 0x80) == 0;
-  options.loadVocabulary = [&](const std::string&) {
+  mbgen::RimeReadHooks hooks;
+  hooks.loadVocabulary = [&](const std::string&) {
     return mbgen::RimeFile{"essay.txt", std::string(vocabularyText)};
   };
   const mbgen::RimeTableLoader none = [](const std::string& name) -> mbgen::RimeFile {
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mbgen::ImportReport report;
   mbgen::ForeignTable table;
   try {
-    table = mbgen::ParseRimeDictionary(dictionary, "fuzz.dict.yaml", none, report, options);
+    table = mbgen::ParseRimeDictionary(dictionary, "fuzz.dict.yaml", none, report, options, hooks);
   } catch (const mbgen::Error&) {
     FUZZ_CHECK(false);  // the dictionaries are sound, whatever the vocabulary holds
   }

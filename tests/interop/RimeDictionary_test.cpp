@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 
@@ -220,14 +221,15 @@ TEST(RimeDictionary, ABadHeadNamesItsLine) {
 ForeignTable WithVocabulary(const std::string& dictionary, const std::string& vocabulary,
                             ImportReport& report, bool phrases = true, bool join = false) {
   Folder none(std::map<std::string, std::string>{});
-  RimeReadOptions options;
+  RimeImportOptions options;
   options.vocabularyPhrases = phrases;
   options.joinSyllables = join;
-  options.loadVocabulary = [vocabulary](const std::string& name) {
+  RimeReadHooks hooks;
+  hooks.loadVocabulary = [vocabulary](const std::string& name) {
     if (name != "essay") throw Error("no vocabulary " + name);
     return RimeFile{"essay.txt", vocabulary};
   };
-  return ParseRimeDictionary(dictionary, "t.dict.yaml", none.loader(), report, options);
+  return ParseRimeDictionary(dictionary, "t.dict.yaml", none.loader(), report, options, hooks);
 }
 
 std::vector<std::string> Weighed(const ForeignTable& table) {
@@ -370,15 +372,19 @@ TEST(RimeVocabulary, WithoutRulesJoinsTheSyllablesOfItsCharacters) {
 TEST(RimeVocabulary, AVocabularyThatCannotBeReadIsReported) {
   ImportReport report;
   Folder none(std::map<std::string, std::string>{});
-  RimeReadOptions options;
-  options.loadVocabulary = [](const std::string&) -> RimeFile { throw Error("no such file"); };
+  RimeReadHooks hooks;
+  hooks.loadVocabulary = [](const std::string&) -> RimeFile { throw Error("no such file"); };
   const ForeignTable table =
       ParseRimeDictionary("---\nname: t\nuse_preset_vocabulary: true\n...\n甲\ta\t5%\n",
-                          "t.dict.yaml", none.loader(), report, options);
+                          "t.dict.yaml", none.loader(), report, {}, hooks);
   ASSERT_EQ(table.entries.size(), 1u);
   EXPECT_EQ(test::EntriesOf(table)[0].weight, 0);
   EXPECT_TRUE(test::Named(report, "no such file"));
-  EXPECT_TRUE(test::Named(report, "--vocabulary FILE"));
+  // The remedy is carried as a value, for the face to word.
+  const std::vector<ImportNote> notes = report.notes();
+  EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const ImportNote& note) {
+    return note.fix == ImportFix::NameVocabulary && note.text.find("--") == std::string::npos;
+  }));
 }
 
 TEST(RimeVocabulary, APhraseWithCountlessCodingsEndsUncoded) {

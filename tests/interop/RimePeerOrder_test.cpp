@@ -54,9 +54,10 @@ std::vector<std::pair<std::string, std::vector<std::string>>> CodesWithSeveralWo
     const Probe& probe) {
   const std::string path = std::string(kRimeData) + probe.dictionary + ".dict.yaml";
   ImportReport report;
-  RimeVocabularyChoice choice;
-  choice.joinSyllables = probe.joinSyllables;
-  const ForeignTable table = ReadRimeDictionary(path, ReadFileBytes(path), report, nullptr, choice);
+  RimeImportOptions options;
+  options.joinSyllables = probe.joinSyllables;
+  const ForeignTable table =
+      ReadRimeDictionary(path, ReadFileBytes(path), report, nullptr, options);
   const ImportedSource source = SourceFromForeignTable(table, {}, report);
   const TableContent content = ContentFromSource(source.units, "probe.txt");
   std::map<std::u16string, std::vector<std::string>> words;

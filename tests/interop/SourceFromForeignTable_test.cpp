@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/Error.h"
 #include "interop/InteropSupport.h"
 #include "source/Description.h"
@@ -99,6 +101,10 @@ TEST(SourceFromForeignTable, TheWildcardIsAKeyNoCodeUses) {
   // z is used: the first key character no code uses, with a note.
   EXPECT_EQ(Write(Foreign({{"甲", "'z", 0, {}}}), report).description.wildcardText, u",");
   EXPECT_TRUE(test::Named(report, "wildcard key is ','"));
+  const std::vector<ImportNote> notes = report.notes();
+  EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const ImportNote& note) {
+    return note.fix == ImportFix::ChooseWildcard && note.text.find("--") == std::string::npos;
+  }));
   // - would begin an argument as an option does: taken only when no other key is free.
   EXPECT_EQ(Write(Foreign({{"甲", "',z", 0, {}}}), report).description.wildcardText, u".");
   ForeignTable allButDash;
@@ -115,7 +121,12 @@ TEST(SourceFromForeignTable, TheWildcardIsAKeyNoCodeUses) {
   for (char16_t c : std::u16string_view(u"',-./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz")) {
     all.add("甲", std::string(1, static_cast<char>(c)), 0, {});
   }
-  EXPECT_THROW(Write(all, report), Error);
+  try {
+    Write(all, report);
+    ADD_FAILURE() << "no wildcard is free, yet the import goes on";
+  } catch (const ImportError& e) {
+    EXPECT_EQ(e.fix(), ImportFix::GiveWildcard);
+  }
 }
 
 struct NameCase {

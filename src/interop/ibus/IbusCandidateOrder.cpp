@@ -1,7 +1,5 @@
 #include "interop/ibus/IbusCandidateOrder.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -9,9 +7,13 @@
 #include <string_view>
 
 #include "base/Error.h"
+#include "base/FirstSeenNumbers.h"
+#include "base/Iconv.h"
+#include "base/Reorder.h"
 #include "base/SeededHash.h"
 #include "base/SortByKey.h"
 #include "base/SourceUnits.h"
+#include "base/Utf16.h"
 
 namespace mbgen {
 namespace {
@@ -57,24 +59,16 @@ class Big5Codes {
  public:
   Big5Codes() : codes_(0x10000, kNoBig5), ties_(0x10000) {
     for (char32_t c = 0; c < 0x80; ++c) codes_[c] = c << 8;
-    const iconv_t cd = iconv_open("BIG5", "UTF-32LE");
-    if (cd != reinterpret_cast<iconv_t>(-1)) {
-      for (char32_t c = 0x80; c < 0x10000; ++c) {
-        if (c >= 0xD800 && c < 0xE000) continue;
-        char in[4];
-        std::memcpy(in, &c, 4);
-        unsigned char out[8];
-        char* inPointer = in;
-        char* outPointer = reinterpret_cast<char*>(out);
-        std::size_t inLeft = 4, outLeft = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1))
-          continue;
-        const std::size_t n = sizeof out - outLeft;
-        if (n == 1) codes_[c] = static_cast<std::uint32_t>(out[0]) << 8;
-        if (n == 2) codes_[c] = static_cast<std::uint32_t>(out[0]) << 8 | out[1];
-      }
-      iconv_close(cd);
+    IconvConversion big5("BIG5", "UTF-32LE");
+    for (char32_t c = 0x80; big5.opened() && c < 0x10000; ++c) {
+      if (c >= 0xD800 && c < 0xE000) continue;
+      char in[4];
+      std::memcpy(in, &c, 4);
+      unsigned char out[8];
+      const std::size_t n =
+          big5.convertPiece(std::string_view(in, 4), reinterpret_cast<char*>(out), sizeof out);
+      if (n == 1) codes_[c] = static_cast<std::uint32_t>(out[0]) << 8;
+      if (n == 2) codes_[c] = static_cast<std::uint32_t>(out[0]) << 8 | out[1];
     }
     for (const Big5Run& run : kBig5Runs) {
       for (std::uint32_t i = 0; i < run.count; ++i) {
@@ -110,17 +104,9 @@ const Big5Codes& TheBig5Codes() {
   return codes;
 }
 
-// The first code point of a word of valid UTF-8.
+// The first code point of a word of valid UTF-8; 0 for an empty word.
 char32_t FirstCharacter(std::string_view word) {
-  if (word.empty()) return 0;
-  const auto byte = [&](std::size_t i) {
-    return i < word.size() ? static_cast<char32_t>(static_cast<unsigned char>(word[i])) : 0;
-  };
-  const char32_t b0 = byte(0);
-  if (b0 < 0x80) return b0;
-  if (b0 < 0xE0) return (b0 & 0x1F) << 6 | (byte(1) & 0x3F);
-  if (b0 < 0xF0) return (b0 & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-  return (b0 & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+  return word.empty() ? 0 : DecodeUtf8(word, 0).value;
 }
 
 constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
@@ -161,59 +147,60 @@ std::uint64_t HashOf(std::string_view code, std::string_view word, std::uint64_t
   return FinishHash(MixText(MixText(h, code), word));
 }
 
+// A slot of the table that finds the rows of one word with one code: the hash of both
+// and the first row that gave them. Eight bytes: the slots of millions of rows are
+// walked at random, and half the size is half the misses of the cache.
+struct RowSlot {
+  std::uint32_t hash = 0;
+  std::uint32_t number = kNoNumber;  // the row
+};
+
 // The rows of one word with one code count as one, with the highest frequencies of them
 // all: each gets them, in the keys of its rank and in its user key (`userKeys`, beside
-// the ranks, or empty when every user frequency is 0). The rows are found by a table of
-// slots, open addressing: a slot holds an entry's index and the upper half of its hash,
-// which rules out nearly every other entry before its texts are read.
+// the ranks, or empty when every user frequency is 0). The rows are found by their hash,
+// which rules out nearly every other row before its texts are read.
 void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
                                  Buffer<std::uint64_t>& userKeys) {
   const LargeVector<ForeignEntry>& entries = table.entries;
   const std::size_t n = entries.size();
-  std::size_t capacity = 16;
-  while (capacity < n + n / 2) capacity *= 2;  // never more than two thirds full
-  const std::size_t mask = capacity - 1;
-  constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-  Buffer<std::uint64_t> slots(capacity, kEmpty);
   Buffer<std::uint32_t> first(n);  // the first row of the same word and code
-  const std::uint64_t seed = HashSeed();
-  const auto hashOf = [&](std::size_t i) {
-    return HashOf(table.code(entries[i]), table.word(entries[i]), seed);
-  };
-  // The hashes of the entries ahead, their slots asked for from memory.
-  std::array<std::uint64_t, kAhead> ahead{};
-  for (std::size_t i = 0; i < std::min(n, kAhead); ++i) {
-    ahead[i] = hashOf(i);
-    __builtin_prefetch(&slots[ahead[i] & mask]);
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t hash = ahead[i % kAhead];
-    if (i + kAhead < n) {
-      ahead[i % kAhead] = hashOf(i + kAhead);
-      __builtin_prefetch(&slots[ahead[i % kAhead] & mask]);
+  {
+    // Never more than two thirds full: the slots are the largest array here.
+    FirstSeenNumbers<RowSlot, 66> rows(n);
+    const std::uint64_t seed = HashSeed();
+    const auto hashOf = [&](std::size_t i) {
+      const std::uint64_t h = HashOf(table.code(entries[i]), table.word(entries[i]), seed);
+      return static_cast<std::uint32_t>(h ^ (h >> 32));
+    };
+    // The hashes of the entries ahead, their slots asked for from memory.
+    std::array<std::uint32_t, kAhead> ahead{};
+    for (std::size_t i = 0; i < std::min(n, kAhead); ++i) {
+      ahead[i] = hashOf(i);
+      rows.prefetch(ahead[i]);
     }
-    const ForeignEntry& e = entries[i];
-    const std::uint64_t tag = hash & 0xFFFFFFFF00000000u;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      const std::uint64_t slot = slots[at];
-      if (slot == kEmpty) {
-        slots[at] = tag | i;
-        first[i] = static_cast<std::uint32_t>(i);
-        break;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t hash = ahead[i % kAhead];
+      if (i + kAhead < n) {
+        ahead[i % kAhead] = hashOf(i + kAhead);
+        rows.prefetch(ahead[i % kAhead]);
       }
-      if ((slot & 0xFFFFFFFF00000000u) != tag) continue;
-      const auto s = static_cast<std::uint32_t>(slot);
-      const ForeignEntry& other = entries[s];
-      if (other.code.size == e.code.size && other.word.size == e.word.size &&
-          table.code(other) == table.code(e) && table.word(other) == table.word(e)) {
-        first[i] = s;
+      const ForeignEntry& e = entries[i];
+      bool added = false;
+      const std::uint32_t s = rows.numberAs(
+          {hash, static_cast<std::uint32_t>(i)},
+          [&](const RowSlot& slot) {
+            const ForeignEntry& other = entries[slot.number];
+            return other.code.size == e.code.size && other.word.size == e.word.size &&
+                   table.code(other) == table.code(e) && table.word(other) == table.word(e);
+          },
+          added);
+      first[i] = s;
+      if (!added) {
         ranks[s].key = std::min(ranks[s].key, ranks[i].key);
         if (!userKeys.empty()) userKeys[s] = std::min(userKeys[s], userKeys[i]);
-        break;
       }
     }
   }
-  Buffer<std::uint64_t>().swap(slots);
   for (std::size_t i = 0; i < n; ++i) {
     if (first[i] == i) continue;
     ranks[i].key = ranks[first[i]].key;
@@ -283,16 +270,7 @@ void OrderAsIbusCandidates(ForeignTable& table, std::vector<std::int64_t> userFr
   Buffer<std::uint32_t> order(n);
   for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(ranks[k].tieAndIndex);
   Buffer<Rank>().swap(ranks);
-  // Gathered once into a vector of the final size, each entry asked for from memory a few
-  // steps ahead: many times faster than a permutation in place, whose every step waits
-  // for the one before.
-  LargeVector<ForeignEntry> ordered;
-  ordered.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (k + kAhead < n) __builtin_prefetch(&entries[order[k + kAhead]]);
-    ordered.push_back(entries[order[k]]);
-  }
-  entries = std::move(ordered);
+  Reorder(entries, order);
   Buffer<std::uint32_t>().swap(order);
   table.storeTextsInOrder();
   table.orderByWeight = false;

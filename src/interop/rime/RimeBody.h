@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/TextLines.h"
 #include "base/Utf16.h"
 #include "interop/ForeignTable.h"
 #include "interop/ImportReport.h"
@@ -59,12 +60,10 @@ void ForEachRimeRow(const RimeBody& body, ImportReport* report, Visit&& visit) {
   const std::size_t wanted = static_cast<std::size_t>(last) + 1;
   std::vector<std::string_view> fields(wanted);
   bool comments = true;
-  std::string_view text = body.text;
-  std::size_t number = body.firstLine;
-  for (; !text.empty(); ++number) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  TextLines lines(body.text, body.firstLine);
+  std::string_view line;
+  while (lines.next(line)) {
+    const std::size_t number = lines.number();
     const std::size_t lastChar = line.find_last_not_of(" \t\r\v\f");
     line = lastChar == std::string_view::npos ? std::string_view{} : line.substr(0, lastChar + 1);
     if (line.empty()) continue;

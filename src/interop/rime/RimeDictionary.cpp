@@ -9,10 +9,11 @@
 #include "base/InputFile.h"
 #include "base/Printable.h"
 #include "base/SourceUnits.h"
+#include "base/TextLines.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/rime/RimeBody.h"
-#include "interop/rime/RimeCollector.h"
+#include "interop/rime/RimeEntryCollector.h"
 #include "interop/rime/RimeHead.h"
 #include "interop/rime/RimeVocabulary.h"
 
@@ -31,22 +32,16 @@ struct Split {
 
 // The head ends at the line "..." (YAML's end of document).
 Split SplitDictionary(std::string_view text) {
-  std::size_t at = 0;
-  std::size_t line = 1;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    std::string_view current = text.substr(at, end == std::string_view::npos ? end : end - at);
-    if (!current.empty() && current.back() == '\r') current.remove_suffix(1);
+  TextLines lines(text);
+  std::string_view current;
+  while (lines.next(current)) {
     if (TrimBlanks(current) == "..." && current.starts_with("...")) {
       Split split;
-      split.head = text.substr(0, at);
-      split.body = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-      split.bodyLine = line + 1;
+      split.head = text.substr(0, static_cast<std::size_t>(current.data() - text.data()));
+      split.body = lines.rest();
+      split.bodyLine = lines.number() + 1;
       return split;
     }
-    if (end == std::string_view::npos) break;
-    at = end + 1;
-    ++line;
   }
   throw Error("no line '...' ends the YAML head: this is no rime dictionary");
 }
@@ -54,8 +49,8 @@ Split SplitDictionary(std::string_view text) {
 class DictionaryReader {
  public:
   DictionaryReader(const RimeTableLoader& load, ImportReport& report,
-                   const RimeReadOptions& options)
-      : load_(load), report_(report), options_(options) {}
+                   const RimeImportOptions& options, const RimeReadHooks& hooks)
+      : load_(load), report_(report), options_(options), hooks_(hooks) {}
 
   ForeignTable read(std::string_view bytes, const std::string& path) {
     ForeignTable table;
@@ -66,18 +61,16 @@ class DictionaryReader {
     table.name = head.name;
     table.ruleLines = head.ruleLines;
     RimeVocabulary vocabulary;
-    RimeCollectOptions collect;
-    collect.vocabularyPhrases = options_.vocabularyPhrases;
-    collect.joinSyllables = options_.joinSyllables;
+    RimeCollectInputs collect;
     collect.someRowUncoded = someRowUncoded_;
     collect.rowsCollected = [this] {
       bodies_.clear();
       files_.clear();
-      if (options_.rowsCollected) options_.rowsCollected();
+      if (hooks_.rowsCollected) hooks_.rowsCollected();
     };
-    if (head.usePresetVocabulary && options_.loadVocabulary) {
+    if (head.usePresetVocabulary && hooks_.loadVocabulary) {
       try {
-        const RimeFile file = options_.loadVocabulary(head.vocabulary);
+        const RimeFile file = hooks_.loadVocabulary(head.vocabulary);
         vocabulary = RimeVocabulary::Parse(file.bytes);
         collect.vocabulary = &vocabulary;
         collect.vocabularyPath = file.path;
@@ -86,14 +79,16 @@ class DictionaryReader {
                                         " lines that are no UTF-8 text are skipped");
         }
       } catch (const Error& e) {
-        report_.warn({path}, std::string("the dictionary uses rime's preset vocabulary, which "
-                                         "is not read: ") +
-                                 e.what() +
-                                 "; weights given as a share and missing weights are 0, and "
-                                 "its phrases are not added (--vocabulary FILE names it)");
+        report_.warn({path},
+                     std::string("the dictionary uses rime's preset vocabulary, which is not "
+                                 "read: ") +
+                         e.what() +
+                         "; weights given as a share and missing weights are 0, and its "
+                         "phrases are not added",
+                     ImportFix::NameVocabulary);
       }
     }
-    CollectRimeEntries(head, bodies_, collect, table, report_);
+    CollectRimeEntries(head, bodies_, options_, collect, table, report_);
     return table;
   }
 
@@ -143,7 +138,8 @@ class DictionaryReader {
 
   const RimeTableLoader& load_;
   ImportReport& report_;
-  const RimeReadOptions& options_;
+  const RimeImportOptions& options_;
+  const RimeReadHooks& hooks_;
   std::set<std::string> imported_;
   std::deque<RimeFile> files_;   // the tables imported, whose bodies are walked again
   std::deque<RimeBody> bodies_;  // of the dictionary, then of each table it imports
@@ -159,14 +155,14 @@ bool IsPlainTableName(std::string_view name) {
 
 ForeignTable ParseRimeDictionary(std::string_view bytes, const std::string& path,
                                  const RimeTableLoader& load, ImportReport& report,
-                                 const RimeReadOptions& options) {
-  return DictionaryReader(load, report, options).read(bytes, path);
+                                 const RimeImportOptions& options, const RimeReadHooks& hooks) {
+  return DictionaryReader(load, report, options, hooks).read(bytes, path);
 }
 
 namespace {
 
 ForeignTable ReadInFolder(const std::string& path, std::string_view bytes, ImportReport& report,
-                          std::vector<std::string>* read, const RimeVocabularyChoice& choice,
+                          std::vector<std::string>* read, const RimeImportOptions& options,
                           std::string* owned) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   auto remember = [read](const std::string& file) {
@@ -186,22 +182,20 @@ ForeignTable ReadInFolder(const std::string& path, std::string_view bytes, Impor
     return file;
   };
   remember(path);
-  RimeReadOptions options;
-  if (owned != nullptr) options.rowsCollected = [owned] { std::string().swap(*owned); };
-  options.vocabularyPhrases = choice.phrases;
-  options.joinSyllables = choice.joinSyllables;
-  if (!choice.file.empty()) {
+  RimeReadHooks hooks;
+  if (owned != nullptr) hooks.rowsCollected = [owned] { std::string().swap(*owned); };
+  if (!options.vocabularyFile.empty()) {
     // A vocabulary the user names must be there: it is read before anything else.
-    RimeFile named{choice.file, {}};
+    RimeFile named{options.vocabularyFile, {}};
     try {
-      named.bytes = ReadFileBytes(choice.file);
+      named.bytes = ReadFileBytes(options.vocabularyFile);
     } catch (const Error& e) {
-      throw Error("the vocabulary " + choice.file + ": " + e.what());
+      throw Error("the vocabulary " + options.vocabularyFile + ": " + e.what());
     }
     remember(named.path);
-    options.loadVocabulary = [named = std::move(named)](const std::string&) { return named; };
+    hooks.loadVocabulary = [named = std::move(named)](const std::string&) { return named; };
   } else {
-    options.loadVocabulary = [&](const std::string& name) {
+    hooks.loadVocabulary = [&](const std::string& name) {
       if (!IsPlainTableName(name)) {
         throw Error("the vocabulary " + QuotedUtf8(name) +
                     " is no file of the dictionary's folder");
@@ -217,22 +211,21 @@ ForeignTable ReadInFolder(const std::string& path, std::string_view bytes, Impor
       return file;
     };
   }
-  return ParseRimeDictionary(bytes, path, load, report, options);
+  return ParseRimeDictionary(bytes, path, load, report, options, hooks);
 }
 
 }  // namespace
 
 ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
                                 ImportReport& report, std::vector<std::string>* read,
-                                const RimeVocabularyChoice& choice) {
-  return ReadInFolder(path, bytes, report, read, choice, nullptr);
+                                const RimeImportOptions& options) {
+  return ReadInFolder(path, bytes, report, read, options, nullptr);
 }
 
 ForeignTable ReadRimeDictionary(const std::string& path, std::string&& bytes, ImportReport& report,
-                                std::vector<std::string>* read,
-                                const RimeVocabularyChoice& choice) {
+                                std::vector<std::string>* read, const RimeImportOptions& options) {
   std::string owned = std::move(bytes);
-  return ReadInFolder(path, owned, report, read, choice, &owned);
+  return ReadInFolder(path, owned, report, read, options, &owned);
 }
 
 }  // namespace mbgen

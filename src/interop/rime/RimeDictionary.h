@@ -7,6 +7,7 @@
 
 #include "interop/ForeignTable.h"
 #include "interop/ImportReport.h"
+#include "interop/rime/RimeImportOptions.h"
 
 namespace mbgen {
 
@@ -18,13 +19,11 @@ struct RimeFile {
 };
 using RimeTableLoader = std::function<RimeFile(const std::string& tableName)>;
 
-// How the preset vocabulary is found and used.
-struct RimeReadOptions {
+// How the reader finds the preset vocabulary and tells when it is done with the bytes.
+struct RimeReadHooks {
   // The vocabulary NAME.txt of a dictionary that uses one (NAME is essay by default);
   // throws Error when there is none. Unset: the dictionary is read without it.
   std::function<RimeFile(const std::string& name)> loadVocabulary;
-  bool vocabularyPhrases = true;  // false: its weights are used, its phrases not added
-  bool joinSyllables = false;     // codes "shi jie" become "shijie"
   // Called once the rows are collected: the dictionary's bytes are no longer read.
   std::function<void()> rowsCollected;
 };
@@ -39,27 +38,21 @@ struct RimeReadOptions {
 // or a table to import is missing.
 ForeignTable ParseRimeDictionary(std::string_view bytes, const std::string& path,
                                  const RimeTableLoader& load, ImportReport& report,
-                                 const RimeReadOptions& options = {});
-
-// Where the vocabulary is taken from, and what of it is used.
-struct RimeVocabularyChoice {
-  std::string file;  // empty: NAME.txt in the dictionary's folder
-  bool phrases = true;
-  bool joinSyllables = false;
-};
+                                 const RimeImportOptions& options = {},
+                                 const RimeReadHooks& hooks = {});
 
 // The same for the file at `path` whose bytes are given; the tables to import are
-// NAME.dict.yaml in its folder, the vocabulary NAME.txt there too unless `choice` names
+// NAME.dict.yaml in its folder, the vocabulary NAME.txt there too unless the options name
 // a file (which then must be readable). `read` gets the path of every file read, `path`
 // first.
 ForeignTable ReadRimeDictionary(const std::string& path, std::string_view bytes,
                                 ImportReport& report, std::vector<std::string>* read = nullptr,
-                                const RimeVocabularyChoice& choice = {});
+                                const RimeImportOptions& options = {});
 // The same with the bytes handed over: they are freed, with those of the tables imported,
 // once their rows are collected.
 ForeignTable ReadRimeDictionary(const std::string& path, std::string&& bytes, ImportReport& report,
                                 std::vector<std::string>* read = nullptr,
-                                const RimeVocabularyChoice& choice = {});
+                                const RimeImportOptions& options = {});
 
 // Whether a name of import_tables names a file of the same folder: not empty, no slash,
 // not beginning with a dot.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/Error.h"
 #include "base/SeededHash.h"
 #include "base/ShortKey.h"
 
@@ -40,39 +39,23 @@ std::uint32_t RimeWordCodes::hashOf(std::string_view text) const {
   return static_cast<std::uint32_t>(FinishHash(MixText((seed_ ^ text.size()) * kHashMix, text)));
 }
 
-bool RimeWordCodes::holds(const WordSlot& slot, std::string_view text, std::uint64_t key,
-                          std::uint32_t hash) const {
-  return slot.key == key && slot.hash == hash &&
-         (text.size() <= 7 || words_[slot.word].text == text);
+bool RimeWordCodes::holds(const WordSlot& slot, std::string_view text, std::uint64_t key) const {
+  return slot.key == key && (text.size() <= 7 || words_[slot.number].text == text);
 }
 
 std::uint32_t RimeWordCodes::find(std::string_view text) const {
-  if (wordSlots_.empty()) return kNone;
   const std::uint64_t key = ShortKey(text);
-  const std::uint32_t hash = hashOf(text);
-  const std::size_t mask = wordSlots_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const WordSlot& slot = wordSlots_[at];
-    if (slot.word == kNone) return kNone;
-    if (holds(slot, text, key, hash)) return slot.word;
-  }
+  return numbers_.find({key, hashOf(text)},
+                       [&](const WordSlot& slot) { return holds(slot, text, key); });
 }
 
 std::uint32_t RimeWordCodes::numberOf(std::string_view text) {
-  if ((words_.size() + 1) * 2 > wordSlots_.size()) growWords();
   const std::uint64_t key = ShortKey(text);
-  const std::uint32_t hash = hashOf(text);
-  const std::size_t mask = wordSlots_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    WordSlot& slot = wordSlots_[at];
-    if (slot.word == kNone) {
-      if (words_.size() >= kNone) throw Error("the dictionary has more words than can be counted");
-      slot = {key, hash, static_cast<std::uint32_t>(words_.size())};
-      words_.push_back({std::string(text), {}, 0});
-      return slot.word;
-    }
-    if (holds(slot, text, key, hash)) return slot.word;
-  }
+  bool added = false;
+  const std::uint32_t word = numbers_.numberOf(
+      {key, hashOf(text)}, [&](const WordSlot& slot) { return holds(slot, text, key); }, added);
+  if (added) words_.push_back({std::string(text), {}, 0});
+  return word;
 }
 
 bool RimeWordCodes::add(std::uint32_t word, std::string_view code, std::uint32_t entry,
@@ -121,18 +104,6 @@ std::vector<std::uint32_t> RimeWordCodes::sortCodes() {
   std::sort(again.begin(), again.end());
   sorted_ = true;
   return again;
-}
-
-void RimeWordCodes::growWords() {
-  std::vector<WordSlot> slots(std::max<std::size_t>(64, wordSlots_.size() * 2));
-  const std::size_t mask = slots.size() - 1;
-  for (const WordSlot& slot : wordSlots_) {
-    if (slot.word == kNone) continue;
-    std::size_t at = slot.hash & mask;
-    while (slots[at].word != kNone) at = (at + 1) & mask;
-    slots[at] = slot;
-  }
-  wordSlots_.swap(slots);
 }
 
 }  // namespace mbgen

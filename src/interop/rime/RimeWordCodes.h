@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/FirstSeenNumbers.h"
 #include "interop/ForeignTable.h"
 
 namespace mbgen {
@@ -13,7 +14,9 @@ namespace mbgen {
 // The words rime's encoder forms phrases of, each with its one-syllable codes: the
 // entries of the table that give them, in byte order of the code once the rows are
 // collected. A table of millions of rows asks for a word at every row, so the words are
-// found by an open-addressed table of their hashes, and a code is held as the entry that
+// numbered by an open-addressed table of their hashes (FirstSeenNumbers), each slot
+// holding the word's ShortKey beside: a word of at most 7 bytes is told apart without
+// reading its text, and a longer one mostly too. A code is held as the entry that
 // gives it with the first eight bytes of it beside: most codes are compared without
 // reading their text.
 class RimeWordCodes {
@@ -60,23 +63,21 @@ class RimeWordCodes {
     double total = 0;
   };
   struct WordSlot {
-    std::uint64_t key = 0;  // ShortKey of its text: most words are told apart without it
+    std::uint64_t key = 0;  // ShortKey of its text
     std::uint32_t hash = 0;
-    std::uint32_t word = kNone;
+    std::uint32_t number = kNone;  // the word's
   };
 
   static Code Made(std::string_view code, std::uint32_t entry);
-  bool holds(const WordSlot& slot, std::string_view text, std::uint64_t key,
-             std::uint32_t hash) const;
+  bool holds(const WordSlot& slot, std::string_view text, std::uint64_t key) const;
   int compare(const Code& known, const Code& other, std::string_view text) const;
   int compare(const Code& a, const Code& b) const;
   std::uint32_t hashOf(std::string_view text) const;
-  void growWords();
 
   const ForeignTable& table_;
   std::uint64_t seed_;
   std::vector<Word> words_;
-  std::vector<WordSlot> wordSlots_;
+  FirstSeenNumbers<WordSlot> numbers_;
   bool sorted_ = false;
 };
 

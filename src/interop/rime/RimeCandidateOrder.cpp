@@ -1,0 +1,313 @@
+#include "interop/rime/RimeCandidateOrder.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/Error.h"
+#include "base/FirstSeenNumbers.h"
+#include "base/Printable.h"
+#include "base/Reorder.h"
+#include "base/RepeatedTexts.h"
+#include "base/ShortKey.h"
+
+namespace mbgen {
+
+void ReportRepeatedRimeEntry(const ForeignTable& table, const ForeignEntry& entry,
+                             ImportReport& report) {
+  const std::string_view text = table.word(entry);
+  const std::string_view code = table.code(entry);
+  report.leaveOut(Loss::Repeated, table.origin(entry.place),
+                  "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again",
+                  text, code);
+}
+
+namespace {
+
+constexpr std::uint32_t kNoList = 0xFFFFFFFF;
+// How many entries ahead a walk in the order of collection asks for what it will write
+// or look up out of order: the lists are many, and their places far apart.
+constexpr std::uint32_t kAhead = 16;
+
+double LogWeight(double w) {
+  return std::log(w > 0 ? w : DBL_EPSILON);
+}
+
+// A list's key: one of at most 7 bytes as its ShortKey, a longer one by its own number
+// with the top bit set.
+struct ListSlot {
+  std::uint64_t key = 0;
+  std::uint32_t hash = 0;
+  std::uint32_t number = kNoNumber;
+};
+std::uint32_t HashOfListKey(std::uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xFF51AFD7ED558CCDull;
+  return static_cast<std::uint32_t>(key ^ (key >> 33));
+}
+
+// An entry as its list is sorted.
+struct ListItem {
+  double logWeight;        // rime compares the logarithms of the weights
+  std::uint32_t index;     // in the order collected
+  std::uint32_t wordHash;  // of its text where it is to be checked for being given again;
+                           // else 0
+};
+
+class CandidateOrder {
+ public:
+  CandidateOrder(ForeignTable& table, std::vector<std::uint8_t>& flags, ImportReport& report)
+      : table_(table), flags_(flags), report_(report) {}
+
+  void run(bool sortByWeight, bool joinSyllables);
+
+ private:
+  // The list an entry is listed in: its code, or for a code of four syllables or more the
+  // first three and the blank after them.
+  std::string_view listKey(std::size_t i) const {
+    const std::string_view code = table_.code(table_.entries[i]);
+    if ((flags_[i] & kRimeLongCode) == 0) return code;
+    std::size_t end = 0;
+    for (int k = 0; k < 3; ++k) end = code.find(' ', end) + 1;
+    return code.substr(0, end);
+  }
+  void numberLists(std::vector<std::uint32_t>& listOf, std::vector<std::uint32_t>& starts) const;
+  void orderJoined(std::vector<std::uint32_t>& placed) const;
+
+  ForeignTable& table_;  // the entries, in the order collected until the end
+  std::vector<std::uint8_t>& flags_;
+  ImportReport& report_;
+  RepeatedTexts repeated_;
+};
+
+// Each entry's list, numbered as first met (kNoList for a row left out before the lists),
+// and in `starts` each list's number of entries.
+void CandidateOrder::numberLists(std::vector<std::uint32_t>& listOf,
+                                 std::vector<std::uint32_t>& starts) const {
+  const std::size_t n = table_.entries.size();
+  std::unordered_map<std::string_view, std::uint64_t> longKeys;
+  FirstSeenNumbers<ListSlot> numbers;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      if (const std::string_view ahead = listKey(i + kAhead); ahead.size() <= 7) {
+        numbers.prefetch(HashOfListKey(ShortKey(ahead)));
+      }
+    }
+    if ((flags_[i] & kRimeLeftOut) != 0) {
+      listOf[i] = kNoList;
+      continue;
+    }
+    const std::string_view key = listKey(i);
+    std::uint64_t packed = 0;
+    if (key.size() <= 7) {
+      packed = ShortKey(key);
+    } else {
+      const auto next = static_cast<std::uint64_t>(longKeys.size());
+      packed = longKeys.try_emplace(key, next).first->second | (std::uint64_t{1} << 63);
+    }
+    bool added = false;
+    const std::uint32_t list = numbers.numberOf(
+        {packed, HashOfListKey(packed)}, [&](const ListSlot& slot) { return slot.key == packed; },
+        added);
+    if (added) starts.push_back(0);
+    listOf[i] = list;
+    ++starts[list];
+  }
+}
+
+void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
+  const std::size_t n = table_.entries.size();
+  if (n >= kNoList) throw Error("the dictionary makes more entries than can be counted");
+  // The lists are numbered as first met and the entries counted into them, each list in
+  // the order collected, each entry with what its list needs of it: then the lists are
+  // walked in the order of memory. Each sorted list goes back into the places its entries
+  // held, so that the entries stay in the order collected but for the order within a
+  // list.
+  std::vector<std::uint32_t> listOf(n);
+  std::vector<std::uint32_t> starts;
+  numberLists(listOf, starts);
+  std::uint32_t total = 0;
+  for (std::uint32_t& start : starts) {
+    const std::uint32_t size = start;
+    start = total;
+    total += size;
+  }
+  starts.push_back(total);
+  std::vector<ListItem> items(total);
+  std::vector<std::uint32_t> placed(n);
+  {
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (i + kAhead < n && listOf[i + kAhead] != kNoList) {
+        __builtin_prefetch(&items[next[listOf[i + kAhead]]], 1);
+      }
+      if (listOf[i] == kNoList) {
+        placed[i] = i;
+        continue;
+      }
+      const ForeignEntry& e = table_.entries[i];
+      const std::uint32_t hash =
+          (flags_[i] & kRimeCheckAgain) != 0 ? repeated_.hashOf(table_.word(e)) : 0;
+      items[next[listOf[i]]++] = {LogWeight(e.weight), i, hash};
+    }
+  }
+  std::vector<std::uint32_t>().swap(listOf);
+  std::vector<std::pair<double, std::uint32_t>> kept;
+  // The entries given again, with the first entry of their list: told in the order the
+  // lists were first met.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated;
+  for (std::size_t number = 0; number + 1 < starts.size(); ++number) {
+    const std::size_t begin = starts[number];
+    const std::size_t end = starts[number + 1];
+    if (end - begin == 1) {
+      placed[items[begin].index] = items[begin].index;
+      continue;
+    }
+    const std::span<const ListItem> list(items.data() + begin, end - begin);
+    // Of one list, a one-syllable code given to the same text again is left out, as
+    // rime's collector does.
+    const std::vector<char>& dropped = repeated_.find(
+        list.size(), [&](std::size_t k) { return list[k].wordHash; },
+        [&](std::size_t k) { return table_.word(table_.entries[list[k].index]); });
+    kept.clear();
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      if (dropped[k] == 0) {
+        kept.emplace_back(list[k].logWeight, list[k].index);
+      } else {
+        flags_[list[k].index] |= kRimeDropped;
+        repeated.emplace_back(list[0].index, list[k].index);
+      }
+    }
+    if (sortByWeight) {
+      // The same comparisons, and so the same order of equal weights, as a sort of the
+      // entries by their logarithms.
+      std::sort(kept.begin(), kept.end(),
+                [](const auto& a, const auto& b) { return a.first > b.first; });
+    }
+    std::size_t k = 0;
+    for (const auto& [log, i] : kept) placed[list[k++].index] = i;
+    for (std::size_t d = 0; d < list.size(); ++d) {
+      if (dropped[d] != 0) placed[list[k++].index] = list[d].index;
+    }
+  }
+  std::vector<ListItem>().swap(items);
+  std::sort(repeated.begin(), repeated.end());
+  for (const auto& [first, i] : repeated) {
+    if ((flags_[i] & kRimeFromFile) != 0)
+      ReportRepeatedRimeEntry(table_, table_.entries[i], report_);
+  }
+  if (joinSyllables) orderJoined(placed);
+  // The entries in the order placed, those given again last and then left out.
+  std::vector<std::uint32_t> target;
+  target.reserve(n);
+  for (std::uint32_t i : placed) {
+    if ((flags_[i] & kRimeDropped) == 0) target.push_back(i);
+  }
+  const std::size_t keptCount = target.size();
+  for (std::uint32_t i : placed) {
+    if ((flags_[i] & kRimeDropped) != 0) target.push_back(i);
+  }
+  std::vector<std::uint32_t>().swap(placed);
+  std::vector<std::uint8_t>().swap(flags_);
+  Reorder(table_.entries, target);
+  table_.entries.resize(keptCount);
+  std::vector<std::uint32_t>().swap(target);
+  table_.storeTextsInOrder();
+  if (joinSyllables) {
+    for (ForeignEntry& e : table_.entries) {
+      const std::string_view code = table_.code(e);
+      if (code.find(' ') == std::string_view::npos) continue;
+      std::string joined(code);
+      std::erase(joined, ' ');
+      e.code = table_.texts.add(joined);
+    }
+  }
+  table_.orderByWeight = false;  // the order is made here
+}
+
+// Joined, codes of different syllables become one ("bian" and "bi an"). For such an
+// input rime's lookup merges the lists of each reading, in the order of their
+// syllables: it takes the best head by weight (as the table stores it, a float), and
+// on a tie it goes on with the list it took last.
+void CandidateOrder::orderJoined(std::vector<std::uint32_t>& placed) const {
+  const LargeVector<ForeignEntry>& entries = table_.entries;
+  auto code = [&](std::uint32_t i) { return table_.code(entries[i]); };
+  std::vector<std::string> joined(entries.size());
+  for (std::uint32_t i = 0; i < entries.size(); ++i) {
+    joined[i] = code(i);
+    std::erase(joined[i], ' ');
+  }
+  // Places, by joined code; within one, by the syllables (stable: each list keeps its
+  // order). A row left out before the lists is in none.
+  std::vector<std::uint32_t> places;
+  places.reserve(placed.size());
+  for (std::uint32_t p = 0; p < placed.size(); ++p) {
+    if ((flags_[placed[p]] & kRimeLeftOut) == 0) places.push_back(p);
+  }
+  std::stable_sort(places.begin(), places.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int c = joined[placed[a]].compare(joined[placed[b]]);
+    return c != 0 ? c < 0 : code(placed[a]) < code(placed[b]);
+  });
+  struct List {
+    std::size_t begin;
+    std::size_t end;
+  };
+  std::vector<List> lists;
+  std::vector<std::uint32_t> merged;
+  std::vector<std::uint32_t> slots;
+  auto entry = [&](std::size_t k) { return placed[places[k]]; };
+  for (std::size_t begin = 0; begin < places.size();) {
+    std::size_t end = begin + 1;
+    lists.assign(1, {begin, begin});
+    while (end < places.size() && joined[entry(end)] == joined[entry(begin)]) {
+      if (code(entry(end)) != code(entry(end - 1))) {
+        lists.back().end = end;
+        lists.push_back({end, end});
+      }
+      ++end;
+    }
+    lists.back().end = end;
+    if (lists.size() > 1) {
+      auto weight = [&](const List& l) {
+        return static_cast<double>(static_cast<float>(LogWeight(entries[entry(l.begin)].weight)));
+      };
+      auto better = [&](const List& a, const List& b) {
+        if (a.begin >= a.end) return false;
+        if (b.begin >= b.end) return true;
+        return weight(a) > weight(b);
+      };
+      // The best list to the front; a later one only when strictly better.
+      auto pick = [&](std::size_t from) {
+        for (std::size_t k = from + 1; k < lists.size(); ++k) {
+          if (better(lists[k], lists[from])) std::swap(lists[k], lists[from]);
+        }
+      };
+      merged.clear();
+      std::size_t current = 0;
+      pick(current);
+      while (current < lists.size()) {
+        merged.push_back(entry(lists[current].begin));
+        if (++lists[current].begin >= lists[current].end) ++current;
+        if (current < lists.size()) pick(current);
+      }
+      slots.assign(places.begin() + static_cast<std::ptrdiff_t>(begin),
+                   places.begin() + static_cast<std::ptrdiff_t>(end));
+      std::sort(slots.begin(), slots.end());
+      for (std::size_t k = 0; k < slots.size(); ++k) placed[slots[k]] = merged[k];
+    }
+    begin = end;
+  }
+}
+
+}  // namespace
+
+void OrderAsRimeCandidates(ForeignTable& table, std::vector<std::uint8_t> flags, bool sortByWeight,
+                           bool joinSyllables, ImportReport& report) {
+  CandidateOrder(table, flags, report).run(sortByWeight, joinSyllables);
+}
+
+}  // namespace mbgen
