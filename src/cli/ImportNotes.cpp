@@ -20,7 +20,7 @@ std::string ImportFixWords(ImportFix fix) {
 }
 
 std::string ImportErrorText(const std::exception& error) {
-  const auto* import = dynamic_cast<const ImportError*>(&error);
+  const auto* import = dynamic_cast<const ForeignImportError*>(&error);
   return error.what() + (import != nullptr ? ImportFixWords(import->fix()) : std::string());
 }
 

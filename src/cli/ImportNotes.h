@@ -16,7 +16,7 @@ void PrintNotes(const ImportReport& report, const std::string& input);
 // that does it, to follow its text: " (--wildcard KEY chooses another)"; empty for none.
 std::string ImportFixWords(ImportFix fix);
 
-// The message of an error, followed by its fix when it is an ImportError.
+// The message of an error, followed by its fix when it is a ForeignImportError.
 std::string ImportErrorText(const std::exception& error);
 
 // "mbgen: FILE:LINE: error: reason" for an error of a file, with its line when it has one.

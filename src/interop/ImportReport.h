@@ -59,9 +59,9 @@ struct ImportNote {
 };
 
 // An import that cannot go on, with what the user can do about it.
-class ImportError : public Error {
+class ForeignImportError : public Error {
  public:
-  ImportError(const std::string& message, ImportFix fix) : Error(message), fix_(fix) {}
+  ForeignImportError(const std::string& message, ImportFix fix) : Error(message), fix_(fix) {}
   ImportFix fix() const { return fix_; }
 
  private:

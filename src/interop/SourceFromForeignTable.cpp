@@ -370,8 +370,9 @@ class SourceBuilder {
         return;
       }
     }
-    throw ImportError("the codes use every key character, so none is free for the wildcard key",
-                      ImportFix::GiveWildcard);
+    throw ForeignImportError(
+        "the codes use every key character, so none is free for the wildcard key",
+        ImportFix::GiveWildcard);
   }
 
   std::u16string sourceName() {

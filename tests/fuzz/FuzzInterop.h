@@ -44,7 +44,7 @@ inline void CheckImport(const mbgen::ForeignTable& table, mbgen::ImportReport& r
     source = mbgen::SourceFromForeignTable(table, {}, report);
   } catch (const mbgen::Error& e) {
     const std::string why = e.what();
-    const auto* import = dynamic_cast<const mbgen::ImportError*>(&e);
+    const auto* import = dynamic_cast<const mbgen::ForeignImportError*>(&e);
     FUZZ_CHECK((expected.empty() && why.find("no entry") != std::string::npos) ||
                (import != nullptr && import->fix() == mbgen::ImportFix::GiveWildcard));
     return;

@@ -124,7 +124,7 @@ TEST(SourceFromForeignTable, TheWildcardIsAKeyNoCodeUses) {
   try {
     Write(all, report);
     ADD_FAILURE() << "no wildcard is free, yet the import goes on";
-  } catch (const ImportError& e) {
+  } catch (const ForeignImportError& e) {
     EXPECT_EQ(e.fix(), ImportFix::GiveWildcard);
   }
 }
