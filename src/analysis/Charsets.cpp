@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "analysis/AnalysedTable.h"
 #include "analysis/Utf8Text.h"
 #include "base/Error.h"
+#include "base/SourceUnits.h"
 
 namespace mbgen {
 
@@ -114,7 +114,7 @@ Charset CharsetFromText(std::string_view text, const std::string& path) {
 }
 
 Charset CharsetFromFile(const std::string& path) {
-  return CharsetFromText(ReadRegularFile(path), path);
+  return CharsetFromText(ReadFileBytes(path), path);
 }
 
 }  // namespace mbgen

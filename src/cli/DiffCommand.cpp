@@ -79,12 +79,10 @@ void PrintDiff(const TableDiff& diff) {
 int RunDiff(const DiffOptions& options) {
   int status = kOk;
   const std::optional<AnalysedTable> older =
-      ReadMeasuredInput(options.oldInput, options.sorted, options.quiet || options.json, kIoFailure,
-                        kRejected, status);
+      ReadMeasuredInput(options.oldInput, options.sorted, options.quiet || options.json, status);
   if (!older) return status;
   const std::optional<AnalysedTable> newer =
-      ReadMeasuredInput(options.newInput, options.sorted, options.quiet || options.json, kIoFailure,
-                        kRejected, status);
+      ReadMeasuredInput(options.newInput, options.sorted, options.quiet || options.json, status);
   if (!newer) return status;
   const TableDiff diff = DiffTables(*older, *newer);
   const int result = diff.same() ? kOk : kPartly;

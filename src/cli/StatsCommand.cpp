@@ -12,6 +12,7 @@
 #include "base/Error.h"
 #include "base/Printable.h"
 #include "base/SameFile.h"
+#include "base/SourceUnits.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
@@ -156,7 +157,7 @@ int RunStats(const StatsOptions& options) {
     const std::string& path = options.freq.empty() ? options.corpus : options.freq;
     std::string bytes;
     try {
-      bytes = ReadRegularFile(path);
+      bytes = ReadFileBytes(path);
     } catch (const Error& e) {
       Report(path, std::string("error: ") + e.what());
       return kIoFailure;
@@ -174,8 +175,8 @@ int RunStats(const StatsOptions& options) {
   std::vector<TableStatistics> figures;
   int status = kOk;
   for (const std::string& input : options.inputs) {
-    std::optional<AnalysedTable> table = ReadMeasuredInput(
-        input, options.sorted, options.quiet || options.json, kIoFailure, kRejected, status);
+    std::optional<AnalysedTable> table =
+        ReadMeasuredInput(input, options.sorted, options.quiet || options.json, status);
     if (!table) return status;
     figures.push_back(ComputeStatistics(*table, sets, frequencies ? &*frequencies : nullptr));
     tables.push_back(std::move(*table));

@@ -61,7 +61,7 @@ Json StatsDocument(const std::vector<AnalysedTable>& tables,
       sets.push_back(std::move(set));
     }
     Json table{{"input", t.path},
-               {"kind", InputKindName(t.kind)},
+               {"kind", InputKindName(t)},
                {"name", Utf8FromUtf16(t.content.name)},
                {"leftOut", t.report.leftOut()},
                {"entries", s.entries},
