@@ -1,6 +1,9 @@
 #include "analysis/AnalysedTable.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "base/Counted.h"
 #include "base/Error.h"
@@ -100,10 +103,24 @@ AnalysedTable FromForeign(const std::string& path, const Format& format, std::st
 
 AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted) {
   std::string bytes;
+  SourceUnits units;
   try {
-    bytes = ReadFileBytes(path);
+    InputFile file = InputFile::Open(path);
+    // A source in a regular file is read as its units alone, never held twice over; a
+    // stream, which can be read only once, is read as bytes and told apart from them.
+    if (file.regular() && LoadSourceHead(file, 1).units == SourceUnits{0xFEFF}) {
+      units = LoadSourceUnits(file);
+    } else {
+      if (file.regular() && ::lseek(file.fd(), 0, SEEK_SET) != 0) {
+        throw Error(Reason("read failed", errno));
+      }
+      bytes = file.readAll();
+    }
   } catch (const Error& e) {
     throw UnreadableInput(e.what());
+  }
+  if (!units.empty()) {
+    return AnalysedTableFromSource(std::u16string_view(units.data(), units.size()), path, sorted);
   }
   return AnalysedTableFromBytes(path, std::move(bytes), sorted);
 }
