@@ -11,6 +11,7 @@
 #include "cli/MeasuredInputs.h"
 #include "cli/StandardStreams.h"
 #include "cli/StatsJson.h"
+#include "interop/Formats.h"
 
 namespace mbgen::cli {
 namespace {
@@ -106,7 +107,7 @@ Command RegisterDiff(CLI::App& app) {
       app.add_subcommand("diff", "Show what changed between two tables, of any kinds mbgen reads.");
   command
       ->add_option("OLD", options->oldInput,
-                   "a source, a code-table file, or a rime, ibus-table or libime table")
+                   "a source, a code-table file, or a " + ListOfFormats(TableOf) + " table")
       ->required();
   command->add_option("NEW", options->newInput, "the same, of any kind")->required();
   command->add_flag("--json", options->json, "print one JSON document on standard output");

@@ -21,6 +21,10 @@ void ReportInputError(const std::string& path, const std::exception& error) {
   Report(path, std::string("error: ") + error.what());
 }
 
+std::string TableOf(const Format& format) {
+  return format.tableOf;
+}
+
 std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sorted, bool quiet,
                                                int& status) {
   try {

@@ -23,6 +23,7 @@
 #include "cli/StatsJson.h"
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
+#include "interop/Formats.h"
 
 namespace mbgen::cli {
 namespace {
@@ -206,8 +207,8 @@ Command RegisterStats(CLI::App& app) {
       "stats", "Measure tables as their designers compare them: duplicates, selection, keys.");
   command
       ->add_option("INPUT", options->inputs,
-                   "a source, a code-table file, or a rime, ibus-table or libime table; "
-                   "several are shown side by side")
+                   "a source, a code-table file, or a " + ListOfFormats(TableOf) +
+                       " table; several are shown side by side")
       ->required();
   command
       ->add_option("--charset", options->charsets,
