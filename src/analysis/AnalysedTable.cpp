@@ -1,38 +1,39 @@
 #include "analysis/AnalysedTable.h"
 
-#include <filesystem>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "base/Counted.h"
 #include "base/Error.h"
+#include "base/InputFile.h"
 #include "base/SourceUnits.h"
 #include "format/BucketOfCode.h"
 #include "format/CompareSortKeys.h"
+#include "interop/BinaryInput.h"
 #include "interop/SourceFromForeignTable.h"
-#include "interop/ibus/IbusDatabase.h"
-#include "interop/ibus/IbusText.h"
-#include "interop/libime/LibimeText.h"
-#include "interop/rime/RimeDictionary.h"
 #include "source/ReadDescription.h"
 #include "table/CodeTableReader.h"
 #include "table/VerifyCodeTable.h"
 
 namespace mbgen {
 
-const char* InputKindName(InputKind kind) {
-  switch (kind) {
+const char* InputKindName(const AnalysedTable& table) {
+  switch (table.kind) {
     case InputKind::Source:
       return "source";
     case InputKind::CodeTable:
       return "table";
-    case InputKind::Rime:
-      return "rime";
-    case InputKind::Ibus:
-      return "ibus";
-    case InputKind::Libime:
-      return "libime";
+    case InputKind::Foreign:
+      return table.format != nullptr ? table.format->name : "table";
   }
   return "source";
 }
+
+UnsoundTable::UnsoundTable(std::size_t problems)
+    : Error("the file is not sound (" + Counted(problems, "problem", "problems") + ")"),
+      problems_(problems) {}
 
 bool ComesBefore(const AnalysedTable& table, std::size_t a, std::size_t b) {
   if (table.bucketOf.empty() || a == b) return a < b;
@@ -68,35 +69,13 @@ AnalysedTable AnalysedTableFromSource(std::u16string_view units, const std::stri
   return table;
 }
 
-InputKind DetectInputKind(const std::string& path, std::string_view head) {
-  if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0xFF &&
-      static_cast<unsigned char>(head[1]) == 0xFE) {
-    return InputKind::Source;
-  }
-  if (LooksLikeSqlite(std::string(head.substr(0, 16)))) return InputKind::Ibus;
-  if (path.ends_with(".dict.yaml") || path.ends_with(".yaml")) return InputKind::Rime;
-  // Text tables of ibus-table and libime are told apart by their heads.
-  const std::string_view text = head.substr(0, 65536);
-  if (text.find("BEGIN_TABLE") != std::string_view::npos ||
-      text.find("BEGIN_DEFINITION") != std::string_view::npos) {
-    return InputKind::Ibus;
-  }
-  if (text.find("KeyCode=") != std::string_view::npos ||
-      text.find("[Data]") != std::string_view::npos) {
-    return InputKind::Libime;
-  }
-  return InputKind::CodeTable;
-}
-
 namespace {
 
-AnalysedTable FromCodeTable(const std::string& path) {
-  const CodeTableReader reader = CodeTableReader::Load(path);
+AnalysedTable FromCodeTable(const std::string& path, std::string_view bytes) {
+  const CodeTableReader reader = CodeTableReader::FromBytes(bytes);
   const CodeTableVerification check = VerifyCodeTable(reader);
   if (!check.sound()) {
-    throw Error("the file is not sound (" +
-                Counted(check.problems.size() + check.unlisted, "problem", "problems") +
-                "; mbgen verify lists them)");
+    throw UnsoundTable(check.problems.size() + check.unlisted);
   }
   AnalysedTable table;
   table.path = path;
@@ -105,56 +84,61 @@ AnalysedTable FromCodeTable(const std::string& path) {
   return table;
 }
 
-AnalysedTable FromForeign(const std::string& path, InputKind kind, const std::string& bytes) {
+AnalysedTable FromForeign(const std::string& path, const Format& format, std::string&& bytes) {
   ImportReport report;
-  ForeignTable foreign;
-  if (kind == InputKind::Rime) {
-    foreign = ReadRimeDictionary(path, bytes, report);
-  } else if (kind == InputKind::Ibus) {
-    foreign = LooksLikeSqlite(bytes.substr(0, 16)) ? ReadIbusDatabase(path, report)
-                                                   : ParseIbusText(bytes, path, report);
-  } else {
-    foreign = ParseLibimeText(bytes, path, report);
-  }
+  std::vector<std::string> read;
+  const ForeignTable foreign = format.read(path, std::move(bytes), {}, report, read);
   SourceOptions options;
   options.fallbackName = NameOfFile(path);
   const ImportedSource source = SourceFromForeignTable(foreign, options, report);
   // The imported source stands in the order a compile gives it, sorted or not.
   AnalysedTable table = AnalysedTableFromSource(source.units, path, true);
-  table.kind = kind;
+  table.kind = InputKind::Foreign;
+  table.format = &format;
   table.report = std::move(report);
   return table;
 }
 
 }  // namespace
 
-void RequireRegularFile(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error) throw Error("cannot open: " + error.message());
-  if (std::filesystem::is_directory(status)) throw Error("is a folder");
-  if (!std::filesystem::is_regular_file(status)) {
-    throw Error("is no regular file (a FIFO or a device is not read: it need not end)");
-  }
-}
-
-std::string ReadRegularFile(const std::string& path) {
-  RequireRegularFile(path);
-  return ReadFileBytes(path);
-}
-
 AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted) {
-  RequireRegularFile(path);
-  const SourceHead head = LoadSourceHead(path, 32768);
-  const std::string_view headBytes(reinterpret_cast<const char*>(head.units.data()),
-                                   head.units.size() * 2);
-  const InputKind kind = DetectInputKind(path, headBytes);
-  if (kind == InputKind::Source) {
-    const SourceUnits units = LoadSourceUnits(path);
+  std::string bytes;
+  SourceUnits units;
+  try {
+    InputFile file = InputFile::Open(path);
+    // A source in a regular file is read as its units alone, never held twice over; a
+    // stream, which can be read only once, is read as bytes and told apart from them.
+    if (file.regular() && LoadSourceHead(file, 1).units == SourceUnits{0xFEFF}) {
+      units = LoadSourceUnits(file);
+    } else {
+      if (file.regular() && ::lseek(file.fd(), 0, SEEK_SET) != 0) {
+        throw Error(Reason("read failed", errno));
+      }
+      bytes = file.readAll();
+    }
+  } catch (const Error& e) {
+    throw UnreadableInput(e.what());
+  }
+  if (!units.empty()) {
     return AnalysedTableFromSource(std::u16string_view(units.data(), units.size()), path, sorted);
   }
-  if (kind == InputKind::CodeTable) return FromCodeTable(path);
-  return FromForeign(path, kind, ReadRegularFile(path));
+  return AnalysedTableFromBytes(path, std::move(bytes), sorted);
+}
+
+AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& bytes, bool sorted) {
+  // What the kind is told by: the units of a source's head, which leave out an odd last
+  // byte.
+  const std::string_view head = std::string_view(bytes).substr(
+      0, std::min<std::size_t>(bytes.size() & ~std::size_t{1}, 65536));
+  if (KindOfHead(head) == FileKind::Source) {
+    const SourceUnits units = UnitsFromBytes(bytes.data(), bytes.size());
+    std::string().swap(bytes);
+    return AnalysedTableFromSource(std::u16string_view(units.data(), units.size()), path, sorted);
+  }
+  if (const Format* format = RecogniseFormat(head, path)) {
+    return FromForeign(path, *format, std::move(bytes));
+  }
+  return FromCodeTable(path, bytes);
 }
 
 }  // namespace mbgen

@@ -6,22 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "base/Error.h"
+#include "interop/Formats.h"
 #include "interop/ImportReport.h"
 #include "table/TableContent.h"
 
 namespace mbgen {
 
-// The kinds of input that stats and diff read.
-enum class InputKind { Source, CodeTable, Rime, Ibus, Libime };
-
-// The name a user gives a kind ("source", "table", "rime", "ibus", "libime").
-const char* InputKindName(InputKind kind);
+// The kinds of input that stats and diff read: a table of another framework is read in
+// one of the formats of interop/Formats.h.
+enum class InputKind { Source, CodeTable, Foreign };
 
 // One input read into memory: the description's values and every entry, as
 // TableContent holds them, and what is needed to know the table's order.
 struct AnalysedTable {
   std::string path;
   InputKind kind = InputKind::Source;
+  const Format* format = nullptr;  // a Foreign table's
   TableContent content;
   // The entries stand in file order. The table a compile makes of a source puts them
   // bucket by bucket (by their first two keys), within a bucket in file order when the
@@ -32,29 +33,48 @@ struct AnalysedTable {
   ImportReport report;         // what reading another framework's table left out
 };
 
+// The name a user gives the kind of a table ("source", "table", or the format's: "rime").
+const char* InputKindName(const AnalysedTable& table);
+
 // Whether entry a comes before entry b in the table's order (the order an engine lists).
 bool ComesBefore(const AnalysedTable& table, std::size_t a, std::size_t b);
 
-// Reads any input: a source (it begins with the byte-order mark FF FE; `sorted` says it
-// is marked sorted), a code-table file (one that verifies), a rime dictionary
-// (NAME.dict.yaml), an ibus-table database or source text, or a libime text table.
-// Another framework's table is read as `mbgen import` reads it; its entries then stand in
-// the order the imported source compiles to. Throws Error (LineError for a line of a
-// source a compile stops at) with a message a user can read.
+// An input that cannot be read at all (it cannot be opened, is a folder or a device, a
+// read fails, it is too large): what() says why. Any other Error of the functions here is
+// about what the file holds.
+class UnreadableInput : public Error {
+ public:
+  using Error::Error;
+};
+
+// A code-table file that does not verify, with the number of its problems. what() says
+// "the file is not sound (N problems)"; a face adds how to list them.
+class UnsoundTable : public Error {
+ public:
+  explicit UnsoundTable(std::size_t problems);
+  std::size_t problems() const { return problems_; }
+
+ private:
+  std::size_t problems_;
+};
+
+// Reads any input once, as every command reads its inputs (base/InputFile: a regular file,
+// or a pipe or FIFO read to its end): a source (it begins with the byte-order mark FF FE;
+// `sorted` says it is marked sorted), a code-table file (one that verifies), or a table
+// of another framework in a format that RecogniseFormat knows (a rime dictionary
+// NAME.dict.yaml, an ibus-table database or source text, a libime text table). Another
+// framework's table is read as `import --from` reads it; its entries then stand in the
+// order the imported source compiles to. Throws UnreadableInput when the file cannot be
+// read, else Error (LineError for a line of a source a compile stops at) with a message a
+// user can read.
 AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted);
 
-// The same from a source's units already in memory (the window's source, tests).
+// The same from the bytes of the file at `path`, read already.
+AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& bytes, bool sorted);
+
+// A source's units as a table to measure: what LoadAnalysedTable makes of a source, and of
+// the source imported from another framework's table.
 AnalysedTable AnalysedTableFromSource(std::u16string_view units, const std::string& path,
                                       bool sorted);
-
-// Throws Error unless `path` names a regular file (after links): what a measure reads
-// must end, and a FIFO or a device need not.
-void RequireRegularFile(const std::string& path);
-
-// The bytes of a regular file (RequireRegularFile, then ReadFileBytes).
-std::string ReadRegularFile(const std::string& path);
-
-// Which kind the bytes of a file are, by their start and the file's name.
-InputKind DetectInputKind(const std::string& path, std::string_view head);
 
 }  // namespace mbgen

@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "analysis/AnalysedTable.h"
 #include "analysis/Utf8Text.h"
 #include "base/Error.h"
 #include "base/Iconv.h"
+#include "base/SourceUnits.h"
 
 namespace mbgen {
 
@@ -108,7 +108,7 @@ Charset CharsetFromText(std::string_view text, const std::string& path) {
 }
 
 Charset CharsetFromFile(const std::string& path) {
-  return CharsetFromText(ReadRegularFile(path), path);
+  return CharsetFromText(ReadFileBytes(path), path);
 }
 
 }  // namespace mbgen

@@ -11,6 +11,7 @@
 #include "cli/JsonOutput.h"
 #include "cli/MeasuredInputs.h"
 #include "cli/StandardStreams.h"
+#include "interop/Formats.h"
 
 namespace mbgen::cli {
 namespace {
@@ -79,12 +80,10 @@ void PrintDiff(const TableDiff& diff) {
 int RunDiff(const DiffOptions& options) {
   int status = kOk;
   const std::optional<AnalysedTable> older =
-      ReadMeasuredInput(options.oldInput, options.sorted, options.quiet || options.json, kIoFailure,
-                        kRejected, status);
+      ReadMeasuredInput(options.oldInput, options.sorted, options.quiet || options.json, status);
   if (!older) return status;
   const std::optional<AnalysedTable> newer =
-      ReadMeasuredInput(options.newInput, options.sorted, options.quiet || options.json, kIoFailure,
-                        kRejected, status);
+      ReadMeasuredInput(options.newInput, options.sorted, options.quiet || options.json, status);
   if (!newer) return status;
   const TableDiff diff = DiffTables(*older, *newer);
   const int result = diff.same() ? kOk : kPartly;
@@ -108,7 +107,7 @@ Command RegisterDiff(CLI::App& app) {
       app.add_subcommand("diff", "Show what changed between two tables, of any kinds mbgen reads.");
   command
       ->add_option("OLD", options->oldInput,
-                   "a source, a code-table file, or a rime, ibus-table or libime table")
+                   "a source, a code-table file, or a " + ListOfFormats(TableOf) + " table")
       ->required();
   command->add_option("NEW", options->newInput, "the same, of any kind")->required();
   command->add_flag("--json", options->json, "print one JSON document on standard output");

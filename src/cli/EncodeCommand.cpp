@@ -15,6 +15,7 @@
 #include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
+#include "cli/WrongKindOfFile.h"
 #include "interop/BinaryInput.h"
 #include "interop/phrases/AppendEntries.h"
 #include "interop/phrases/EncodePhrases.h"
@@ -98,10 +99,11 @@ int RunEncode(const EncodeOptions& options) {
   // shown as a phrase.
   if (const auto binary = RecogniseBinaryInput(std::string_view(bytes).substr(0, 1 << 16),
                                                ShownName(options.phrases))) {
-    const bool table = binary->looksLike.starts_with("a code table of mbgen");
+    const bool table = binary->kind == FileKind::CodeTable;
     Report(ShownName(options.phrases),
            "error: PHRASES is no text: it looks like " + binary->looksLike +
-               (table ? ": TABLE comes first, then PHRASES" : "; " + binary->makeText));
+               (table ? ": TABLE comes first, then PHRASES"
+                      : "; " + RemedyOf(*binary, ShownName(options.phrases))));
     return kRejected;
   }
   const PhraseCoder coder(loaded->content);

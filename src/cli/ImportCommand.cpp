@@ -13,6 +13,7 @@
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
 #include "cli/WrongKindOfFile.h"
+#include "interop/Formats.h"
 #include "interop/text/DecodeWithIconv.h"
 #include "interop/text/ImportText.h"
 
@@ -74,9 +75,15 @@ int RunImport(const ImportOptions& options) {
   return kOk;
 }
 
+std::string NameOf(const Format& format) {
+  return format.name;
+}
+
 }  // namespace
 
 Command RegisterImport(CLI::App& app) {
+  std::string notes;  // what the help says of each format
+  for (const Format& format : Formats()) notes += format.importNotes;
   auto options = std::make_shared<ImportOptions>();
   CLI::App* command = app.add_subcommand(
       "import",
@@ -95,12 +102,16 @@ Command RegisterImport(CLI::App& app) {
                    "UTF-8: GBK or GB18030 (any name the C library's iconv knows)")
       ->type_name("NAME");
   command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
+  std::vector<std::string> formats{"text"};
+  for (const Format& format : Formats()) formats.emplace_back(format.name);
   command
-      ->add_option("--from", options->from,
-                   "the format of INPUT: text (the default), rime (NAME.dict.yaml), ibus (an "
-                   "ibus-table NAME.db or its source text) or libime (the text of a fcitx5 table)")
+      ->add_option(
+          "--from", options->from,
+          "the format of INPUT: text (the default), " + ListOfFormats([](const Format& format) {
+            return std::string(format.name) + " (" + format.reads + ")";
+          }))
       ->type_name("FORMAT")
-      ->check(OneOf({"text", "rime", "ibus", "libime"}));
+      ->check(OneOf(formats));
   command
       ->add_option("--wildcard", options->wildcard,
                    "the wildcard key of a table of another framework (by default z, or the "
@@ -138,7 +149,9 @@ Command RegisterImport(CLI::App& app) {
       "that encoding instead (a byte-order mark of its own is dropped). Invalid UTF-8, or a\n"
       "byte that does not decode in NAME, is an error with its line and byte offset, and\n"
       "nothing is written.\n"
-      "With --from rime, ibus or libime, INPUT is a table of that framework: its name, rules,\n"
+      "With --from " +
+      ListOfFormats(NameOf) +
+      ", INPUT is a table of that framework: its name, rules,\n"
       "entries (in the framework's candidate order) and phrase-building codes become the\n"
       "source; MaxCodes= is the longest code kept and UsedCodes= the keys they use. What a\n"
       "source cannot carry (a word holding a unit from ' to { or a blank, a code with a\n"
@@ -146,11 +159,8 @@ Command RegisterImport(CLI::App& app) {
       "is counted in one summary line, the first five of each kind reported as\n"
       "INPUT:LINE: warning: ...; --dropped FILE lists them all. A file that is plainly no\n"
       "text (a binary table, a database, compressed data) stops the import with the\n"
-      "command that makes its text. An output that is one of the files read is refused.\n"
-      "A rime dictionary that uses the preset vocabulary (use_preset_vocabulary: true) takes\n"
-      "its weights from essay.txt beside it (or --vocabulary FILE): a weight N% is N per\n"
-      "cent of the word's weight there, a missing weight is that weight; and it gets the\n"
-      "vocabulary's phrases whose characters it codes, as rime adds them.\n"
+      "command that makes its text. An output that is one of the files read is refused.\n" +
+      notes +
       "Standard error ends with what was written (not with -q, which leaves only errors).\n" +
       ExitStatusFooter({{kOk, "written"},
                         {kRejected,
@@ -164,7 +174,7 @@ Command RegisterImport(CLI::App& app) {
               if (!options->dropped.empty() || !options->userDatabase.empty()) {
                 return UsageError("import", std::string(options->dropped.empty() ? "--user-database"
                                                                                  : "--dropped") +
-                                                " is for --from rime, ibus or libime");
+                                                " is for --from " + ListOfFormats(NameOf));
               }
               return RunImport(*options);
             }

@@ -7,7 +7,6 @@
 
 #include "base/Counted.h"
 #include "base/Error.h"
-#include "base/Printable.h"
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "cli/Diagnostics.h"
@@ -17,46 +16,36 @@
 #include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
+#include "cli/WrongKindOfFile.h"
 #include "interop/BinaryInput.h"
+#include "interop/Formats.h"
 #include "interop/SourceFromForeignTable.h"
-#include "interop/ibus/IbusDatabase.h"
-#include "interop/ibus/IbusText.h"
-#include "interop/libime/LibimeText.h"
-#include "interop/rime/RimeDictionary.h"
 
 namespace mbgen::cli {
 namespace {
 
-// The bytes are handed on to a reader that frees them when it no longer needs them (a
-// rime dictionary's, a database's).
-ForeignTable ReadForeign(const ForeignImportOptions& options, std::string& bytes,
-                         ImportReport& report, std::vector<std::string>& inputs) {
-  const bool database = options.from == "ibus" && LooksLikeSqlite(bytes.substr(0, 16));
-  if (!database) {
-    // A binary file given by mistake stops here, before its bytes make a warning a line.
-    if (const auto binary =
-            RecogniseBinaryInput(std::string_view(bytes).substr(0, 1 << 16), options.input)) {
-      throw Error(BinaryInputMessage(*binary));
+// The bytes are handed on to the format's reader, which frees them when it no longer
+// needs them (a rime dictionary's, a database's).
+ForeignTable ReadForeign(const Format& format, const ForeignImportOptions& options,
+                         std::string& bytes, ImportReport& report,
+                         std::vector<std::string>& inputs) {
+  const std::string_view head = std::string_view(bytes).substr(0, 1 << 16);
+  // A binary file given by mistake stops here, before its bytes make a warning a line; a
+  // binary form of the format's own is read.
+  if (format.recognise(head, options.input) != Recognition::ByBytes) {
+    if (const auto binary = RecogniseBinaryInput(head, options.input)) {
+      throw Error(NoTextMessage(*binary, options.input));
     }
   }
-  if (options.from == "rime") {
-    return ReadRimeDictionary(options.input, std::move(bytes), report, &inputs, options.rime);
-  }
-  inputs.push_back(options.input);
-  if (options.from == "ibus") {
-    std::vector<IbusUserRow> user;
-    if (!options.userDatabase.empty()) {
-      try {
-        user = ReadIbusUserDatabase(options.userDatabase, report);
-      } catch (const Error& e) {
-        throw Error("the user database " + PrintableLine(options.userDatabase) + ": " + e.what());
-      }
-      inputs.push_back(options.userDatabase);
-    }
-    if (database) return ReadIbusDatabase(options.input, std::move(bytes), report, user);
-    return ParseIbusText(bytes, options.input, report, user);
-  }
-  return ParseLibimeText(bytes, options.input, report);
+  ForeignReadOptions readOptions;
+  readOptions.rime = options.rime;
+  readOptions.userDatabase = options.userDatabase;
+  return format.read(options.input, std::move(bytes), readOptions, report, inputs);
+}
+
+// "--from rime": how a message names a format.
+std::string FromFormat(const Format& format) {
+  return std::string("--from ") + format.name;
 }
 
 // A field of the list of dropped records: a tab, a line end or a backslash as \t, \n, \r,
@@ -116,6 +105,9 @@ std::string DroppedList(const ImportReport& report, const std::string& input) {
 }  // namespace
 
 int RunImportForeign(const ForeignImportOptions& options) {
+  const Format* found = FindFormat(options.from);
+  if (found == nullptr) return UsageError("import", "--from " + options.from + ": no such format");
+  const Format& format = *found;
   const bool toStandardOutput = options.output.empty() || IsStandardStream(options.output);
   if (IsStandardStream(options.input)) {
     return UsageError("import", "--from " + options.from +
@@ -124,10 +116,9 @@ int RunImportForeign(const ForeignImportOptions& options) {
   if (toStandardOutput && RefuseTerminalOutput(options.input, "the source (UTF-16 text)")) {
     return kUsage;
   }
-  if (options.from != "rime" && options.rime != RimeImportOptions{}) {
-    return UsageError("import",
-                      "--vocabulary, --no-vocabulary and --join-syllables are for "
-                      "--from rime");
+  if ((format.options & kVocabularyOptions) == 0 && options.rime != RimeImportOptions{}) {
+    return UsageError("import", "--vocabulary, --no-vocabulary and --join-syllables are for " +
+                                    ListOfFormats(FromFormat, kVocabularyOptions));
   }
   SourceOptions sourceOptions;
   if (!options.wildcard.empty()) {
@@ -153,8 +144,9 @@ int RunImportForeign(const ForeignImportOptions& options) {
     return UsageError("import",
                       "--dropped - and the source cannot both go to standard output: give -o FILE");
   }
-  if (!options.userDatabase.empty() && options.from != "ibus") {
-    return UsageError("import", "--user-database is an ibus-table user database, for --from ibus");
+  if (!options.userDatabase.empty() && (format.options & kUserDatabase) == 0) {
+    return UsageError("import", "--user-database is an ibus-table user database, for " +
+                                    ListOfFormats(FromFormat, kUserDatabase));
   }
   ImportReport report;
   if (!options.dropped.empty()) report.keepEveryLoss();
@@ -163,7 +155,7 @@ int RunImportForeign(const ForeignImportOptions& options) {
   ImportedSource source;
   std::size_t joinable = 0;
   try {
-    const ForeignTable table = ReadForeign(options, bytes, report, inputs);
+    const ForeignTable table = ReadForeign(format, options, bytes, report, inputs);
     std::string().swap(bytes);  // the table holds what it needs of them
     // What the reader freed in small pieces goes back to the system before the source is
     // made, which needs as much again.

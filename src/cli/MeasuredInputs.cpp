@@ -3,6 +3,7 @@
 #include "base/Counted.h"
 #include "base/Error.h"
 #include "cli/Diagnostics.h"
+#include "cli/ExitStatus.h"
 #include "cli/ImportNotes.h"
 
 namespace mbgen::cli {
@@ -12,32 +13,38 @@ void ReportInputError(const std::string& path, const std::exception& error) {
     Report(path + ":" + std::to_string(line->line()), "error: " + line->reason());
     return;
   }
+  if (const auto* unsound = dynamic_cast<const UnsoundTable*>(&error)) {
+    Report(path, "error: the file is not sound (" +
+                     Counted(unsound->problems(), "problem", "problems") +
+                     "; mbgen verify lists them)");
+    return;
+  }
   Report(path, "error: " + ImportErrorText(error));
 }
 
+std::string TableOf(const Format& format) {
+  return format.tableOf;
+}
+
 std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sorted, bool quiet,
-                                               int unreadable, int rejected, int& status) {
-  try {
-    RequireRegularFile(path);
-  } catch (const Error& e) {
-    Report(path, std::string("error: ") + e.what());
-    status = unreadable;
-    return std::nullopt;
-  }
+                                               int& status) {
   try {
     AnalysedTable table = LoadAnalysedTable(path, sorted);
     if (!quiet && table.report.leftOut() != 0) {
       Report(path, "note: " + Counted(table.report.leftOut(), "record", "records") + " of the " +
-                       InputKindName(table.kind) +
+                       InputKindName(table) +
                        " table cannot stand in a source and are not measured (mbgen import "
                        "names them)");
     }
     return table;
+  } catch (const UnreadableInput& e) {
+    Report(path, std::string("error: ") + e.what());
+    status = kIoFailure;
   } catch (const Error& e) {
     ReportInputError(path, e);
-    status = rejected;
-    return std::nullopt;
+    status = kRejected;
   }
+  return std::nullopt;
 }
 
 }  // namespace mbgen::cli

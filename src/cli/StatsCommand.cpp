@@ -13,6 +13,7 @@
 #include "base/Error.h"
 #include "base/Printable.h"
 #include "base/SameFile.h"
+#include "base/SourceUnits.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
@@ -23,6 +24,7 @@
 #include "cli/StatsJson.h"
 #include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
+#include "interop/Formats.h"
 
 namespace mbgen::cli {
 namespace {
@@ -219,7 +221,7 @@ int RunStats(const StatsOptions& options) {
     const std::string& path = options.freq.empty() ? options.corpus : options.freq;
     std::string bytes;
     try {
-      bytes = ReadRegularFile(path);
+      bytes = ReadFileBytes(path);
     } catch (const Error& e) {
       Report(path, std::string("error: ") + e.what());
       return kIoFailure;
@@ -237,8 +239,8 @@ int RunStats(const StatsOptions& options) {
   std::vector<TableStatistics> figures;
   int status = kOk;
   for (const std::string& input : options.inputs) {
-    std::optional<AnalysedTable> table = ReadMeasuredInput(
-        input, options.sorted, options.quiet || options.json, kIoFailure, kRejected, status);
+    std::optional<AnalysedTable> table =
+        ReadMeasuredInput(input, options.sorted, options.quiet || options.json, status);
     if (!table) return status;
     figures.push_back(ComputeStatistics(*table, sets, frequencies ? &*frequencies : nullptr));
     tables.push_back(std::move(*table));
@@ -270,8 +272,8 @@ Command RegisterStats(CLI::App& app) {
       "stats", "Measure tables as their designers compare them: duplicates, selection, keys.");
   command
       ->add_option("INPUT", options->inputs,
-                   "a source, a code-table file, or a rime, ibus-table or libime table; "
-                   "several are shown side by side")
+                   "a source, a code-table file, or a " + ListOfFormats(TableOf) +
+                       " table; several are shown side by side")
       ->required();
   command
       ->add_option("--charset", options->charsets,

@@ -51,7 +51,7 @@ Json StatsDocument(const std::vector<AnalysedTable>& tables,
     const AnalysedTable& t = tables[k];
     const TableStatistics& s = figures[k];
     Json table{{"input", t.path},
-               {"kind", InputKindName(t.kind)},
+               {"kind", InputKindName(t)},
                {"name", Utf8FromUtf16(t.content.name)},
                {"leftOut", t.report.leftOut()}};
     AddFigures(table, FigureGroup::kTable, s, 0);

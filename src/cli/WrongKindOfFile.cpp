@@ -32,14 +32,22 @@ Kind KindOf(const std::string& path) {
   const std::string head = HeadOfRegularFile(path);
   if (head.empty()) return {};
   const bool cutShort = head.size() == std::size_t{1} << 16;
-  if (head.starts_with("\xFF\xFE")) return {Kind::Source, "", ""};
-  if (head.starts_with("\xFE\xFF")) return {Kind::Text, "", ""};  // UTF-16BE: import takes it
-  if (const std::optional<BinaryInput> binary = RecogniseBinaryInput(head, path)) {
-    if (binary->looksLike.starts_with("a code table of mbgen")) return {Kind::CodeTable, "", ""};
-    if (binary->looksLike.starts_with("UTF-16")) return {Kind::Text, "", ""};
-    // The generic advice is for an import of another framework's table.
-    const bool named = binary->looksLike != "binary data";
-    return {Kind::Binary, binary->looksLike, named ? binary->makeText : ""};
+  const std::optional<BinaryInput> binary = RecogniseBinaryInput(head, path);
+  switch (binary ? binary->kind : FileKind::Text) {
+    case FileKind::Source:
+      return {Kind::Source, "", ""};
+    case FileKind::Utf16BigEndian:  // import takes it
+    case FileKind::Utf16WithoutMark:
+      return {Kind::Text, "", ""};
+    case FileKind::CodeTable:
+      return {Kind::CodeTable, "", ""};
+    case FileKind::Binary:
+      // The generic advice is for an import of another framework's table.
+      return {Kind::Binary, binary->looksLike, ""};
+    case FileKind::Text:
+      break;
+    default:
+      return {Kind::Binary, binary->looksLike, RemedyOf(*binary, path)};
   }
   if (Utf8Head(head, cutShort)) return {Kind::Text, "", ""};
   const std::string encoding = LegacyEncodingOf(head, cutShort);
@@ -59,6 +67,21 @@ std::string ImportCommand(const Kind& kind, const std::string& path) {
 }
 
 }  // namespace
+
+std::string RemedyOf(const BinaryInput& input, const std::string& file) {
+  switch (input.kind) {
+    case FileKind::SqliteDatabase:
+      return "import it with --from ibus";
+    case FileKind::CodeTable:
+      return "'mbgen dump " + FileInRemedy(file) + "' writes its source";
+    default:
+      return input.makeText;
+  }
+}
+
+std::string NoTextMessage(const BinaryInput& input, const std::string& file) {
+  return "the file is no text: it looks like " + input.looksLike + "; " + RemedyOf(input, file);
+}
 
 std::string HeadOfRegularFile(const std::string& path, std::size_t most) {
   struct stat st {};

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "interop/BinaryInput.h"
 #include "source/Description.h"
 
 namespace mbgen::cli {
@@ -11,6 +12,13 @@ namespace mbgen::cli {
 // What a file that a command refuses most likely is, from its first bytes, and the
 // command that takes it: the hints that follow the refusal. A file is looked at again
 // only when it is a regular file (a pipe can be read only once).
+
+// What makes a text of a file that is plainly none, in words: the command of another
+// tool, or ours ("import it with --from ibus"). `file` names it in the command.
+std::string RemedyOf(const BinaryInput& input, const std::string& file);
+
+// "the file is no text: it looks like X; REMEDY".
+std::string NoTextMessage(const BinaryInput& input, const std::string& file);
 
 // The first bytes of a regular file, at most `most`; empty for anything else.
 std::string HeadOfRegularFile(const std::string& path, std::size_t most = std::size_t{1} << 16);

@@ -1,9 +1,12 @@
 // mbgen diff across the kinds of input: a table of cases in which exactly one word is
 // added, one removed, one given another code and one code's words reordered.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "cli/FifoWriter.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 
@@ -125,16 +128,50 @@ TEST_F(Diff, LinesStatAndTheDescription) {
             "! rule +\tce2=p11+p12+p21+p22\n");
 }
 
+// Either input may be a FIFO, read once to its end as every command reads one.
+TEST_F(Diff, AFifoIsReadOnce) {
+  const std::string newSource = Write("new.txt", test::BytesOf(kNew));
+  std::filesystem::create_directory(work / "fifo");
+  const std::string fifo = (work / "fifo" / "old.dict.yaml").string();
+  const std::string file = Write("old.dict.yaml", kOldRime);
+  const test::RunResult fromFile = test::RunMbgen({"diff", file, newSource});
+  ASSERT_EQ(fromFile.status, 1) << fromFile.err;
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test::RunResult fromFifo;
+  {
+    const test::FifoWriter writer(fifo, kOldRime);
+    fromFifo = test::RunMbgen({"diff", fifo, newSource});
+  }
+  EXPECT_EQ(fromFifo.status, 1) << fromFifo.err;
+  EXPECT_EQ(fromFifo.out, fromFile.out);
+  EXPECT_EQ(fromFifo.err, fromFile.err);
+}
+
 // diff answers as diff(1) does: tables that differ are 1, and every trouble is 2 (an input
 // that cannot be read, one that is rejected, a command line that cannot be run).
 TEST_F(Diff, EveryTroubleIsTwoAsInDiff) {
   const std::string oldSource = Write("old.txt", test::BytesOf(kOld));
   const std::string broken = Write("broken.txt", test::BytesOf(Source({u"一a", u"二x"})));
-  for (const auto& [input, status] :
-       std::vector<std::pair<std::string, int>>{{(work / "none.txt").string(), 2}, {broken, 2}}) {
+  const std::string plain = Write("plain", "no table");
+  std::filesystem::create_directory(work / "folder");
+  std::vector<std::pair<std::string, std::string>> inputs = {
+      {(work / "none.txt").string(), "cannot open: No such file or directory"},
+      {broken, ""},
+      {plain, "the file is not sound (1 problem; mbgen verify lists them)"},
+      {plain + "/x", "cannot open: Not a directory"},
+      {(work / "folder").string(), "is a folder, not a file"},
+  };
+  // Opened, but every read fails, for root too.
+  if (std::filesystem::exists("/proc/self/mem")) {
+    inputs.emplace_back("/proc/self/mem", "read failed: Input/output error");
+  }
+  for (const auto& [input, error] : inputs) {
     const test::RunResult r = test::RunMbgen({"diff", oldSource, input});
-    EXPECT_EQ(r.status, status) << input;
-    EXPECT_NE(r.err.find("mbgen: " + input), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 2) << input;
+    EXPECT_NE(r.err.find("mbgen: " + input + ":"), std::string::npos) << r.err;
+    if (!error.empty()) {
+      EXPECT_EQ(r.err, "mbgen: " + input + ": error: " + error + "\n");
+    }
     EXPECT_EQ(r.out, "");
   }
   for (const std::vector<std::string>& usage :

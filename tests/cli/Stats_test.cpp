@@ -3,11 +3,13 @@
 // Debian's wubi86 and cangjie5 where they are installed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "analysis/Charsets.h"
+#include "cli/FifoWriter.h"
 #include "cli/StatsFixture.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
@@ -176,11 +178,6 @@ TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
   const std::string source = Write("t.txt", test::BytesOf(test::kStatsSource));
   const std::string badFreq = Write("f.txt", "一\t1\n二 2\n");
   const std::string notUtf8 = Write("n.txt", "一\n\xFF\n");
-  // A FIFO never ends: it is refused before it is opened, not waited on.
-  const std::string fifo = (work / "fifo").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string noFile =
-      ": error: is no regular file (a FIFO or a device is not read: it need not end)\n";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -204,9 +201,9 @@ TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
       {{(work / "none.txt").string()}, 3, ""},
       {{notUtf8}, 1, ""},                    // no table of any kind
       {{source, "--html", source}, 64, ""},  // the page would replace an input
-      {{fifo}, 3, "mbgen: " + fifo + noFile},
-      {{source, "--freq", fifo}, 3, "mbgen: " + fifo + noFile},
-      {{source, "--charset", fifo}, 3, "mbgen: " + fifo + noFile},
+      {{source, "--freq", "/dev/zero"},
+       3,
+       "mbgen: /dev/zero: error: is a device, not a file: only a file or a pipe is read\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -219,6 +216,84 @@ TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(test::ReadFile(source), test::BytesOf(test::kStatsSource));
+}
+
+// An input that cannot be read is a file that cannot be read (3), whatever stands in the
+// way: the open, the read, or what the path names. A file that is read but is no table
+// stays rejected (1).
+TEST_F(Stats, AnInputThatCannotBeReadIsThree) {
+  const std::string source = Write("t.txt", test::BytesOf(test::kStatsSource));
+  const std::string plain = Write("plain", "no table");
+  std::filesystem::create_directory(work / "folder");
+  const std::string folder = (work / "folder").string();
+  struct Case {
+    std::string input;
+    int status;
+    std::string err;  // after "mbgen: INPUT: error: "
+  };
+  std::vector<Case> cases = {
+      {plain + "/x", 3, "cannot open: Not a directory"},
+      {folder, 3, "is a folder, not a file"},
+      {"/dev/null", 3, "is a device, not a file: only a file or a pipe is read"},
+      {plain, 1, "the file is not sound (1 problem; mbgen verify lists them)"},
+  };
+  // Opened, but every read fails, for root too: stat calls it a regular file.
+  if (std::filesystem::exists("/proc/self/mem")) {
+    cases.push_back({"/proc/self/mem", 3, "read failed: Input/output error"});
+  }
+  if (::geteuid() != 0) {  // root reads a file of mode 000
+    const std::string closed = Write("closed.txt", test::BytesOf(test::kStatsSource));
+    std::filesystem::permissions(closed, std::filesystem::perms::none);
+    cases.push_back({closed, 3, "cannot open: Permission denied"});
+  }
+  for (const Case& c : cases) {
+    const test::RunResult r = test::RunMbgen({"stats", source, c.input});
+    EXPECT_EQ(r.status, c.status) << c.input;
+    EXPECT_EQ(r.err, "mbgen: " + c.input + ": error: " + c.err + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// A FIFO is read once to its end, as every command reads one: the input, the frequency
+// list and a set of characters alike. Each FIFO bears the name of the file it stands in
+// for, in a folder of its own, so that the figures come out the same, names and all.
+TEST_F(Stats, AFifoIsReadOnce) {
+  std::filesystem::create_directory(work / "file");
+  std::filesystem::create_directory(work / "fifo");
+  const std::string bytes = test::BytesOf(test::kStatsSource);
+  const std::string source = Write("file/t.txt", bytes);
+  struct Case {
+    std::string name;               // of the file in file/, and of the FIFO in fifo/
+    std::string bytes;              // of both
+    std::vector<std::string> args;  // NAME stands for the one or the other
+  };
+  const Case cases[] = {
+      {"t.txt", bytes, {"NAME"}},
+      {"corpus.txt", "土土王土", {source, "--corpus", "NAME"}},
+      {"mine.txt", "一x", {source, "--charset", "NAME", "--list"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Write("file/" + c.name, c.bytes);
+    const std::string fifo = (work / "fifo" / c.name).string();
+    const auto args = [&](const std::string& input) {
+      std::vector<std::string> all{"stats"};
+      for (const std::string& arg : c.args) all.push_back(arg == "NAME" ? input : arg);
+      return all;
+    };
+    const test::RunResult fromFile = test::RunMbgen(args(file));
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test::RunResult fromFifo;
+    {
+      const test::FifoWriter writer(fifo, c.bytes);
+      fromFifo = test::RunMbgen(args(fifo));
+    }
+    EXPECT_EQ(fromFifo.status, 0) << fromFifo.err;
+    EXPECT_EQ(fromFifo.err, "");
+    EXPECT_EQ(fromFifo.out, fromFile.out);
+    EXPECT_NE(fromFifo.out.find("entries"), std::string::npos);
+  }
 }
 
 // The installed tables of the peers, read as mbgen import reads them. Their figures are

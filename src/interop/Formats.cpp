@@ -1,0 +1,188 @@
+#include "interop/Formats.h"
+
+#include <filesystem>
+#include <utility>
+#include <variant>
+
+#include "base/Error.h"
+#include "base/Printable.h"
+#include "base/Utf16.h"
+#include "interop/BinaryInput.h"
+#include "interop/ibus/IbusDatabase.h"
+#include "interop/ibus/IbusExport.h"
+#include "interop/ibus/IbusText.h"
+#include "interop/libime/LibimeExport.h"
+#include "interop/libime/LibimeText.h"
+#include "interop/rime/RimeExport.h"
+
+namespace mbgen {
+namespace {
+
+// The head of a text table: as far as its heading words are looked for.
+std::string_view TextHead(std::string_view head) {
+  return head.substr(0, 65536);
+}
+
+// --- rime: NAME.dict.yaml
+
+Recognition RecogniseRime(std::string_view, std::string_view path) {
+  return path.ends_with(".dict.yaml") || path.ends_with(".yaml") ? Recognition::ByName
+                                                                 : Recognition::None;
+}
+
+ForeignTable ReadRime(const std::string& path, std::string&& bytes,
+                      const ForeignReadOptions& options, ImportReport& report,
+                      std::vector<std::string>& read) {
+  return ReadRimeDictionary(path, std::move(bytes), report, &read, options.rime);
+}
+
+// rime finds a dictionary by its name as NAME.dict.yaml: the name is the output file's,
+// or to standard output the table's.
+std::variant<std::string, ExportFault> RimeNameFor(const TableContent& content,
+                                                   const std::string& output) {
+  if (output.empty()) {
+    std::string name = Utf8FromUtf16(content.name);
+    if (std::string why = RimeNameFault(name); !why.empty()) {
+      return ExportFault{"the table's name " + Quoted(content.name) +
+                             " cannot name a rime dictionary (" + why + ")",
+                         "DIR/NAME.dict.yaml"};
+    }
+    return name;
+  }
+  auto named = RimeNameOfFile(std::filesystem::path(output).filename().string());
+  if (named.index() == 0) return std::move(std::get<0>(named));
+  return ExportFault{std::move(std::get<1>(named)), ""};
+}
+
+std::optional<ExportFault> RefuseRimeOutput(const TableContent& content,
+                                            const std::string& output) {
+  auto name = RimeNameFor(content, output);
+  if (name.index() == 1) return std::move(std::get<1>(name));
+  return std::nullopt;
+}
+
+ExportedText WriteRime(const TableContent& content, const ExportOptions& options,
+                       const std::string& output, ImportReport& report) {
+  auto name = RimeNameFor(content, output);
+  if (name.index() == 1) throw Error(std::get<1>(name).text);
+  return ExportRime(content, options, report, std::get<0>(name));
+}
+
+// --- ibus: an ibus-table database NAME.db, or the source text it is made from
+
+Recognition RecogniseIbus(std::string_view head, std::string_view) {
+  if (KindOfHead(head.substr(0, 16)) == FileKind::SqliteDatabase) return Recognition::ByBytes;
+  const std::string_view text = TextHead(head);
+  if (text.find("BEGIN_TABLE") != std::string_view::npos ||
+      text.find("BEGIN_DEFINITION") != std::string_view::npos) {
+    return Recognition::ByText;
+  }
+  return Recognition::None;
+}
+
+ForeignTable ReadIbus(const std::string& path, std::string&& bytes,
+                      const ForeignReadOptions& options, ImportReport& report,
+                      std::vector<std::string>& read) {
+  const bool database = LooksLikeSqlite(bytes.substr(0, 16));
+  read.push_back(path);
+  std::vector<IbusUserRow> user;
+  if (!options.userDatabase.empty()) {
+    try {
+      user = ReadIbusUserDatabase(options.userDatabase, report);
+    } catch (const Error& e) {
+      throw Error("the user database " + PrintableLine(options.userDatabase) + ": " + e.what());
+    }
+    read.push_back(options.userDatabase);
+  }
+  if (database) return ReadIbusDatabase(path, std::move(bytes), report, user);
+  return ParseIbusText(bytes, path, report, user);
+}
+
+ExportedText WriteIbus(const TableContent& content, const ExportOptions& options,
+                       const std::string&, ImportReport& report) {
+  return ExportIbus(content, options, report);
+}
+
+// --- libime: the text of a fcitx5 table
+
+Recognition RecogniseLibime(std::string_view head, std::string_view) {
+  const std::string_view text = TextHead(head);
+  return text.find("KeyCode=") != std::string_view::npos ||
+                 text.find("[Data]") != std::string_view::npos
+             ? Recognition::ByText
+             : Recognition::None;
+}
+
+ForeignTable ReadLibime(const std::string& path, std::string&& bytes, const ForeignReadOptions&,
+                        ImportReport& report, std::vector<std::string>& read) {
+  read.push_back(path);
+  return ParseLibimeText(bytes, path, report);
+}
+
+ExportedText WriteLibime(const TableContent& content, const ExportOptions& options,
+                         const std::string&, ImportReport& report) {
+  return ExportLibime(content, options, report);
+}
+
+constexpr Format kFormats[] = {
+    {"rime", "rime", "rime", "NAME.dict.yaml",
+     "A rime dictionary that uses the preset vocabulary (use_preset_vocabulary: true) takes\n"
+     "its weights from essay.txt beside it (or --vocabulary FILE): a weight N% is N per\n"
+     "cent of the word's weight there, a missing weight is that weight; and it gets the\n"
+     "vocabulary's phrases whose characters it codes, as rime adds them.\n",
+     "a NAME.dict.yaml with sort: original, the columns text, code (and stem, the\n"
+     "phrase-building codes), the encoder rules of the rule lines. Its name: is NAME, as\n"
+     "rime finds it (-o must end in .dict.yaml); to standard output, the table's name.\n",
+     kVocabularyOptions, RecogniseRime, ReadRime, RefuseRimeOutput, WriteRime},
+    {"ibus", "ibus-table", "ibus-table", "an ibus-table NAME.db or its source text", "",
+     "the source text that ibus-table-createdb compiles (ibus-table-createdb -n\n"
+     "NAME.db -s OUT); frequencies fall in the table's order, so each code lists its words\n"
+     "as the table does.\n",
+     kUserDatabase, RecogniseIbus, ReadIbus, nullptr, WriteIbus},
+    {"libime", "fcitx5 (libime)", "libime", "the text of a fcitx5 table", "",
+     "the text that libime_tabledict compiles (libime_tabledict OUT NAME.main.dict);\n"
+     "KeyCode= and Length= cover every code and rule, since libime drops, without a word,\n"
+     "the entries outside them.\n",
+     kNoFormatOptions, RecogniseLibime, ReadLibime, nullptr, WriteLibime},
+};
+
+}  // namespace
+
+std::span<const Format> Formats() {
+  return kFormats;
+}
+
+const Format* FindFormat(std::string_view name) {
+  for (const Format& format : kFormats) {
+    if (name == format.name) return &format;
+  }
+  return nullptr;
+}
+
+const Format* RecogniseFormat(std::string_view head, std::string_view path) {
+  const Format* best = nullptr;
+  Recognition surest = Recognition::None;
+  for (const Format& format : kFormats) {
+    const Recognition recognition = format.recognise(head, path);
+    if (recognition > surest) {
+      best = &format;
+      surest = recognition;
+    }
+  }
+  return best;
+}
+
+std::string ListOfFormats(std::string (*item)(const Format& format), unsigned taking) {
+  std::vector<const Format*> rows;
+  for (const Format& format : kFormats) {
+    if ((format.options & taking) == taking) rows.push_back(&format);
+  }
+  std::string list;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) list += i + 1 == rows.size() ? " or " : ", ";
+    list += item(*rows[i]);
+  }
+  return list;
+}
+
+}  // namespace mbgen
