@@ -19,7 +19,7 @@ std::string Printable(std::u16string_view value, std::size_t longest) {
     if (DecodeUtf16(value, i).length == 2) {
       plain += u;  // a surrogate pair stays whole
       plain += value[++i];
-    } else if (u < 0x20 || u == 0x7F || (u >= 0xD800 && u <= 0xDFFF)) {
+    } else if (u < 0x20 || u == 0x7F || IsSurrogate(u)) {
       flush();
       static constexpr char kHex[] = "0123456789ABCDEF";
       shown += "\\u";

@@ -89,6 +89,15 @@ constexpr void AppendCodePoint(std::u16string& out, char32_t c) {
   }
 }
 
+// Whether a unit (or a value read as one) is a surrogate: the high half of a pair, or the
+// low half, which follows it.
+constexpr bool IsHighSurrogate(char32_t u) {
+  return u >= 0xD800 && u <= 0xDBFF;
+}
+constexpr bool IsSurrogate(char32_t u) {
+  return u >= 0xD800 && u <= 0xDFFF;
+}
+
 // One character read from UTF-16: its value and its length in units, 2 for a surrogate
 // pair. A lone surrogate stands for itself, one unit long.
 struct Utf16Character {
@@ -99,8 +108,8 @@ struct Utf16Character {
 // The character that begins at unit `at` of `text` (`at` below its size).
 constexpr Utf16Character DecodeUtf16(std::u16string_view text, std::size_t at) {
   const char16_t u = text[at];
-  if (u >= 0xD800 && u <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
-      text[at + 1] <= 0xDFFF) {
+  if (IsHighSurrogate(u) && at + 1 < text.size() && IsSurrogate(text[at + 1]) &&
+      !IsHighSurrogate(text[at + 1])) {
     return {static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (text[at + 1] - 0xDC00)), 2};
   }
   return {u, 1};

@@ -396,7 +396,7 @@ class SourceBuilder {
     }
     if (name.size() > kLongestName) {
       std::size_t cut = kLongestName;
-      if (name[cut - 1] >= 0xD800 && name[cut - 1] <= 0xDBFF) --cut;
+      if (IsHighSurrogate(name[cut - 1])) --cut;  // a pair is not cut in two
       name.resize(cut);
       report_.warn({}, "the name " + Show(asGiven) + " is longer than " +
                            std::to_string(kLongestName) + " units; cut to " + Show(name));
