@@ -1,5 +1,8 @@
 #include "app/VerdictText.h"
 
+#include "analysis/AnalysedTable.h"
+#include "base/Counted.h"
+#include "interop/ImportReport.h"
 #include "source/FailedCheckText.h"
 
 namespace mbgen {
@@ -47,6 +50,28 @@ std::string WindowNoteText(const SourceNote& note, const std::string& source) {
     case SourceFix::DropControlWords:
       text = AfterMessage(text, note.fix);
       break;
+  }
+  return text;
+}
+
+std::string WindowErrorText(const std::exception& error) {
+  if (const auto* unsound = dynamic_cast<const UnsoundTable*>(&error)) {
+    return "the file is not sound (" + Counted(unsound->problems(), "problem", "problems") +
+           "; mbgen verify lists them)";
+  }
+  std::string text = error.what();
+  if (const auto* import = dynamic_cast<const ForeignImportError*>(&error)) {
+    switch (import->fix()) {
+      case ImportFix::None:
+        break;
+      case ImportFix::ChooseWildcard:
+      case ImportFix::GiveWildcard:
+        text += "; in a terminal, mbgen import --wildcard KEY gives the table one";
+        break;
+      case ImportFix::NameVocabulary:
+        text += "; in a terminal, mbgen import --vocabulary FILE names it";
+        break;
+    }
   }
   return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "base/SourceNote.h"
@@ -16,5 +17,10 @@ std::string WindowNoteText(const SourceNote& note, const std::string& source);
 // of the verdict as it stands (and its fix), then each failed check and each note on a
 // line of its own.
 std::string VerdictText(const Description& d);
+
+// The message of an error the window shows for a table it reads (the report of 统计报告), with
+// its fix in the window's words: a table that is not sound names the command that lists
+// its problems, an import that needs a wildcard key the option that gives one.
+std::string WindowErrorText(const std::exception& error);
 
 }  // namespace mbgen

@@ -34,7 +34,6 @@
 #include "app/VerdictText.h"
 #include "app/WindowHost.h"
 #include "app/WorkerEvent.h"
-#include "base/Counted.h"
 #include "base/SameFile.h"
 #include "conversion/RunConversion.h"
 #include "source/FailedCheckText.h"
@@ -267,15 +266,8 @@ void TForm1::ReportButtonClick() {
                    {"mbgen stats", "--freq or --corpus", "mbgen stats --help"});
   } catch (const std::exception& e) {
     QGuiApplication::restoreOverrideCursor();
-    // A table that is not sound, with the command that lists its problems.
-    const auto* unsound = dynamic_cast<const UnsoundTable*>(&e);
-    const std::string message = unsound != nullptr
-                                    ? "the file is not sound (" +
-                                          Counted(unsound->problems(), "problem", "problems") +
-                                          "; mbgen verify lists them)"
-                                    : std::string(e.what());
-    showMessageBox(MessageBoxKind::Error,
-                   reportInput_ + QStringLiteral(": ") + QString::fromUtf8(message.c_str()));
+    showMessageBox(MessageBoxKind::Error, reportInput_ + QStringLiteral(": ") +
+                                              QString::fromStdString(WindowErrorText(e)));
     return;
   }
   QGuiApplication::restoreOverrideCursor();

@@ -13,8 +13,10 @@
 #include <QTextLayout>
 
 #include "WindowTestSupport.h"
+#include "analysis/AnalysedTable.h"
 #include "app/CvMBThread.h"
 #include "app/VerdictText.h"
+#include "interop/ImportReport.h"
 #include "source/ReadDescription.h"
 
 using namespace mbgen::app;
@@ -76,6 +78,7 @@ class WindowTest : public QObject {
   void verdictTextPutsTheMessageFirstAndTheReasonsAfterIt();
   void fixesNameTheCommandForATerminal_data();
   void fixesNameTheCommandForATerminal();
+  void errorsOfATableReadNameTheirFix();
 
  private:
   TForm1& form() { return *window_->form; }
@@ -478,6 +481,18 @@ void WindowTest::fixesNameTheCommandForATerminal() {
   QFETCH(QString, text);
   const mbgen::SourceNote note{3, "x", static_cast<mbgen::SourceFix>(fix)};
   QCOMPARE(QString::fromStdString(mbgen::WindowNoteText(note, "t.txt")), text);
+}
+
+// The errors of the report's reading, as the window words their fixes.
+void WindowTest::errorsOfATableReadNameTheirFix() {
+  QCOMPARE(QString::fromStdString(mbgen::WindowErrorText(mbgen::UnsoundTable(2))),
+           QStringLiteral("the file is not sound (2 problems; mbgen verify lists them)"));
+  QCOMPARE(QString::fromStdString(mbgen::WindowErrorText(
+               mbgen::ForeignImportError("no key is free", mbgen::ImportFix::GiveWildcard))),
+           QStringLiteral(
+               "no key is free; in a terminal, mbgen import --wildcard KEY gives the table one"));
+  QCOMPARE(QString::fromStdString(mbgen::WindowErrorText(mbgen::Error("plain"))),
+           QStringLiteral("plain"));
 }
 
 #include "WindowTest.moc"
