@@ -5,6 +5,7 @@
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportNotes.h"
+#include "cli/OpenSoundTable.h"
 
 namespace mbgen::cli {
 
@@ -14,9 +15,7 @@ void ReportInputError(const std::string& path, const std::exception& error) {
     return;
   }
   if (const auto* unsound = dynamic_cast<const UnsoundTable*>(&error)) {
-    Report(path, "error: the file is not sound (" +
-                     Counted(unsound->problems(), "problem", "problems") +
-                     "; mbgen verify lists them)");
+    Report(path, "error: " + NotSoundText(unsound->problems()));
     return;
   }
   Report(path, "error: " + ImportErrorText(error));

@@ -38,15 +38,15 @@ std::optional<CodeTableReader> OpenSoundTable(const std::string& path, int& stat
       Refuse(path, *hint, error);
       return std::nullopt;
     }
-    const std::size_t count = check.problems.size() + check.unlisted;
-    Refuse(path,
-           "the file is not sound (" + Counted(count, "problem", "problems") +
-               "; mbgen verify lists them)",
-           error);
-    status = kRejected;
+    Refuse(path, NotSoundText(check.problems.size() + check.unlisted), error);
     return std::nullopt;
   }
   return table;
+}
+
+std::string NotSoundText(std::size_t problems) {
+  return "the file is not sound (" + Counted(problems, "problem", "problems") +
+         "; mbgen verify lists them)";
 }
 
 }  // namespace mbgen::cli

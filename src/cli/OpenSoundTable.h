@@ -16,4 +16,8 @@ std::optional<CodeTableReader> OpenSoundTable(const std::string& path, int& stat
                                               std::string* error = nullptr,
                                               bool sourceTaken = false);
 
+// "the file is not sound (N problems; mbgen verify lists them)": a table that does not
+// verify, as every command that refuses one says it.
+std::string NotSoundText(std::size_t problems);
+
 }  // namespace mbgen::cli
