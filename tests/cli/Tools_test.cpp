@@ -8,6 +8,7 @@
 
 #include "base/Utf16.h"
 #include "cli/Commands.h"
+#include "interop/Formats.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
 #include "support/WorkedExample.h"
@@ -92,6 +93,21 @@ TEST_F(Tools, ReadmeNamesEveryCommand) {
     if (named.empty() || named.back() != command) named.push_back(command);
   }
   EXPECT_EQ(named, RegisteredNames());
+}
+
+// The completion offers every format of the table of formats to --from (after text) and
+// to --to, and no other.
+TEST_F(Tools, CompletionOffersEveryFormat) {
+  std::string names;
+  for (const Format& format : Formats()) names += std::string(" ") + format.name;
+  const std::string completion =
+      test::ReadFile(std::string(MBGEN_SOURCE_DIR) + "/src/cli/completion/mbgen");
+  EXPECT_NE(completion.find("--from)\n      _mbgen_any_case \"$cur\" text" + names + "\n"),
+            std::string::npos)
+      << names;
+  EXPECT_NE(completion.find("--to)\n      _mbgen_any_case \"$cur\"" + names + "\n"),
+            std::string::npos)
+      << names;
 }
 
 TEST_F(Tools, VerifySaysSoundOrListsEachProblemWithItsByte) {
