@@ -1,9 +1,9 @@
 #include "cli/ParseCommandLine.h"
 
-#include <cstdio>
 #include <string>
 
 #include "cli/ExitStatus.h"
+#include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
 
 namespace mbgen::cli {
@@ -105,13 +105,13 @@ std::optional<int> EmptyValue(const CLI::App& subcommand) {
 // mbgen help [COMMAND]: the help of mbgen, or of the command.
 int Help(CLI::App& app, int argc, char** argv) {
   if (argc == 2) {
-    std::fputs(app.help().c_str(), stdout);
+    WriteToStandardOutput(app.help());
     return kOk;
   }
   if (argc > 3) return UsageError("", "'help' takes one COMMAND");
   for (CLI::App* subcommand : app.get_subcommands({})) {
     if (subcommand->get_name() == argv[2]) {
-      std::fputs(subcommand->help(app.get_name()).c_str(), stdout);
+      WriteToStandardOutput(subcommand->help(app.get_name()));
       return kOk;
     }
   }
@@ -181,14 +181,14 @@ std::optional<int> ParseCommandLine(CLI::App& app, const std::vector<Command>& c
     for (const Command& command : commands) {
       command.subcommand->remove_option(command.subcommand->get_option(kRest));
     }
-    // Through the C library's standard output, whose errors the end of the run reports.
-    std::fputs(app.help().c_str(), stdout);
+    // Standard output's errors are reported at the end of the run.
+    WriteToStandardOutput(app.help());
     return kOk;
   } catch (const CLI::CallForAllHelp&) {
-    std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+    WriteToStandardOutput(app.help("", CLI::AppFormatMode::All));
     return kOk;
   } catch (const CLI::CallForVersion& e) {
-    std::printf("%s\n", e.what());
+    WriteToStandardOutput(std::string(e.what()) + "\n");
     return kOk;
   } catch (const CLI::ParseError& e) {
     for (const Command& command : commands) {
