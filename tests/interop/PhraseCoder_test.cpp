@@ -20,7 +20,7 @@ TableContent Content() {
   content.entries = {{u"工", u"a"},  {u"工", u"aaaa"},         {u"了", u"b"},     {u"了", u"bnh"},
                      {u"一", u"gg"}, {u"一", u"ggll"},         {u"一", u"ghkk"},  {u"丁", u"sh"},
                      {u"乙", u"z"},  {u"\U00020000", u"xyzw"}, {u"国家", u"lgpe"}};
-  content.stems = {{u'工', u"aa"}};
+  content.formationCodes = {{u'工', u"aa"}};
   return content;
 }
 

@@ -32,7 +32,7 @@ PhraseCoder::PhraseCoder(const TableContent& content) {
     if (!codes.empty() && codes.front().size() < e.code.size()) codes.clear();
     if (std::find(codes.begin(), codes.end(), e.code) == codes.end()) codes.push_back(e.code);
   }
-  for (const auto& [character, stem] : content.stems) {
+  for (const auto& [character, stem] : content.formationCodes) {
     codes_[std::u16string(1, character)] = {stem};
   }
 }
