@@ -165,7 +165,7 @@ TEST_F(IbusDatabase, DamagedOrForeignFilesGiveAClearError) {
        "no such column"},
       {Make("CREATE TABLE ime (attr TEXT, val TEXT); CREATE TABLE p (id, tabkeys, phrase, freq);"
             "CREATE VIEW phrases AS SELECT * FROM p;"),
-       "no table phrases"},
+       "phrases is a view, not a table"},
       {(dir_.path() / "missing.db").string(), ""},
   };
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "base/Error.h"
 #include "base/InputFile.h"
+#include "base/Printable.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/ibus/IbusText.h"
@@ -89,7 +91,10 @@ class Reader {
     const IbusAttributes attributes = readAttributes();
     std::vector<std::int64_t> userFrequencies;
     readPhrases(table, userFrequencies);
-    if (hasTable("goucima")) readGoucima(table);
+    if (hasTable("goucima")) {
+      requireTable("goucima");
+      readGoucima(table);
+    }
     // All is read: the database and its bytes go before the entries are ordered.
     close();
     FinishIbusTable(attributes, path_, std::move(userFrequencies), user, table, report_);
@@ -118,8 +123,22 @@ class Reader {
 
  private:
   [[noreturn]] void fail(const std::string& what) const {
+    if (overWorked_) {
+      throw Error(what + ": the database asks more work than a file of its size needs");
+    }
     const char* reason = db_ ? sqlite3_errmsg(db_.get()) : "out of memory";
     throw Error(what + ": " + reason);
+  }
+
+  // Asked by SQLite every kStepsPerCall steps of its machine: true stops the statement.
+  // Reading stored values takes a few steps for each byte of the file at most; a file
+  // that makes SQLite take many more is refused, not waited for.
+  static constexpr int kStepsPerCall = 1000;
+  static int OnProgress(void* self) {
+    auto& reader = *static_cast<Reader*>(self);
+    if (++reader.progressCalls_ <= reader.progressBound_) return 0;
+    reader.overWorked_ = true;
+    return 1;
   }
 
   // Nothing is ever written beside the database: no journal, no shared-memory file. Its
@@ -163,6 +182,8 @@ class Reader {
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, 1 << 24);
+    progressBound_ = (64 * sizeBound_ + (std::size_t{1} << 24)) / kStepsPerCall;
+    sqlite3_progress_handler(db_.get(), kStepsPerCall, OnProgress, this);
     if (copy_) {
       // The copy is ours, but nothing in it needs changing either.
       sqlite3_exec(db_.get(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
@@ -200,10 +221,42 @@ class Reader {
            sqlite3_column_int64(statement.get(), 0) > 0;
   }
 
+  // A table whose rows are read: one that holds its values. A view or a virtual table
+  // standing in for it, or a generated column (computed as it is read), would have the
+  // file decide what the reading costs; they are refused, as no ibus-table database has
+  // them.
   void requireTable(const char* name) {
-    if (!hasTable(name)) {
+    const Statement kind = prepare("SELECT type, sql FROM sqlite_master WHERE name = ?1");
+    sqlite3_bind_text(kind.get(), 1, name, -1, SQLITE_STATIC);
+    std::string type;
+    std::string sql;
+    if (step(kind.get(), "the list of tables")) {
+      type = Text(kind.get(), 0).value_or("");
+      sql = Text(kind.get(), 1).value_or("");
+    }
+    const std::string refused = ": only the values stored in the file are read";
+    if (type == "view") {
+      throw Error(std::string("the database's ") + name + " is a view, not a table" + refused);
+    }
+    if (type != "table") {
       throw Error(std::string("the database has no table ") + name +
                   ": it is no ibus-table database");
+    }
+    std::string head = sql.substr(0, 32);
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (head.find("virtual") != std::string::npos) {
+      throw Error(std::string("the database's table ") + name + " is a virtual table" + refused);
+    }
+    const Statement columns = prepare("SELECT name, hidden FROM pragma_table_xinfo(?1)");
+    sqlite3_bind_text(columns.get(), 1, name, -1, SQLITE_STATIC);
+    // hidden is 0 for a column of its own, 3 for a generated one whose values are stored;
+    // 2 is generated as it is read, 1 a column of a virtual table.
+    while (step(columns.get(), "the columns of a table")) {
+      const sqlite3_int64 hidden = sqlite3_column_int64(columns.get(), 1);
+      if (hidden == 0 || hidden == 3) continue;
+      throw Error("the column " + PrintableLine(Text(columns.get(), 0).value_or("?")) +
+                  " of table " + name + " is computed as it is read" + refused);
     }
   }
 
@@ -313,6 +366,9 @@ class Reader {
   bool keepRowIds_ = false;
   std::vector<std::int64_t> rowIds_;   // of the rows read, in order, when kept
   std::optional<PrivateFolder> copy_;  // destroyed after the database is closed
+  std::size_t progressCalls_ = 0;      // of OnProgress
+  std::size_t progressBound_ = 0;      // calls past this stop the statement
+  bool overWorked_ = false;            // OnProgress stopped it
   Database db_;
 };
 
