@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -265,6 +266,18 @@ const std::vector<Hostile>& Cases() {
              return ImportIbus(in / "f.db", out);
            },
            1, {"f.db: error: the database's table phrases is a virtual table"}),
+      // Nothing is written for a database with a log: TMPDIR is no folder here, and what
+      // no run writes no signal can leave behind.
+      [] {
+        Hostile c = Case("DatabaseWithAWriteAheadLogAndNoRoomElsewhere",
+                         [](const fs::path& in, const fs::path& out) {
+                           MakeDatabase(in / "w.db", true);
+                           return ImportIbus(in / "w.db", out);
+                         },
+                         0, {"ibus, 3 entries written"});
+        c.prefix = {"env", "TMPDIR=/dev/null"};
+        return c;
+      }(),
       Case("DatabaseInAReadOnlyFolder",
            [](const fs::path& in, const fs::path& out) {
              MakeDatabase(in / "r.db", false);
