@@ -278,6 +278,20 @@ const std::vector<Hostile>& Cases() {
         c.prefix = {"env", "TMPDIR=/dev/null"};
         return c;
       }(),
+      Case("DatabaseWhoseLogIsAFifo",
+           [](const fs::path& in, const fs::path& out) {
+             MakeDatabase(in / "w.db", false);
+             EXPECT_EQ(::mkfifo((in / "w.db-wal").c_str(), 0600), 0);
+             return ImportIbus(in / "w.db", out);
+           },
+           1, {"w.db-wal: error: is a FIFO, not a file"}),
+      Case("DatabaseWhoseLogLeadsOutOfItsFolder",
+           [](const fs::path& in, const fs::path& out) {
+             MakeDatabase(in / "w.db", false);
+             fs::create_symlink("/dev/zero", in / "w.db-wal");
+             return ImportIbus(in / "w.db", out);
+           },
+           1, {"w.db-wal: error: leads out of the database's folder, to /dev/zero"}),
       Case("DatabaseInAReadOnlyFolder",
            [](const fs::path& in, const fs::path& out) {
              MakeDatabase(in / "r.db", false);
@@ -305,7 +319,7 @@ TEST_P(HostileFiles, EndInAClearErrorOrAWarnedDropWithNothingBesideTheInput) {
   test::MbgenProcess run(args, c.prefix, redirect);
   // A FIFO in the folder must never be opened for reading: should the program open it,
   // the test sees it here (its writer end opens), ends the program's wait and fails.
-  const fs::path fifo = in / "ff.dict.yaml";
+  const fs::path fifo = fs::exists(in / "w.db-wal") ? in / "w.db-wal" : in / "ff.dict.yaml";
   const auto running = [&run] {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(run.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -335,6 +349,10 @@ TEST_P(HostileFiles, EndInAClearErrorOrAWarnedDropWithNothingBesideTheInput) {
   for (std::size_t at = r.err.find('\n'); at != std::string::npos;
        lineStart = at + 1, at = r.err.find('\n', lineStart)) {
     EXPECT_LE(at - lineStart, c.longestLine) << r.err.substr(lineStart, 200);
+  }
+  // An ibus-table database has no dictionary.
+  if (std::find(args.begin(), args.end(), "ibus") != args.end()) {
+    EXPECT_EQ(r.err.find("dictionar"), std::string::npos) << r.err;
   }
   fs::permissions(in.path(), fs::perms::owner_all, fs::perm_options::add);
   EXPECT_EQ(test::StateOf(in), before) << "the input folder changed";

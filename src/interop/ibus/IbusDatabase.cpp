@@ -33,7 +33,8 @@ using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 using Statement = std::unique_ptr<sqlite3_stmt, FinishStatement>;
 
 // The write-ahead log beside a database, when it holds anything: content not yet in the
-// database file itself. Read as the database is, never followed out of its folder.
+// database file itself. Read as the database is, never followed out of its folder; a
+// fault is the log's, and names it.
 std::optional<std::string> WriteAheadLog(const std::string& path) {
   const std::filesystem::path file(path);
   const std::string name = file.filename().string() + "-wal";
@@ -41,7 +42,12 @@ std::optional<std::string> WriteAheadLog(const std::string& path) {
   const std::string logPath = (file.parent_path() / name).string();
   struct stat st {};
   if (::lstat(logPath.c_str(), &st) != 0) return std::nullopt;
-  std::string log = InputFile::OpenInFolder(folder, name).readAll();
+  std::string log;
+  try {
+    log = InputFile::OpenInFolder(folder, name, "the database's folder").readAll();
+  } catch (const Error& e) {
+    throw FileError(logPath, 0, e.what());
+  }
   if (log.empty()) return std::nullopt;
   return log;
 }
