@@ -248,6 +248,28 @@ const std::vector<Hostile>& Cases() {
                    1,
                    {"g.db: error: the column phrase of table phrases is computed as it is read: "
                     "only the values stored in the file are read"})),
+      // 178 codes of one character (outside the ranges a table keeps a phrase-building
+      // code for) that a rule's parts read alike: 178^4 choices once walked, for one code.
+      Bounded(Case("EncodeOfManyCodesThatGiveOne",
+                   [](const fs::path& in, const fs::path& out) {
+                     std::vector<std::u16string> codes;
+                     for (int i = 0; i < 178; ++i) {
+                       codes.push_back(std::u16string(u"あa") +
+                                       static_cast<char16_t>(u'a' + i % 26) +
+                                       static_cast<char16_t>(u'a' + i / 26) + u"a");
+                     }
+                     std::vector<std::u16string_view> lines = {
+                         u"Name=码",    u"MaxCodes=4", u"UsedCodes=abcdefghijklmnopqrstuvwxyz",
+                         u"WildChar=z", u"NumRules=1", u"ca4=p11+p21+p31+n11",
+                         u"[Text]"};
+                     lines.insert(lines.end(), codes.begin(), codes.end());
+                     Write(in / "s.txt", test::BytesOf(test::SourceText(lines)));
+                     Write(in / "p.txt", "ああああ\n");
+                     return std::vector<std::string>{"encode", (in / "s.txt").string(),
+                                                     (in / "p.txt").string(), "-o",
+                                                     (out / "t.txt").string()};
+                   },
+                   0, {"1 phrase coded, 1 code"})),
       Case("DatabaseWithAViewForATable",
            [](const fs::path& in, const fs::path& out) {
              MakeDatabaseWith(in / "v.db",
