@@ -80,14 +80,15 @@ InputFile InputFile::Open(const std::string& path) {
   return file;
 }
 
-InputFile InputFile::OpenInFolder(const std::string& folder, const std::string& name) {
+InputFile InputFile::OpenInFolder(const std::string& folder, const std::string& name,
+                                  const std::string& folderIs) {
   const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + name;
   const std::string realFolder = RealPath(folder.empty() ? "." : folder);
   const std::string real = RealPath(path);
   if (realFolder.empty() || real.empty()) throw Error(Reason("cannot open", errno));
   const std::string inside = realFolder == "/" ? realFolder : realFolder + "/";
   if (!real.starts_with(inside)) {
-    throw Error("leads out of the dictionary's folder, to " + real + "; it is not read");
+    throw Error("leads out of " + folderIs + ", to " + real + "; it is not read");
   }
   struct stat st {};
   if (::stat(real.c_str(), &st) != 0) throw Error(Reason("cannot open", errno));

@@ -32,8 +32,9 @@ class InputFile {
   // A file that another file names: `name` in `folder`. It must be a regular file whose
   // real path stays inside the folder (a symbolic link within it is fine; one leading out
   // is refused, naming where it leads); a FIFO or a device is refused without being opened
-  // for reading.
-  static InputFile OpenInFolder(const std::string& folder, const std::string& name);
+  // for reading. `folderIs` names the folder in that refusal.
+  static InputFile OpenInFolder(const std::string& folder, const std::string& name,
+                                const std::string& folderIs = "the dictionary's folder");
 
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&& other) noexcept;

@@ -59,12 +59,13 @@ Command RegisterEncode(CLI::App& app) {
   command->footer(
       "The rule for a phrase of N characters is ceN, else the caN of the largest N up to its\n"
       "length: pXY is unit Y of character X from the start, nXY of character X from the end.\n"
-      "A character's code is its phrase-building code (the second code of its lines) where the\n"
-      "table gives one, otherwise its longest code; several codes of that length give several\n"
-      "candidate codes. The output is UTF-8 lines phrase<TAB>code, one per candidate code, in\n"
-      "the order of PHRASES. A phrase with a character that has no code, or with no rule for\n"
-      "its length, is reported (PHRASES:LINE: warning: ...) and skipped; the weight is not\n"
-      "used. Of each kind of fault the first five are named, and one line counts the rest.\n"
+      "A character's code is its phrase-building code where the table keeps one (what a compile\n"
+      "stores: each of its lines writes its second code, or its code, over the first units),\n"
+      "otherwise its longest code; several codes of that length give several candidate codes.\n"
+      "The output is UTF-8 lines phrase<TAB>code, one per candidate code, in the order of\n"
+      "PHRASES. A phrase with a character that has no code, or with no rule for its length, is\n"
+      "reported (PHRASES:LINE: warning: ...) and skipped; the weight is not used. Of each kind\n"
+      "of fault the first five are named, and one line counts the rest.\n"
       "Standard error ends with how many phrases were coded.\n" +
       ExitStatusFooter({{kOk, "every phrase coded"},
                         {kRejected, "TABLE is rejected, not sound, or has no rule lines"},

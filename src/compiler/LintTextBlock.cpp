@@ -11,6 +11,7 @@
 #include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"
 #include "source/EntryLines.h"
+#include "source/FormationText.h"
 
 namespace mbgen {
 namespace {
@@ -162,15 +163,9 @@ class Linter {
     const std::size_t most = settings_.MaxCodes;
     const std::u16string_view code = line.code.substr(0, std::min(line.code.size(), most));
     const std::u16string_view text =
-        line.spaceSeen ? line.secondCode.substr(0, std::min(line.secondCode.size(), most)) : code;
+        FormationText(line.code, line.spaceSeen, line.secondCode, most);
     Formation& f = formation_[line.word[0]];
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (i < f.stored.size()) {
-        f.stored[i] = text[i];
-      } else {
-        f.stored += text[i];
-      }
-    }
+    WriteFormationText(f.stored, text);
     f.codes.emplace_back(code);
     if (line.spaceSeen && !text.empty()) f.codes.emplace_back(text);
     f.lastCode = code;

@@ -12,6 +12,7 @@
 #include "format/CodeTableLayout.h"
 #include "format/Limits.h"
 #include "source/EntryLines.h"
+#include "source/FormationText.h"
 #include "source/PlainLine.h"
 
 // The loop over the lines of a run of the text block that decides, line by line, what
@@ -159,10 +160,8 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
       }
       if (wordLength == 1) {
         if (const std::uint32_t slot = layout::CharSlot(word[0]); slot != 0) {
-          // The second code when a blank was seen, else the code; only as many positions
-          // as the text has are written.
-          const std::u16string_view text = spaceSeen ? second : code;
-          filer.formation(slot, text.substr(0, std::min<std::size_t>(text.size(), rules.maxCodes)),
+          // Only as many positions as the text has are written.
+          filer.formation(slot, FormationText(code, spaceSeen, second, rules.maxCodes),
                           code.substr(0, std::min<std::size_t>(code.size(), rules.maxCodes)),
                           spaceSeen);
         }

@@ -10,6 +10,7 @@
 #include "source/Description.h"
 #include "source/EntryLines.h"
 #include "source/FailedCheckText.h"
+#include "source/FormationText.h"
 #include "source/ReadDescription.h"
 #include "table/LookupCode.h"
 
@@ -43,8 +44,17 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
         layout::CharSlot(line.word[0]) != 0 && s.MaxCodes != 0) {
       content.stems[line.word[0]] = std::u16string(line.secondCode.substr(0, s.MaxCodes));
     }
+    if (line.wordLength == 1 && layout::CharSlot(line.word[0]) != 0) {
+      WriteFormationText(content.formationCodes[line.word[0]],
+                         FormationText(line.code, line.spaceSeen, line.secondCode, s.MaxCodes));
+    }
     return true;
   });
+  // As a table reads them: the units after the last one written are no part of the code.
+  for (auto& [character, code] : content.formationCodes) {
+    while (!code.empty() && code.back() == 0) code.pop_back();
+  }
+  std::erase_if(content.formationCodes, [](const auto& stored) { return stored.second.empty(); });
   return content;
 }
 
@@ -73,6 +83,7 @@ TableContent ContentFromCodeTable(const CodeTableReader& table, bool withStems) 
     }
     return true;
   });
+  content.formationCodes = content.stems;
   return content;
 }
 

@@ -27,6 +27,11 @@ struct TableContent {
   std::vector<std::u16string> ruleLines;
   std::vector<ContentEntry> entries;
   std::map<char16_t, std::u16string> stems;
+  // The word-formation code a table keeps for each single character of the eight ranges,
+  // as a compile stores it: of a table, its stems; of a source, what its lines leave (each
+  // writes its second code, or its code, over the first units), also where no line gives
+  // a second code.
+  std::map<char16_t, std::u16string> formationCodes;
 };
 
 // The content of a source: its description must be convertible (Error with the reason

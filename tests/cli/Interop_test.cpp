@@ -433,6 +433,43 @@ TEST_F(Exports, EncodeGivesTheRulesCodesAndAppendsOnlyWhatIsNew) {
   EXPECT_EQ(RunMbgen({"encode", "--append", Path("w.mb"), phrases}).status, 64);
 }
 
+// A source and the table compiled from it give a phrase the same codes: a character's
+// phrase-building code is what the compile stores, line over line.
+TEST_F(Interop, EncodeGivesASourceTheCodesOfItsTable) {
+  struct Case {
+    std::vector<std::u16string_view> lines;  // after [Text]
+    std::string phrases;
+    std::string codes;
+  };
+  const std::vector<Case> cases = {
+      // A full-length code on a later line writes over the second code of an earlier one.
+      {{u"甲a abcd", u"甲efgh", u"乙c ijkl"}, "甲乙\n", "甲乙\tefij\n"},
+      // Two codes of the longest length: the last line's is stored, the one code.
+      {{u"甲ab", u"甲cd", u"乙ef"}, "甲乙\n", "甲乙\tcdef\n"},
+      // A shorter code leaves the rest of an earlier one: 不gi, 不gii, 不i store iii.
+      {{u"不gi", u"不gii", u"不i", u"乙ef"}, "不乙\n", "不乙\tiief\n"},
+      // An empty second code writes nothing.
+      {{u"甲ab", u"甲cd ", u"乙ef"}, "甲乙\n", "甲乙\tabef\n"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    std::vector<std::u16string_view> lines = {
+        u"Name=码",    u"MaxCodes=4", u"UsedCodes=abcdefghijklmnopqrstuvwxyz",
+        u"WildChar=z", u"NumRules=1", u"ce2=p11+p12+p21+p22",
+        u"[Text]"};
+    lines.insert(lines.end(), cases[i].lines.begin(), cases[i].lines.end());
+    const std::string source = Path("e" + std::to_string(i) + ".txt");
+    const std::string table = Path("e" + std::to_string(i) + ".mb");
+    const std::string phrases = Path("p" + std::to_string(i) + ".txt");
+    test::WriteFile(source, test::BytesOf(test::SourceText(lines)));
+    test::WriteFile(phrases, cases[i].phrases);
+    ASSERT_EQ(RunMbgen({"compile", "-q", source, "-o", table}).status, 0) << i;
+    const RunResult fromSource = RunMbgen({"encode", "-q", source, phrases});
+    const RunResult fromTable = RunMbgen({"encode", "-q", table, phrases});
+    EXPECT_EQ(fromTable.out, cases[i].codes) << i << fromTable.err;
+    EXPECT_EQ(fromSource.out, cases[i].codes) << i << fromSource.err;
+  }
+}
+
 // Keys that the peers treat specially: = in VALID_INPUT_CHARS (ibus-table-createdb splits
 // a definition line at it), punctuation in KeyCode=, codes longer than the rules.
 TEST_F(Interop, ThePeersTakePunctuationKeysAndLongCodes) {

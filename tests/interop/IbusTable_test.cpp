@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -165,7 +167,7 @@ TEST_F(IbusDatabase, DamagedOrForeignFilesGiveAClearError) {
        "no such column"},
       {Make("CREATE TABLE ime (attr TEXT, val TEXT); CREATE TABLE p (id, tabkeys, phrase, freq);"
             "CREATE VIEW phrases AS SELECT * FROM p;"),
-       "no table phrases"},
+       "phrases is a view, not a table"},
       {(dir_.path() / "missing.db").string(), ""},
   };
   for (const Case& c : cases) {
@@ -177,6 +179,151 @@ TEST_F(IbusDatabase, DamagedOrForeignFilesGiveAClearError) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
           << c.path << ": " << e.what();
     }
+  }
+}
+
+// The rows SQLite itself reads of a database and the log beside it (a copy of both, so
+// that its checkpoint on closing changes neither).
+std::vector<std::string> RowsAsSqliteReadsThem(const std::filesystem::path& path) {
+  const test::TempDir copy;
+  const std::filesystem::path db = copy.path() / "c.db";
+  std::filesystem::copy_file(path, db);
+  const std::filesystem::path log = path.string() + "-wal";
+  if (std::filesystem::exists(log)) std::filesystem::copy_file(log, db.string() + "-wal");
+  sqlite3* handle = nullptr;
+  EXPECT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(handle, "SELECT phrase, tabkeys, freq FROM phrases ORDER BY id", -1,
+                               &statement, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(handle);
+  std::vector<std::string> rows;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    rows.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) +
+                   " " + reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)) + " " +
+                   std::to_string(sqlite3_column_int64(statement, 2)));
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(handle);
+  return rows;
+}
+
+// A database whose writer still has it open: what is in its write-ahead log is read as
+// SQLite reads it, with no file written anywhere (TMPDIR is a file: nothing can be made
+// in it).
+TEST_F(IbusDatabase, ReadsTheWriteAheadLogAsSqliteDoesWritingNothing) {
+  struct Case {
+    const char* name;
+    std::string after;       // SQL run with the log kept, the database left as it is
+    std::size_t cutLog = 0;  // bytes taken off the log's end (a write that did not finish)
+    std::size_t rows;
+  };
+  std::string many = "BEGIN;";
+  for (int i = 0; i < 400; ++i) {
+    many += "INSERT INTO phrases (tabkeys, phrase, freq, user_freq) VALUES ('c" +
+            std::to_string(i) + "', '丙', " + std::to_string(i) + ", 0);";
+  }
+  many += "COMMIT;";
+  const std::vector<Case> cases{
+      {"one transaction", "INSERT INTO phrases VALUES (3, 'c', '丙', 3, 0);", 0, 3},
+      {"three, one a deletion",
+       "INSERT INTO phrases VALUES (3, 'c', '丙', 3, 0); UPDATE phrases SET freq = 9 WHERE id = 1;"
+       "DELETE FROM phrases WHERE id = 2;",
+       0, 2},
+      {"a growing database", many, 0, 402},
+      {"the last frame cut", many + "INSERT INTO phrases VALUES (999, 'z', '丁', 1, 0);", 100, 402},
+      {"the log's header only", "INSERT INTO phrases VALUES (3, 'c', '丙', 3, 0);", 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path made = dir_.path() / ("making" + std::to_string(count_) + ".db");
+    const std::filesystem::path path = dir_.path() / ("w" + std::to_string(count_++) + ".db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(made.c_str(), &db), SQLITE_OK);
+    const std::string sql = std::string("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;") +
+                            kSchema +
+                            "INSERT INTO ime VALUES ('name', 'w');"
+                            "INSERT INTO phrases VALUES (1, 'a', '甲', 1, 0), (2, 'b', '乙', 2, 0);"
+                            "PRAGMA wal_checkpoint(TRUNCATE);" +
+                            c.after;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    std::filesystem::copy_file(made, path);
+    std::string log = test::ReadFile(made.string() + "-wal");
+    if (c.cutLog == 1) log.resize(32);
+    if (c.cutLog > 1) log.resize(log.size() - c.cutLog);
+    test::WriteFile(path.string() + "-wal", log);
+    sqlite3_close(db);
+
+    const std::vector<std::string> want = RowsAsSqliteReadsThem(path);
+    ASSERT_EQ(want.size(), c.cutLog == 1 ? 2u : c.rows);
+    // TMPDIR a file: nothing can be made below it, whoever runs the test.
+    const std::string noFolder = (dir_.path() / "no-folder").string();
+    test::WriteFile(noFolder, "");
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before ? before : "";
+    setenv("TMPDIR", noFolder.c_str(), 1);
+    ImportReport report;
+    const ForeignTable table = ReadIbusDatabase(path.string(), report);
+    if (before) {
+      setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    std::vector<std::string> got;
+    for (const test::GivenEntry& e : test::EntriesOf(table)) {
+      got.push_back(e.word + " " + e.code + " " + std::to_string(static_cast<long>(e.weight)));
+    }
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> sorted = want;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(got, sorted);
+  }
+}
+
+// A log that does not fit its database is named in the error.
+TEST_F(IbusDatabase, ALogThatDoesNotFitTheDatabaseIsNamed) {
+  const std::string path = Make(std::string(kSchema) + "INSERT INTO ime VALUES ('name', 'w');");
+  // A valid header and one commit frame of page 1 that says the database has 2^20 pages.
+  std::string log(32 + 24 + 4096, '\0');
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) log[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  auto checksum = [&](std::uint32_t& a, std::uint32_t& b, std::size_t from, std::size_t bytes) {
+    for (std::size_t i = from; i < from + bytes; i += 8) {
+      auto word = [&](std::size_t at) {
+        std::uint32_t w = 0;
+        for (int k = 0; k < 4; ++k) w = w << 8 | static_cast<unsigned char>(log[at + k]);
+        return w;
+      };
+      a += word(i) + b;
+      b += word(i + 4) + a;
+    }
+  };
+  put(0, 0x377f0683);
+  put(4, 3007000);
+  put(8, 4096);
+  put(16, 7);
+  put(20, 9);
+  std::uint32_t a = 0, b = 0;
+  checksum(a, b, 0, 24);
+  put(24, a);
+  put(28, b);
+  put(32, 1);        // page 1
+  put(36, 1 << 20);  // a commit: the database is 2^20 pages
+  put(40, 7);
+  put(44, 9);
+  checksum(a, b, 32, 8);
+  checksum(a, b, 56, 4096);
+  put(48, a);
+  put(52, b);
+  test::WriteFile(path + "-wal", log);
+  ImportReport report;
+  try {
+    ReadIbusDatabase(path, report);
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.file(), path + "-wal");
+    EXPECT_NE(e.reason().find("more pages than the two files hold"), std::string::npos) << e.what();
   }
 }
 

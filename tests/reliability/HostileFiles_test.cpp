@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -75,12 +76,41 @@ struct Hostile {
   std::vector<std::string> messages;  // each in standard error (or the summary)
   std::string stdinPath;              // standard input, when not empty
   std::size_t longestLine;            // no line of standard error is longer
+  std::vector<std::string> prefix;    // runs the command through this (a bound on its time)
 };
 
 Hostile Case(const char* name,
              std::function<std::vector<std::string>(const fs::path&, const fs::path&)> make,
              int status, std::vector<std::string> messages, std::string stdinPath = "") {
-  return {name, std::move(make), status, std::move(messages), std::move(stdinPath), 400};
+  return {name, std::move(make), status, std::move(messages), std::move(stdinPath), 400, {}};
+}
+
+// A case whose fault was a run that took minutes: should it come back, the run is ended
+// after seconds of processor time, not waited for, and fails the test.
+Hostile Bounded(Hostile c) {
+  c.prefix = {"prlimit", "--cpu=10"};
+  return c;
+}
+
+// An ibus database whose table phrases is made by `phrases` (SQL); with `schema`, the
+// table's statement in the schema is that one afterwards (as a hostile file's may be,
+// whatever its rows were written by).
+void MakeDatabaseWith(const fs::path& path, const std::string& phrases,
+                      const std::string& schema = "") {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  std::string sql =
+      "CREATE TABLE ime (attr TEXT, val TEXT); INSERT INTO ime VALUES ('name', 't');" + phrases;
+  if (!schema.empty()) {
+    sql += "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = '" + schema +
+           "' WHERE name = 'phrases'; PRAGMA writable_schema = OFF;";
+  }
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(db);
+}
+
+std::vector<std::string> ImportIbus(const fs::path& database, const fs::path& out) {
+  return {"import", "--from", "ibus", database.string(), "-o", (out / "t.txt").string()};
 }
 
 std::vector<std::string> ImportRime(const fs::path& in, const fs::path& out) {
@@ -201,6 +231,89 @@ const std::vector<Hostile>& Cases() {
                                              "-o",     (out / "t.txt").string()};
            },
            0, {"ibus, 3 entries written"}),
+      Bounded(Case("DatabaseWhosePhraseIsGenerated",
+                   [](const fs::path& in, const fs::path& out) {
+                     // Each row's phrase would be 2 GB of x, made as it is read.
+                     MakeDatabaseWith(
+                         in / "g.db",
+                         "CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT,"
+                         " freq INTEGER, user_freq INTEGER, phrase TEXT);"
+                         "INSERT INTO phrases (tabkeys, freq, user_freq) VALUES ('a', 1, 0),"
+                         " ('b', 1, 0), ('c', 1, 0);",
+                         "CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT,"
+                         " freq INTEGER, user_freq INTEGER, phrase TEXT AS"
+                         " (printf(''%.*c'', 2000000000 - id, ''x'')))");
+                     return ImportIbus(in / "g.db", out);
+                   },
+                   1,
+                   {"g.db: error: the column phrase of table phrases is computed as it is read: "
+                    "only the values stored in the file are read"})),
+      // 178 codes of one character (outside the ranges a table keeps a phrase-building
+      // code for) that a rule's parts read alike: 178^4 choices once walked, for one code.
+      Bounded(Case("EncodeOfManyCodesThatGiveOne",
+                   [](const fs::path& in, const fs::path& out) {
+                     std::vector<std::u16string> codes;
+                     for (int i = 0; i < 178; ++i) {
+                       codes.push_back(std::u16string(u"あa") +
+                                       static_cast<char16_t>(u'a' + i % 26) +
+                                       static_cast<char16_t>(u'a' + i / 26) + u"a");
+                     }
+                     std::vector<std::u16string_view> lines = {
+                         u"Name=码",    u"MaxCodes=4", u"UsedCodes=abcdefghijklmnopqrstuvwxyz",
+                         u"WildChar=z", u"NumRules=1", u"ca4=p11+p21+p31+n11",
+                         u"[Text]"};
+                     lines.insert(lines.end(), codes.begin(), codes.end());
+                     Write(in / "s.txt", test::BytesOf(test::SourceText(lines)));
+                     Write(in / "p.txt", "ああああ\n");
+                     return std::vector<std::string>{"encode", (in / "s.txt").string(),
+                                                     (in / "p.txt").string(), "-o",
+                                                     (out / "t.txt").string()};
+                   },
+                   0, {"1 phrase coded, 1 code"})),
+      Case("DatabaseWithAViewForATable",
+           [](const fs::path& in, const fs::path& out) {
+             MakeDatabaseWith(in / "v.db",
+                              "CREATE TABLE p (id INTEGER PRIMARY KEY, tabkeys TEXT, phrase TEXT,"
+                              " freq INTEGER, user_freq INTEGER);"
+                              "INSERT INTO p VALUES (1, 'a', '工', 1, 0);"
+                              "CREATE VIEW phrases AS SELECT * FROM p;");
+             return ImportIbus(in / "v.db", out);
+           },
+           1, {"v.db: error: the database's phrases is a view, not a table"}),
+      Case("DatabaseWithAVirtualTable",
+           [](const fs::path& in, const fs::path& out) {
+             MakeDatabaseWith(in / "f.db",
+                              "CREATE VIRTUAL TABLE phrases USING fts4(id, tabkeys, phrase, freq,"
+                              " user_freq);");
+             return ImportIbus(in / "f.db", out);
+           },
+           1, {"f.db: error: the database's table phrases is a virtual table"}),
+      // Nothing is written for a database with a log: TMPDIR is no folder here, and what
+      // no run writes no signal can leave behind.
+      [] {
+        Hostile c = Case("DatabaseWithAWriteAheadLogAndNoRoomElsewhere",
+                         [](const fs::path& in, const fs::path& out) {
+                           MakeDatabase(in / "w.db", true);
+                           return ImportIbus(in / "w.db", out);
+                         },
+                         0, {"ibus, 3 entries written"});
+        c.prefix = {"env", "TMPDIR=/dev/null"};
+        return c;
+      }(),
+      Case("DatabaseWhoseLogIsAFifo",
+           [](const fs::path& in, const fs::path& out) {
+             MakeDatabase(in / "w.db", false);
+             EXPECT_EQ(::mkfifo((in / "w.db-wal").c_str(), 0600), 0);
+             return ImportIbus(in / "w.db", out);
+           },
+           1, {"w.db-wal: error: is a FIFO, not a file"}),
+      Case("DatabaseWhoseLogLeadsOutOfItsFolder",
+           [](const fs::path& in, const fs::path& out) {
+             MakeDatabase(in / "w.db", false);
+             fs::create_symlink("/dev/zero", in / "w.db-wal");
+             return ImportIbus(in / "w.db", out);
+           },
+           1, {"w.db-wal: error: leads out of the database's folder, to /dev/zero"}),
       Case("DatabaseInAReadOnlyFolder",
            [](const fs::path& in, const fs::path& out) {
              MakeDatabase(in / "r.db", false);
@@ -225,10 +338,10 @@ TEST_P(HostileFiles, EndInAClearErrorOrAWarnedDropWithNothingBesideTheInput) {
   test::Redirect redirect;
   if (!c.stdinPath.empty()) redirect.input = c.stdinPath;
 
-  test::MbgenProcess run(args, {}, redirect);
+  test::MbgenProcess run(args, c.prefix, redirect);
   // A FIFO in the folder must never be opened for reading: should the program open it,
   // the test sees it here (its writer end opens), ends the program's wait and fails.
-  const fs::path fifo = in / "ff.dict.yaml";
+  const fs::path fifo = fs::exists(in / "w.db-wal") ? in / "w.db-wal" : in / "ff.dict.yaml";
   const auto running = [&run] {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(run.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -258,6 +371,10 @@ TEST_P(HostileFiles, EndInAClearErrorOrAWarnedDropWithNothingBesideTheInput) {
   for (std::size_t at = r.err.find('\n'); at != std::string::npos;
        lineStart = at + 1, at = r.err.find('\n', lineStart)) {
     EXPECT_LE(at - lineStart, c.longestLine) << r.err.substr(lineStart, 200);
+  }
+  // An ibus-table database has no dictionary.
+  if (std::find(args.begin(), args.end(), "ibus") != args.end()) {
+    EXPECT_EQ(r.err.find("dictionar"), std::string::npos) << r.err;
   }
   fs::permissions(in.path(), fs::perms::owner_all, fs::perm_options::add);
   EXPECT_EQ(test::StateOf(in), before) << "the input folder changed";

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -15,6 +15,7 @@
 
 #include "base/Error.h"
 #include "base/InputFile.h"
+#include "base/Printable.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/ibus/IbusText.h"
@@ -31,49 +32,121 @@ struct FinishStatement {
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 using Statement = std::unique_ptr<sqlite3_stmt, FinishStatement>;
 
-// A private folder for a copy of a database and its write-ahead log, removed with
-// everything in it when done.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mbgen-ibus-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw Error(Reason("cannot make a private copy of the database", errno));
-    }
-    path_ = pattern;
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  ~PrivateFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void WriteCopy(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw Error("cannot make a private copy of the database");
-}
-
 // The write-ahead log beside a database, when it holds anything: content not yet in the
-// database file itself. Read as the database is, never followed out of its folder.
+// database file itself. Read as the database is, never followed out of its folder; a
+// fault is the log's, and names it.
 std::optional<std::string> WriteAheadLog(const std::string& path) {
   const std::filesystem::path file(path);
   const std::string name = file.filename().string() + "-wal";
   const std::string folder = file.parent_path().string();
+  const std::string logPath = (file.parent_path() / name).string();
   struct stat st {};
-  if (::lstat((file.parent_path() / name).c_str(), &st) != 0) return std::nullopt;
-  std::string log = InputFile::OpenInFolder(folder, name).readAll();
+  if (::lstat(logPath.c_str(), &st) != 0) return std::nullopt;
+  std::string log;
+  try {
+    log = InputFile::OpenInFolder(folder, name, "the database's folder").readAll();
+  } catch (const Error& e) {
+    throw FileError(logPath, 0, e.what());
+  }
   if (log.empty()) return std::nullopt;
   return log;
+}
+
+std::uint32_t Big32(const unsigned char* at) {
+  return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 |
+         std::uint32_t{at[3]};
+}
+
+// The running checksum of a write-ahead log: over 32-bit words, big-endian or
+// little-endian as the log's magic number says, two sums that carry on from frame to
+// frame.
+struct LogChecksum {
+  bool bigEndian = false;
+  std::uint32_t first = 0;
+  std::uint32_t second = 0;
+
+  void add(const unsigned char* at, std::size_t bytes) {
+    const auto word = [&](const unsigned char* w) {
+      return bigEndian ? Big32(w)
+                       : std::uint32_t{w[3]} << 24 | std::uint32_t{w[2]} << 16 |
+                             std::uint32_t{w[1]} << 8 | std::uint32_t{w[0]};
+    };
+    for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
+      first += word(at + i) + second;
+      second += word(at + i + 4) + first;
+    }
+  }
+  bool matches(const unsigned char* at) const {
+    return first == Big32(at) && second == Big32(at + 4);
+  }
+};
+
+// The database as SQLite reads it with its write-ahead log beside it, in place of its
+// bytes: the pages of the log's committed transactions over those of the file, the size
+// the last one gave. The log is read as SQLite recovers it: from its header on, frame by
+// frame, until a frame that is not of this log (another salt, a wrong checksum); frames
+// after the last commit are no part of it. A log whose header SQLite would pass over
+// changes nothing. So nothing is ever written for a database with a log: no copy is left
+// behind whatever ends the process, and a full or read-only TMPDIR does not matter.
+void ReplayWriteAheadLog(std::string& database, std::string_view log, const std::string& logPath) {
+  constexpr std::size_t kHeader = 32;
+  constexpr std::size_t kFrameHeader = 24;
+  if (log.size() <= kHeader) return;
+  const auto* head = reinterpret_cast<const unsigned char*>(log.data());
+  const std::uint32_t magic = Big32(head);
+  if (magic != 0x377f0682 && magic != 0x377f0683) return;
+  const std::uint32_t pageSize = Big32(head + 8);
+  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return;
+  LogChecksum sum{(magic & 1) != 0};
+  sum.add(head, 24);
+  if (!sum.matches(head + 24)) return;
+  if (Big32(head + 4) != 3007000) {
+    throw FileError(logPath, 0, "the write-ahead log is of a version that is not known");
+  }
+  struct Frame {
+    std::uint32_t page;
+    std::size_t data;  // where its page begins in the log
+  };
+  std::vector<Frame> committed;
+  std::size_t pending = 0;  // frames after the last commit
+  std::uint32_t pages = 0;  // the size the last commit gave, in pages
+  for (std::size_t at = kHeader; log.size() - at >= kFrameHeader + pageSize;
+       at += kFrameHeader + pageSize) {
+    const unsigned char* frame = head + at;
+    if (std::memcmp(frame + 8, head + 16, 8) != 0) break;
+    const std::uint32_t page = Big32(frame);
+    if (page == 0) break;
+    sum.add(frame, 8);
+    sum.add(frame + kFrameHeader, pageSize);
+    if (!sum.matches(frame + 16)) break;
+    committed.push_back({page, at + kFrameHeader});
+    ++pending;
+    if (const std::uint32_t size = Big32(frame + 4); size != 0) {
+      pages = size;
+      pending = 0;
+    }
+  }
+  committed.resize(committed.size() - pending);
+  if (committed.empty()) return;
+  // Every page of a database with its log stands in one of the two files.
+  const std::uint64_t bytes = std::uint64_t{pages} * pageSize;
+  if (bytes > std::uint64_t{database.size()} + log.size()) {
+    throw FileError(logPath, 0,
+                    "the write-ahead log gives the database more pages than the two files hold");
+  }
+  database.resize(static_cast<std::size_t>(bytes), '\0');
+  for (const Frame& f : committed) {
+    if (f.page > pages) continue;
+    std::memcpy(database.data() + std::size_t{f.page - 1} * pageSize, log.data() + f.data,
+                pageSize);
+  }
+  // The pages of the database are the log's.
+  const auto* image = reinterpret_cast<const unsigned char*>(database.data());
+  const std::uint32_t headerSize = database.size() >= 18 ? (image[16] << 8 | image[17]) : 0;
+  if ((headerSize == 1 ? 65536u : headerSize) != pageSize) {
+    throw FileError(logPath, 0,
+                    "the write-ahead log's pages are of another size than the database's");
+  }
 }
 
 class Reader {
@@ -89,7 +162,10 @@ class Reader {
     const IbusAttributes attributes = readAttributes();
     std::vector<std::int64_t> userFrequencies;
     readPhrases(table, userFrequencies);
-    if (hasTable("goucima")) readGoucima(table);
+    if (hasTable("goucima")) {
+      requireTable("goucima");
+      readGoucima(table);
+    }
     // All is read: the database and its bytes go before the entries are ordered.
     close();
     FinishIbusTable(attributes, path_, std::move(userFrequencies), user, table, report_);
@@ -118,44 +194,48 @@ class Reader {
 
  private:
   [[noreturn]] void fail(const std::string& what) const {
+    if (overWorked_) {
+      throw Error(what + ": the database asks more work than a file of its size needs");
+    }
     const char* reason = db_ ? sqlite3_errmsg(db_.get()) : "out of memory";
     throw Error(what + ": " + reason);
   }
 
-  // Nothing is ever written beside the database: no journal, no shared-memory file. Its
-  // bytes, read once already and ours, are read in place by the database in memory; only
-  // when a write-ahead log beside it holds content is a private copy of both opened, in a
-  // folder of our own.
+  // Asked by SQLite every kStepsPerCall steps of its machine: true stops the statement.
+  // Reading stored values takes a few steps for each byte of the file at most; a file
+  // that makes SQLite take many more is refused, not waited for.
+  static constexpr int kStepsPerCall = 1000;
+  static int OnProgress(void* self) {
+    auto& reader = *static_cast<Reader*>(self);
+    if (++reader.progressCalls_ <= reader.progressBound_) return 0;
+    reader.overWorked_ = true;
+    return 1;
+  }
+
+  // Nothing is ever written, beside the database or elsewhere: no journal, no
+  // shared-memory file, no copy. Its bytes, read once already and ours, are read in place
+  // by the database in memory, with a write-ahead log beside it replayed into them first.
   void open() {
-    sqlite3* db = nullptr;
     sizeBound_ = bytes_.size();
     if (const std::optional<std::string> log = WriteAheadLog(path_)) {
-      copy_.emplace();
-      const std::string copy = copy_->path() + "/table.db";
-      WriteCopy(copy, bytes_);
-      WriteCopy(copy + "-wal", *log);
       sizeBound_ += log->size();
-      std::string().swap(bytes_);  // the copy holds them now
-      const int status =
-          sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-      db_.reset(db);
-      if (status != SQLITE_OK) fail("cannot open the database");
-    } else {
-      const int status =
-          sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-      db_.reset(db);
-      if (status != SQLITE_OK) fail("cannot open the database");
-      const auto size = static_cast<sqlite3_int64>(bytes_.size());
-      auto* image = reinterpret_cast<unsigned char*>(bytes_.data());
-      // A database kept in write-ahead-log mode reads as well in the older mode, the only
-      // one a database in memory has.
-      if (size > 19 && image[18] == 2 && image[19] == 2) image[18] = image[19] = 1;
-      // Read only, and neither freed nor grown by the database: the bytes stay ours, and
-      // outlive it (close()).
-      if (sqlite3_deserialize(db_.get(), "main", image, size, size, SQLITE_DESERIALIZE_READONLY) !=
-          SQLITE_OK) {
-        fail("cannot open the database");
-      }
+      ReplayWriteAheadLog(bytes_, *log, path_ + "-wal");
+    }
+    sqlite3* db = nullptr;
+    const int status =
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    db_.reset(db);
+    if (status != SQLITE_OK) fail("cannot open the database");
+    const auto size = static_cast<sqlite3_int64>(bytes_.size());
+    auto* image = reinterpret_cast<unsigned char*>(bytes_.data());
+    // A database kept in write-ahead-log mode reads as well in the older mode, the only
+    // one a database in memory has.
+    if (size > 19 && image[18] == 2 && image[19] == 2) image[18] = image[19] = 1;
+    // Read only, and neither freed nor grown by the database: the bytes stay ours, and
+    // outlive it (close()).
+    if (sqlite3_deserialize(db_.get(), "main", image, size, size, SQLITE_DESERIALIZE_READONLY) !=
+        SQLITE_OK) {
+      fail("cannot open the database");
     }
     // A file from elsewhere: its schema runs nothing of ours, and damage is an error.
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -163,16 +243,15 @@ class Reader {
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, 1 << 24);
-    if (copy_) {
-      // The copy is ours, but nothing in it needs changing either.
-      sqlite3_exec(db_.get(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
-    }
+    progressBound_ = (64 * sizeBound_ + (std::size_t{1} << 24)) / kStepsPerCall;
+    sqlite3_progress_handler(db_.get(), kStepsPerCall, OnProgress, this);
+    // A sort SQLite may need stays in memory too.
+    sqlite3_exec(db_.get(), "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
   }
 
-  // The database closed, its bytes and its private copy gone.
+  // The database closed, its bytes gone.
   void close() {
     db_.reset();
-    copy_.reset();
     std::string().swap(bytes_);
   }
 
@@ -200,10 +279,42 @@ class Reader {
            sqlite3_column_int64(statement.get(), 0) > 0;
   }
 
+  // A table whose rows are read: one that holds its values. A view or a virtual table
+  // standing in for it, or a generated column (computed as it is read), would have the
+  // file decide what the reading costs; they are refused, as no ibus-table database has
+  // them.
   void requireTable(const char* name) {
-    if (!hasTable(name)) {
+    const Statement kind = prepare("SELECT type, sql FROM sqlite_master WHERE name = ?1");
+    sqlite3_bind_text(kind.get(), 1, name, -1, SQLITE_STATIC);
+    std::string type;
+    std::string sql;
+    if (step(kind.get(), "the list of tables")) {
+      type = Text(kind.get(), 0).value_or("");
+      sql = Text(kind.get(), 1).value_or("");
+    }
+    const std::string refused = ": only the values stored in the file are read";
+    if (type == "view") {
+      throw Error(std::string("the database's ") + name + " is a view, not a table" + refused);
+    }
+    if (type != "table") {
       throw Error(std::string("the database has no table ") + name +
                   ": it is no ibus-table database");
+    }
+    std::string head = sql.substr(0, 32);
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (head.find("virtual") != std::string::npos) {
+      throw Error(std::string("the database's table ") + name + " is a virtual table" + refused);
+    }
+    const Statement columns = prepare("SELECT name, hidden FROM pragma_table_xinfo(?1)");
+    sqlite3_bind_text(columns.get(), 1, name, -1, SQLITE_STATIC);
+    // hidden is 0 for a column of its own, 3 for a generated one whose values are stored;
+    // 2 is generated as it is read, 1 a column of a virtual table.
+    while (step(columns.get(), "the columns of a table")) {
+      const sqlite3_int64 hidden = sqlite3_column_int64(columns.get(), 1);
+      if (hidden == 0 || hidden == 3) continue;
+      throw Error("the column " + PrintableLine(Text(columns.get(), 0).value_or("?")) +
+                  " of table " + name + " is computed as it is read" + refused);
     }
   }
 
@@ -311,8 +422,10 @@ class Reader {
   std::size_t sizeBound_ = 0;  // the bytes of the database and its log
   ImportReport& report_;
   bool keepRowIds_ = false;
-  std::vector<std::int64_t> rowIds_;   // of the rows read, in order, when kept
-  std::optional<PrivateFolder> copy_;  // destroyed after the database is closed
+  std::vector<std::int64_t> rowIds_;  // of the rows read, in order, when kept
+  std::size_t progressCalls_ = 0;     // of OnProgress
+  std::size_t progressBound_ = 0;     // calls past this stop the statement
+  bool overWorked_ = false;           // OnProgress stopped it
   Database db_;
 };
 

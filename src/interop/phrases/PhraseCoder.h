@@ -16,7 +16,8 @@ namespace mbgen {
 // the ce rule of n, else the ca rule of the largest length up to n. Part pXY takes unit
 // Y of character X from the start, nXY of character X from the end; a part that names
 // a character or unit the phrase does not have adds nothing. Each character's code is
-// its phrase-building code where the table gives one, otherwise its longest code; when
+// its phrase-building code where the table keeps one (TableContent::formationCodes, the
+// same of a source as of the table compiled from it), otherwise its longest code; when
 // it has several codes of that length, the phrase gets a code for each (at most
 // kMaxCandidates in all).
 class PhraseCoder {
