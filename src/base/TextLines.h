@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -49,6 +50,12 @@ void ForEachLine(std::string_view text, std::size_t firstLine, Visit&& visit) {
   while (lines.next(line)) {
     if (!visit(line, lines.number())) return;
   }
+}
+
+// The line, from 1, that the byte at `offset` of a text stands on.
+inline std::size_t LineOfOffset(std::string_view text, std::size_t offset) {
+  const std::string_view before = text.substr(0, offset);
+  return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
 }
 
 }  // namespace mbgen

@@ -1,24 +1,20 @@
 #include "interop/text/DecodeWithIconv.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "base/Iconv.h"
+#include "base/TextLines.h"
 #include "interop/text/ImportText.h"
 
 namespace mbgen {
 namespace {
 
-std::size_t LineOf(std::string_view bytes, std::size_t offset) {
-  return 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
-}
-
 [[noreturn]] void Refuse(std::string_view bytes, std::size_t offset, const std::string& encoding,
                          bool cutShort) {
   char byte[8];
   std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(bytes[offset]));
-  throw ImportError(LineOf(bytes, offset), offset,
+  throw ImportError(LineOfOffset(bytes, offset), offset,
                     (cutShort ? "a " + encoding + " sequence cut short by the end at byte "
                               : "invalid " + encoding + " at byte ") +
                         std::to_string(offset) + " (" + byte + ")");

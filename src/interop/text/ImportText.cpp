@@ -5,15 +5,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/TextLines.h"
 #include "base/Utf16.h"
 #include "interop/text/DecodeWithIconv.h"
 
 namespace mbgen {
 namespace {
-
-std::size_t LineOf(std::string_view bytes, std::size_t offset) {
-  return 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
-}
 
 // The units after a byte-order mark of two bytes.
 std::u16string FromUtf16(std::string_view all, bool bigEndian) {
@@ -38,7 +35,7 @@ std::u16string FromUtf8(std::string_view all, std::size_t skip) {
     const std::size_t offset = skip + invalid;
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(all[offset]));
-    throw ImportError(LineOf(all, offset), offset,
+    throw ImportError(LineOfOffset(all, offset), offset,
                       "invalid UTF-8 at byte " + std::to_string(offset) + " (" + byte + ")");
   }
   return Utf16FromUtf8(text);
