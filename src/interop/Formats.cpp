@@ -13,6 +13,7 @@
 #include "interop/ibus/IbusText.h"
 #include "interop/libime/LibimeExport.h"
 #include "interop/libime/LibimeText.h"
+#include "interop/rime/RimeDictionary.h"
 #include "interop/rime/RimeExport.h"
 
 namespace mbgen {

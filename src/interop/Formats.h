@@ -9,7 +9,7 @@
 #include "interop/ExportedText.h"
 #include "interop/ForeignTable.h"
 #include "interop/ImportReport.h"
-#include "interop/rime/RimeDictionary.h"
+#include "interop/rime/RimeImportOptions.h"
 #include "table/TableContent.h"
 
 namespace mbgen {
