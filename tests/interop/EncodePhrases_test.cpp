@@ -109,5 +109,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {2, "the code aabn of '工了' is longer than MaxCodes"}}}),
     [](const auto& p) { return test::CaseName(p.param.what); });
 
+// A source may give a character a code with a line feed or a tab in it (the compile files
+// it without a second key): the phrase's code that takes that unit cannot stand on a line
+// of the list, and is skipped with the unit escaped in its message.
+TEST(EncodePhrases, ACodeHoldingAControlCharacterIsSkippedWithItShownEscaped) {
+  TableContent content;
+  content.maxCodes = 4;
+  content.ruleLines = {u"ce2=p11+p12+p21+p22"};
+  content.entries = {{u"甲", u"a\nbc"}, {u"乙", u"defg"}, {u"丙", u"df\tg"}, {u"丁", u"\tabc"}};
+  const EncodedPhrases got = EncodePhrases("甲乙\n乙丙\n丁乙\n", PhraseCoder(content));
+  EXPECT_EQ(got.text, "乙丙\tdedf\n");
+  EXPECT_EQ(got.coded, 3u);
+  EXPECT_EQ(got.codes, 1u);
+  const std::vector<SkippedPhrase> skipped = {
+      {1, "the code a\\u000Ade of '甲乙' holds a control character, which its line cannot carry"},
+      {3, "the code \\u0009ade of '丁乙' holds a control character, which its line cannot carry"}};
+  EXPECT_EQ(got.skipped, skipped);
+}
+
 }  // namespace
 }  // namespace mbgen

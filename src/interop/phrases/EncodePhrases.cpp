@@ -1,5 +1,7 @@
 #include "interop/phrases/EncodePhrases.h"
 
+#include <algorithm>
+
 #include "base/MessageLimit.h"
 #include "base/Printable.h"
 #include "base/Utf16.h"
@@ -39,9 +41,18 @@ EncodedPhrases EncodePhrases(std::string_view list, const PhraseCoder& coder,
     }
     ++result.coded;
     for (const std::u16string& code : std::get<std::vector<std::u16string>>(found)) {
+      // A code takes its units from the characters' codes, which a source may give a tab
+      // or a line feed: such a code would break the line it is written on.
+      if (std::any_of(code.begin(), code.end(), [](char16_t u) { return u < 0x20 || u == 0x7F; })) {
+        skip(number,
+             "the code " + Printable(code, kShownField) + " of " + QuotedUtf8(phrase) +
+                 " holds a control character, which its line cannot carry",
+             KindHere());
+        continue;
+      }
       if (sourceMaxCodes && code.size() > *sourceMaxCodes) {
         skip(number,
-             "the code " + Utf8FromUtf16(code) + " of " + QuotedUtf8(phrase) +
+             "the code " + Printable(code, kShownField) + " of " + QuotedUtf8(phrase) +
                  " is longer than MaxCodes",
              KindHere());
         continue;
