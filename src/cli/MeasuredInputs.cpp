@@ -2,10 +2,12 @@
 
 #include "base/Counted.h"
 #include "base/Error.h"
+#include "base/SameFile.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportNotes.h"
 #include "cli/OpenSoundTable.h"
+#include "cli/StandardStreams.h"
 
 namespace mbgen::cli {
 
@@ -44,6 +46,31 @@ std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sor
     status = kRejected;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> FilesRead(const std::vector<const AnalysedTable*>& tables) {
+  std::vector<std::string> read;
+  for (const AnalysedTable* table : tables) {
+    read.insert(read.end(), table->read.begin(), table->read.end());
+  }
+  return read;
+}
+
+bool OutputWouldReplaceARead(const std::string& output, bool toStandardOutput,
+                             const std::vector<std::string>& read) {
+  if (!output.empty() && !IsStandardStream(output)) {
+    if (auto refusal = OutputIsAnInput(output, read)) {
+      Report(output, "error: " + *refusal);
+      return true;
+    }
+  }
+  if (toStandardOutput || IsStandardStream(output)) {
+    if (auto refusal = StandardOutputIsAnInput(read)) {
+      Report("<stdout>", "error: " + *refusal);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace mbgen::cli

@@ -178,20 +178,25 @@ std::string StatsDefinitions() {
                        "U+20000-U+3134F, or is U+3007.");
 }
 
+// The files the options name to read: the inputs, the sets' files and the frequencies'.
+std::vector<std::string> OptionFilesRead(const StatsOptions& options) {
+  std::vector<std::string> read = options.inputs;
+  read.insert(read.end(), options.charsets.begin(), options.charsets.end());
+  for (const std::string* file : {&options.freq, &options.corpus}) {
+    if (!file->empty()) read.push_back(*file);
+  }
+  return read;
+}
+
 int RunStats(const StatsOptions& options) {
   if (!options.freq.empty() && !options.corpus.empty()) {
     return UsageError("stats", "give --freq or --corpus, not both");
   }
-  if (!options.html.empty()) {
-    std::vector<std::string> read = options.inputs;
-    read.insert(read.end(), options.charsets.begin(), options.charsets.end());
-    for (const std::string* file : {&options.freq, &options.corpus}) {
-      if (!file->empty()) read.push_back(*file);
-    }
-    if (auto refusal = OutputIsAnInput(options.html, read)) {
-      Report(options.html, "error: " + *refusal);
-      return kUsage;
-    }
+  // The table or the JSON document go to standard output, unless a page is all that is
+  // asked for.
+  const bool figuresToStandardOutput = options.json || options.html.empty() || !options.quiet;
+  if (OutputWouldReplaceARead(options.html, figuresToStandardOutput, OptionFilesRead(options))) {
+    return kUsage;
   }
   std::vector<Charset> sets;
   std::vector<std::string> names = options.charsets;
@@ -245,6 +250,13 @@ int RunStats(const StatsOptions& options) {
     figures.push_back(ComputeStatistics(*table, sets, frequencies ? &*frequencies : nullptr));
     tables.push_back(std::move(*table));
   }
+
+  // What an input pulled in (a rime dictionary's imports and vocabulary) is known only now.
+  std::vector<const AnalysedTable*> read;
+  for (const AnalysedTable& table : tables) read.push_back(&table);
+  std::vector<std::string> files = OptionFilesRead(options);
+  for (std::string& file : FilesRead(read)) files.push_back(std::move(file));
+  if (OutputWouldReplaceARead(options.html, figuresToStandardOutput, files)) return kUsage;
 
   if (!options.html.empty()) {
     std::vector<ReportInput> inputs;
@@ -307,7 +319,7 @@ Command RegisterStats(CLI::App& app) {
       ExitStatusFooter({{kOk, "measured"},
                         {kRejected, "an input or the frequency list is rejected"},
                         {kIoFailure, "a file cannot be read or the page cannot be written"},
-                        {kUsage, "usage, or the page would overwrite an input"}}));
+                        {kUsage, "usage, or an output is a file the run reads"}}));
   return {command, [options] { return RunStats(*options); }};
 }
 
