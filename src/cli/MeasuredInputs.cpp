@@ -8,6 +8,7 @@
 #include "cli/ImportNotes.h"
 #include "cli/OpenSoundTable.h"
 #include "cli/StandardStreams.h"
+#include "cli/WrongKindOfFile.h"
 
 namespace mbgen::cli {
 
@@ -17,7 +18,10 @@ void ReportInputError(const std::string& path, const std::exception& error) {
     return;
   }
   if (const auto* unsound = dynamic_cast<const UnsoundTable*>(&error)) {
-    Report(path, "error: " + NotSoundText(unsound->problems()));
+    // A file that is plainly no code table (a UTF-8 text, an archive) is told what it is
+    // and what takes it, as compile and verify tell it.
+    const std::optional<std::string> hint = NotATableHint(path, true);
+    Report(path, "error: " + hint.value_or(NotSoundText(unsound->problems())));
     return;
   }
   Report(path, "error: " + ImportErrorText(error));

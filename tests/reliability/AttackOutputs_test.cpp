@@ -126,6 +126,15 @@ const std::vector<Attack>& Attacks() {
        .status = 64,
        .untouched = "essay.txt",
        .message = "essay.txt is the input itself; nothing was written"},
+      // A text given as a table is told what takes it, as compile tells it.
+      {.name = "StatsOfAUtf8Text",
+       .make = Run({"stats", "u.txt"}),
+       .status = 1,
+       .message = "u.txt: error: the file is a text, not a source or code table: 'mbgen import "},
+      {.name = "DiffOfAUtf8Text",
+       .make = Run({"diff", "s.txt", "u.txt"}),
+       .status = 2,
+       .message = "u.txt: error: the file is a text, not a source or code table: 'mbgen import "},
   };
   return attacks;
 }
