@@ -192,9 +192,14 @@ int RunStats(const StatsOptions& options) {
   if (!options.freq.empty() && !options.corpus.empty()) {
     return UsageError("stats", "give --freq or --corpus, not both");
   }
-  // The table or the JSON document go to standard output, unless a page is all that is
-  // asked for.
-  const bool figuresToStandardOutput = options.json || options.html.empty() || !options.quiet;
+  const bool pageToStandardOutput = IsStandardStream(options.html);
+  if (pageToStandardOutput && options.json) {
+    return UsageError("stats", "--html - and --json both write standard output: give --html FILE");
+  }
+  // The table or the JSON document go to standard output, unless a page to a file is all
+  // that is asked for; a page to standard output takes the table's place.
+  const bool figuresToStandardOutput =
+      !pageToStandardOutput && (options.json || options.html.empty() || !options.quiet);
   if (OutputWouldReplaceARead(options.html, figuresToStandardOutput, OptionFilesRead(options))) {
     return kUsage;
   }
@@ -265,6 +270,10 @@ int RunStats(const StatsOptions& options) {
     }
     const std::string page =
         ReportPage(inputs, {"mbgen stats", "--freq or --corpus", "mbgen stats --help"});
+    if (pageToStandardOutput) {
+      WriteToStandardOutput(page);
+      return FlushStandardOutput() ? kOk : kIoFailure;
+    }
     if (!WriteWholeFile(options.html, page, "stats --html")) return kIoFailure;
   }
   if (options.json) {
@@ -308,7 +317,8 @@ Command RegisterStats(CLI::App& app) {
   command->add_flag("--json", options->json, "print one JSON document on standard output");
   command
       ->add_option("--html", options->html,
-                   "write a report page (one HTML file, nothing fetched) to this path")
+                   "write a report page (one HTML file, nothing fetched) to this path; -: "
+                   "to standard output, in place of the table")
       ->type_name("FILE");
   command->add_flag("--sorted", options->sorted,
                     "the sources are marked sorted: a table keeps their order as it stands");

@@ -135,6 +135,24 @@ const std::vector<Attack>& Attacks() {
        .make = Run({"diff", "s.txt", "u.txt"}),
        .status = 2,
        .message = "u.txt: error: the file is a text, not a source or code table: 'mbgen import "},
+      // The page goes where a link points, and "-" is standard output.
+      {.name = "StatsPageThroughADanglingLink",
+       .make =
+           [](const fs::path& dir) {
+             fs::create_symlink("made.html", dir / "page.html");
+             return Args(dir, {"stats", "-q", "s.txt", "--html", "page.html"});
+           },
+       .status = 0,
+       .written = {"made.html", "page.html"},
+       .link = "page.html"},
+      {.name = "StatsPageToStandardOutput",
+       .make = Run({"stats", "s.txt", "--html", "-"}),
+       .status = 0,
+       .outStart = kPageStart},
+      {.name = "StatsPageAndJsonBothToStandardOutput",
+       .make = Run({"stats", "s.txt", "--html", "-", "--json"}),
+       .status = 64,
+       .message = "--html - and --json both write standard output"},
   };
   return attacks;
 }
