@@ -51,6 +51,7 @@ AnalysedTable AnalysedTableFromSource(std::u16string_view units, const std::stri
                                       bool sorted) {
   AnalysedTable table;
   table.path = path;
+  table.read = {path};
   table.kind = InputKind::Source;
   table.content = ContentFromSource(units, path);
   // Below 10^8 entries a compile keeps the entries of one code in file order, which the
@@ -79,6 +80,7 @@ AnalysedTable FromCodeTable(const std::string& path, std::string_view bytes) {
   }
   AnalysedTable table;
   table.path = path;
+  table.read = {path};
   table.kind = InputKind::CodeTable;
   table.content = ContentFromCodeTable(reader, false);
   return table;
@@ -96,6 +98,7 @@ AnalysedTable FromForeign(const std::string& path, const Format& format, std::st
   table.kind = InputKind::Foreign;
   table.format = &format;
   table.report = std::move(report);
+  table.read = std::move(read);
   return table;
 }
 

@@ -31,6 +31,10 @@ struct AnalysedTable {
   std::vector<std::uint32_t> bucketOf;
   bool orderedByCode = false;  // a source not marked sorted
   ImportReport report;         // what reading another framework's table left out
+  // Every file the reading read: `path` first, then those the input pulls in (the tables
+  // of a rime dictionary's import_tables, its preset vocabulary). An output of the run
+  // may be none of them.
+  std::vector<std::string> read;
 };
 
 // The name a user gives the kind of a table ("source", "table", or the format's: "rime").

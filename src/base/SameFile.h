@@ -16,4 +16,8 @@ bool IsSameFile(const std::string& a, const std::string& b);
 std::optional<std::string> OutputIsAnInput(const std::string& output,
                                            const std::vector<std::string>& inputs);
 
+// The same for standard output, when it is a regular file (redirected to it with >> or
+// <>, which keep what it holds): "standard output is the same file as the input X".
+std::optional<std::string> StandardOutputIsAnInput(const std::vector<std::string>& inputs);
+
 }  // namespace mbgen

@@ -85,6 +85,7 @@ int RunDiff(const DiffOptions& options) {
   const std::optional<AnalysedTable> newer =
       ReadMeasuredInput(options.newInput, options.sorted, options.quiet || options.json, status);
   if (!newer) return status;
+  if (OutputWouldReplaceARead("", true, FilesRead({&*older, &*newer}))) return kUsage;
   const TableDiff diff = DiffTables(*older, *newer);
   const int result = diff.same() ? kOk : kPartly;
   if (options.json) {
@@ -127,7 +128,8 @@ Command RegisterDiff(CLI::App& app) {
       "Codes and orders are the table's (for a source not marked sorted, the order its table\n"
       "will have). A summary line follows on standard error; --stat prints only it.\n"
       "Exit status, as diff's: 0 the same; 1 different; 2 trouble (an input is rejected or\n"
-      "cannot be read, standard output cannot be written, or usage).\n");
+      "cannot be read, standard output cannot be written or is one of the files read, or\n"
+      "usage).\n");
   return {command, [options] { return RunDiff(*options); }, ToldAsDiff};
 }
 

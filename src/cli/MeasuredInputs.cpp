@@ -2,10 +2,13 @@
 
 #include "base/Counted.h"
 #include "base/Error.h"
+#include "base/SameFile.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportNotes.h"
 #include "cli/OpenSoundTable.h"
+#include "cli/StandardStreams.h"
+#include "cli/WrongKindOfFile.h"
 
 namespace mbgen::cli {
 
@@ -15,7 +18,10 @@ void ReportInputError(const std::string& path, const std::exception& error) {
     return;
   }
   if (const auto* unsound = dynamic_cast<const UnsoundTable*>(&error)) {
-    Report(path, "error: " + NotSoundText(unsound->problems()));
+    // A file that is plainly no code table (a UTF-8 text, an archive) is told what it is
+    // and what takes it, as compile and verify tell it.
+    const std::optional<std::string> hint = NotATableHint(path, true);
+    Report(path, "error: " + hint.value_or(NotSoundText(unsound->problems())));
     return;
   }
   Report(path, "error: " + ImportErrorText(error));
@@ -44,6 +50,31 @@ std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sor
     status = kRejected;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> FilesRead(const std::vector<const AnalysedTable*>& tables) {
+  std::vector<std::string> read;
+  for (const AnalysedTable* table : tables) {
+    read.insert(read.end(), table->read.begin(), table->read.end());
+  }
+  return read;
+}
+
+bool OutputWouldReplaceARead(const std::string& output, bool toStandardOutput,
+                             const std::vector<std::string>& read) {
+  if (!output.empty() && !IsStandardStream(output)) {
+    if (auto refusal = OutputIsAnInput(output, read)) {
+      Report(output, "error: " + *refusal);
+      return true;
+    }
+  }
+  if (toStandardOutput || IsStandardStream(output)) {
+    if (auto refusal = StandardOutputIsAnInput(read)) {
+      Report("<stdout>", "error: " + *refusal);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace mbgen::cli

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/AnalysedTable.h"
 
@@ -20,5 +21,17 @@ std::string TableOf(const Format& format);
 // one line, unless `quiet`.
 std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sorted, bool quiet,
                                                int& status);
+
+// Every file that reading the tables read, each table's in turn (see AnalysedTable::read).
+std::vector<std::string> FilesRead(const std::vector<const AnalysedTable*>& tables);
+
+// Whether an output of stats or diff would replace or add to a file the run read: the
+// file `output` (a path; "-": standard output), or with `toStandardOutput` standard output
+// too, when it is a regular file. When it would, says so ("mbgen: OUTPUT: error: the
+// output OUTPUT is the same file as the input X; nothing was written", "mbgen: <stdout>:
+// error: standard output is the same file as ...") and returns true; asked before
+// anything is written.
+bool OutputWouldReplaceARead(const std::string& output, bool toStandardOutput,
+                             const std::vector<std::string>& read);
 
 }  // namespace mbgen::cli

@@ -178,20 +178,30 @@ std::string StatsDefinitions() {
                        "U+20000-U+3134F, or is U+3007.");
 }
 
+// The files the options name to read: the inputs, the sets' files and the frequencies'.
+std::vector<std::string> OptionFilesRead(const StatsOptions& options) {
+  std::vector<std::string> read = options.inputs;
+  read.insert(read.end(), options.charsets.begin(), options.charsets.end());
+  for (const std::string* file : {&options.freq, &options.corpus}) {
+    if (!file->empty()) read.push_back(*file);
+  }
+  return read;
+}
+
 int RunStats(const StatsOptions& options) {
   if (!options.freq.empty() && !options.corpus.empty()) {
     return UsageError("stats", "give --freq or --corpus, not both");
   }
-  if (!options.html.empty()) {
-    std::vector<std::string> read = options.inputs;
-    read.insert(read.end(), options.charsets.begin(), options.charsets.end());
-    for (const std::string* file : {&options.freq, &options.corpus}) {
-      if (!file->empty()) read.push_back(*file);
-    }
-    if (auto refusal = OutputIsAnInput(options.html, read)) {
-      Report(options.html, "error: " + *refusal);
-      return kUsage;
-    }
+  const bool pageToStandardOutput = IsStandardStream(options.html);
+  if (pageToStandardOutput && options.json) {
+    return UsageError("stats", "--html - and --json both write standard output: give --html FILE");
+  }
+  // The table or the JSON document go to standard output, unless a page to a file is all
+  // that is asked for; a page to standard output takes the table's place.
+  const bool figuresToStandardOutput =
+      !pageToStandardOutput && (options.json || options.html.empty() || !options.quiet);
+  if (OutputWouldReplaceARead(options.html, figuresToStandardOutput, OptionFilesRead(options))) {
+    return kUsage;
   }
   std::vector<Charset> sets;
   std::vector<std::string> names = options.charsets;
@@ -246,6 +256,13 @@ int RunStats(const StatsOptions& options) {
     tables.push_back(std::move(*table));
   }
 
+  // What an input pulled in (a rime dictionary's imports and vocabulary) is known only now.
+  std::vector<const AnalysedTable*> read;
+  for (const AnalysedTable& table : tables) read.push_back(&table);
+  std::vector<std::string> files = OptionFilesRead(options);
+  for (std::string& file : FilesRead(read)) files.push_back(std::move(file));
+  if (OutputWouldReplaceARead(options.html, figuresToStandardOutput, files)) return kUsage;
+
   if (!options.html.empty()) {
     std::vector<ReportInput> inputs;
     for (std::size_t k = 0; k < tables.size(); ++k) {
@@ -253,6 +270,10 @@ int RunStats(const StatsOptions& options) {
     }
     const std::string page =
         ReportPage(inputs, {"mbgen stats", "--freq or --corpus", "mbgen stats --help"});
+    if (pageToStandardOutput) {
+      WriteToStandardOutput(page);
+      return FlushStandardOutput() ? kOk : kIoFailure;
+    }
     if (!WriteWholeFile(options.html, page, "stats --html")) return kIoFailure;
   }
   if (options.json) {
@@ -296,7 +317,8 @@ Command RegisterStats(CLI::App& app) {
   command->add_flag("--json", options->json, "print one JSON document on standard output");
   command
       ->add_option("--html", options->html,
-                   "write a report page (one HTML file, nothing fetched) to this path")
+                   "write a report page (one HTML file, nothing fetched) to this path; -: "
+                   "to standard output, in place of the table")
       ->type_name("FILE");
   command->add_flag("--sorted", options->sorted,
                     "the sources are marked sorted: a table keeps their order as it stands");
@@ -307,7 +329,7 @@ Command RegisterStats(CLI::App& app) {
       ExitStatusFooter({{kOk, "measured"},
                         {kRejected, "an input or the frequency list is rejected"},
                         {kIoFailure, "a file cannot be read or the page cannot be written"},
-                        {kUsage, "usage, or the page would overwrite an input"}}));
+                        {kUsage, "usage, or an output is a file the run reads"}}));
   return {command, [options] { return RunStats(*options); }};
 }
 

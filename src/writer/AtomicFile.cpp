@@ -28,13 +28,23 @@ std::string RandomSuffix() {
 }
 
 // A link at the output path is written through, as an overwrite would: the table goes
-// where the link points and the link stays.
+// where the link points, a file there or none yet, and the link stays. A chain of links
+// is followed as far as the kernel follows one.
 std::string ThroughLinks(std::string path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  constexpr int kMostLinks = 40;
+  std::filesystem::path at(path);
+  for (int links = 0;; ++links) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) break;
+    if (links == kMostLinks) throw Error(Reason("cannot follow the output path", ELOOP));
+    const std::filesystem::path target = std::filesystem::read_symlink(at, error);
+    if (error) throw Error(Reason("cannot follow the output path", error.value()));
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  if (at == path) return path;
   std::error_code error;
-  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-  return error ? path : target.string();
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(at, error);
+  return error ? at.string() : resolved.string();
 }
 
 }  // namespace

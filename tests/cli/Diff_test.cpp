@@ -157,7 +157,8 @@ TEST_F(Diff, EveryTroubleIsTwoAsInDiff) {
   std::vector<std::pair<std::string, std::string>> inputs = {
       {(work / "none.txt").string(), "cannot open: No such file or directory"},
       {broken, ""},
-      {plain, "the file is not sound (1 problem; mbgen verify lists them)"},
+      {plain, "the file is a text, not a source or code table: 'mbgen import " + plain +
+                  " -o SOURCE.txt' writes it as a source, which this command takes"},
       {plain + "/x", "cannot open: Not a directory"},
       {(work / "folder").string(), "is a folder, not a file"},
   };

@@ -220,10 +220,13 @@ TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
 
 // An input that cannot be read is a file that cannot be read (3), whatever stands in the
 // way: the open, the read, or what the path names. A file that is read but is no table
-// stays rejected (1).
+// stays rejected (1): a text is told to be imported, a table cut short that it is not
+// sound.
 TEST_F(Stats, AnInputThatCannotBeReadIsThree) {
   const std::string source = Write("t.txt", test::BytesOf(test::kStatsSource));
   const std::string plain = Write("plain", "no table");
+  ASSERT_EQ(test::RunMbgen({"compile", "-q", source, "-o", (work / "t.mb").string()}).status, 0);
+  const std::string cut = Write("cut.mb", test::ReadFile(work / "t.mb").substr(0, 3000));
   std::filesystem::create_directory(work / "folder");
   const std::string folder = (work / "folder").string();
   struct Case {
@@ -235,7 +238,10 @@ TEST_F(Stats, AnInputThatCannotBeReadIsThree) {
       {plain + "/x", 3, "cannot open: Not a directory"},
       {folder, 3, "is a folder, not a file"},
       {"/dev/null", 3, "is a device, not a file: only a file or a pipe is read"},
-      {plain, 1, "the file is not sound (1 problem; mbgen verify lists them)"},
+      {plain, 1,
+       "the file is a text, not a source or code table: 'mbgen import " + plain +
+           " -o SOURCE.txt' writes it as a source, which this command takes"},
+      {cut, 1, "the file is not sound (2 problems; mbgen verify lists them)"},
   };
   // Opened, but every read fails, for root too: stat calls it a regular file.
   if (std::filesystem::exists("/proc/self/mem")) {

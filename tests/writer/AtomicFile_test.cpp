@@ -83,6 +83,32 @@ TEST(AtomicFile, WritesThroughALinkAndKeepsTheLink) {
   EXPECT_EQ(test::ReadFile(dir / "link.mb"), "new");
 }
 
+TEST(AtomicFile, WritesWhereADanglingLinkPointsAndKeepsTheLink) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir / "real");
+  // A relative link is read from its own folder; a chain is followed to its end.
+  std::filesystem::create_symlink("real/t.mb", dir / "first.mb");
+  std::filesystem::create_symlink("first.mb", dir / "link.mb");
+  {
+    AtomicFile file((dir / "link.mb").string());
+    file.write("new", 3);
+    file.commit();
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.mb"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "first.mb"));
+  EXPECT_EQ(test::ReadFile(dir / "real" / "t.mb"), "new");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"first.mb", "link.mb", "real"}));
+}
+
+TEST(AtomicFile, RefusesALoopOfLinks) {
+  test::TempDir dir;
+  std::filesystem::create_symlink("b.mb", dir / "a.mb");
+  std::filesystem::create_symlink("a.mb", dir / "b.mb");
+  EXPECT_THROW(AtomicFile((dir / "a.mb").string()), Error);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "a.mb"));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.mb", "b.mb"}));
+}
+
 TEST(AtomicFile, RefusesAFolderOrAMissingFolder) {
   test::TempDir dir;
   std::filesystem::create_directory(dir / "sub.mb");
