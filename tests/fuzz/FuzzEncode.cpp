@@ -1,14 +1,19 @@
 // Fuzz target: mbgen encode. The bytes before "\n=====\n" are a source (UTF-16LE), the
 // rest a list of phrases (UTF-8). The phrases are coded by the source's rules from the
-// source and from the table a compile makes of it, which must give the same lines when
-// the compile kept every entry (no key error, no line dropped or cut); every phrase gets
-// at most PhraseCoder::kMaxCandidates codes, each within the longest code a rule makes,
-// and the lines and the entries say the same.
+// source and from the table a compile makes of it, which must give the same codes when
+// the compile kept every entry (no key error, no line dropped or cut) and no phrase
+// reached PhraseCoder::kMaxCandidates codes; every phrase gets at most that many, and the
+// lines and the entries say the same. (The candidates of a character with several
+// longest codes come in the order the input lists them, file order for a source, the
+// table's for a table, so the two are compared as sets of lines.)
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "base/Error.h"
@@ -46,6 +51,24 @@ void CheckEncoded(const EncodedPhrases& encoded, std::string_view list) {
   for (const SkippedPhrase& skipped : encoded.skipped) {
     FUZZ_CHECK(skipped.line >= 1 && skipped.line <= listLines);
   }
+}
+
+// The lines of the text in order, or none when a phrase has as many codes as the cap, so
+// that which of its codes were kept may depend on their order.
+std::optional<std::vector<std::string_view>> SortedLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::map<std::string_view, std::size_t> perPhrase;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    if (++perPhrase[line.substr(0, line.find('\t'))] >= PhraseCoder::kMaxCandidates) {
+      return std::nullopt;
+    }
+    lines.push_back(line);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
 // The table a compile makes of the source, when it kept every entry of its lines.
@@ -100,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const PhraseCoder fromTable(compiled);
   const EncodedPhrases byTable = EncodePhrases(list, fromTable);
   CheckEncoded(byTable, list);
-  FUZZ_CHECK(byTable.text == bySource.text);
+  const auto tableLines = SortedLines(byTable.text);
+  const auto sourceLines = SortedLines(bySource.text);
+  if (tableLines && sourceLines) FUZZ_CHECK(*tableLines == *sourceLines);
   return 0;
 }
