@@ -6,12 +6,27 @@
 
 namespace mbgen {
 
-std::string Printable(std::u16string_view value, std::size_t longest) {
+bool ShownEscaped(char16_t unit) {
+  return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0x061C || unit == 0x200E ||
+         unit == 0x200F || (unit >= 0x2028 && unit <= 0x202E) ||
+         (unit >= 0x2066 && unit <= 0x2069) || IsSurrogate(unit);
+}
+
+namespace {
+
+// The units of `value` up to `longest`, escaped as ShownEscaped says; with `keepLayout`,
+// a tab, an LF and a CR before an LF stay as they are.
+std::string Escaped(std::u16string_view value, std::size_t longest, bool keepLayout) {
   std::string shown;
   std::u16string plain;  // a run of units shown as they are
   auto flush = [&] {
     shown += Utf8FromUtf16(plain);
     plain.clear();
+  };
+  auto layout = [&](std::size_t i) {
+    const char16_t u = value[i];
+    return u == u'\t' || u == u'\n' ||
+           (u == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n');
   };
   std::size_t i = 0;
   for (; i < value.size() && i < longest; ++i) {
@@ -19,7 +34,7 @@ std::string Printable(std::u16string_view value, std::size_t longest) {
     if (DecodeUtf16(value, i).length == 2) {
       plain += u;  // a surrogate pair stays whole
       plain += value[++i];
-    } else if (u < 0x20 || u == 0x7F || IsSurrogate(u)) {
+    } else if (ShownEscaped(u) && !(keepLayout && layout(i))) {
       flush();
       static constexpr char kHex[] = "0123456789ABCDEF";
       shown += "\\u";
@@ -34,6 +49,12 @@ std::string Printable(std::u16string_view value, std::size_t longest) {
     shown += "… (" + std::to_string(rest) + (rest == 1 ? " more character)" : " more characters)");
   }
   return shown;
+}
+
+}  // namespace
+
+std::string Printable(std::u16string_view value, std::size_t longest) {
+  return Escaped(value, longest, false);
 }
 
 namespace {
@@ -71,6 +92,18 @@ std::string PrintableLine(std::string_view utf8) {
   }
   if (plain) return std::string(utf8);
   return Printable(utf8, std::numeric_limits<std::size_t>::max());
+}
+
+std::string PrintableLines(std::string_view utf8) {
+  // ASCII text with nothing to escape, the most of what comes here, passes as it is.
+  bool plain = true;
+  for (std::size_t i = 0; plain && i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    plain = (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n' ||
+            (b == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n');
+  }
+  if (plain) return std::string(utf8);
+  return Escaped(EscapedUtf16(utf8), std::numeric_limits<std::size_t>::max(), true);
 }
 
 std::string Quoted(std::u16string_view text) {
