@@ -43,6 +43,7 @@ std::string RawSequence(const std::string& bytes) {
 class AttackEscapes : public testing::Test {
  protected:
   static constexpr const char* kRle = "\xE2\x80\xAE";  // U+202E RIGHT-TO-LEFT OVERRIDE
+  static constexpr const char* kTitling = "cs\x1B]0;owned\x07.txt";
 
   AttackEscapes() {
     // Every kind of raw text in the name and the words of one source, and the table
@@ -66,8 +67,11 @@ class AttackEscapes : public testing::Test {
                                   u"工a\r\n了b\r\n\u202Ec\r\n\u2028d\r\n工\u202E了e\r\n"
                                   u"\u0085工f\r\n"));
     test::WriteFile(path("p.txt"), "工\xE2\x80\xAE\n\xE2\x80\xA8了\n");
-    // A character set of 工, 了, U+0085, U+202E and U+2066.
+    // A character set of 工, 了, U+0085, U+202E and U+2066; the same under a name that
+    // would retitle a terminal, and under a long one.
     test::WriteFile(path("cs.txt"), "工了\xC2\x85\xE2\x80\xAE\xE2\x81\xA6");
+    test::WriteFile(path(kTitling), test::ReadFile(path("cs.txt")));
+    test::WriteFile(path(std::string(60, 'n') + ".txt"), test::ReadFile(path("cs.txt")));
   }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
@@ -99,6 +103,16 @@ TEST_F(AttackEscapes, NothingRawReachesATerminal) {
        1},
       {{"stats", path("b.txt"), "--charset", path("cs.txt"), "--list"},
        {"b.txt: cs missing (3): \\u0085\\u202E\\u2066"},
+       {},
+       {}},
+      // A set named after a file: its name in the table of figures and in the lists.
+      {{"stats", path("b.txt"), "--charset", path(kTitling), "--list"},
+       {"\ncs\\u001B]0;owned\\u0007\n  size", "b.txt: cs\\u001B]0;owned\\u0007 missing (3)"},
+       {},
+       {}},
+      {{"stats", path("b.txt"), "--charset", path(std::string(60, 'n') + ".txt"), "--list"},
+       {"\n" + std::string(40, 'n') + "… (20 more characters)\n  size",
+        "b.txt: " + std::string(40, 'n') + "… (20 more characters) missing (3)"},
        {},
        {}},
       {{"export", path("e.txt"), "--to", "rime"},
@@ -136,8 +150,9 @@ TEST_F(AttackEscapes, NothingRawReachesATerminal) {
     const RunResult toTerminal = test::RunMbgen(a.args, {}, redirect);
     EXPECT_EQ(toTerminal.status, a.status) << toTerminal.err;
     EXPECT_EQ(RawSequence(toTerminal.err), "");
-    const std::string shown = terminal.Drain();
+    std::string shown = terminal.Drain();
     EXPECT_EQ(RawSequence(shown), "");
+    for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.erase(at, 1);
     for (const std::string& s : a.shown) EXPECT_NE(shown.find(s), std::string::npos) << s;
   }
 }
