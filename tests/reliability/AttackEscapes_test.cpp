@@ -19,6 +19,7 @@ namespace mbgen {
 namespace {
 
 using test::RunResult;
+using namespace std::string_literals;
 
 // The first sequence of `bytes` that a terminal would act on or that would show text other
 // than it is, described; empty when there is none. A tab and a line end (LF, CR LF: a
@@ -127,6 +128,20 @@ TEST_F(AttackEscapes, NothingRawReachesATerminal) {
        {"工\\u202E\tac", "\\u2028了\tdb"},
        {"工" + rle + "\tac\n", "\xE2\x80\xA8了\tdb\n"},
        {"encode", path("e.txt"), path("p.txt"), "-o", path("out")}},
+      // A table's name and words in the listing of dump and the answers of lookup.
+      {{"dump", path("a.mb")},
+       {"Name=t\\u202E\\u001B]0;x\\u0007\n", "工\\u001B了c\n", "工\\u0007了\\u0000f\n",
+        "工\\u0085了\\u2028e\n"},
+       {"Name=t" + rle + "\x1B]0;x\x07\n", "工\x1B了c\n", "工\x07了"s + '\0' + "f\n",
+        "工\xC2\x85了\xE2\x80\xA8"
+        "e\n"},
+       {}},
+      {{"lookup", path("a.mb"), "c", "d", "f", "g"},
+       {"工\\u001B了\tc\n", "\\u202E工\\u2066\td\n", "工\\u0007了\\u0000\tf\n",
+        "工\\u009B了\\u200F\tg\n"},
+       {"工\x1B了\tc\n", rle + "工\xE2\x81\xA6\td\n", "工\x07了"s + '\0' + "\tf\n",
+        "工\xC2\x9B了\xE2\x80\x8F\tg\n"},
+       {}},
   };
   for (const Attack& a : attacks) {
     SCOPED_TRACE(testing::PrintToString(a.args));
@@ -138,10 +153,11 @@ TEST_F(AttackEscapes, NothingRawReachesATerminal) {
       for (const std::string& s : a.shown) EXPECT_NE(toFile.out.find(s), std::string::npos) << s;
     } else {
       for (const std::string& s : a.raw) EXPECT_NE(toFile.out.find(s), std::string::npos) << s;
-      const RunResult written = test::RunMbgen(a.written);
-      EXPECT_EQ(written.status, 0) << written.err;
-      const std::string file = a.written.back();
-      EXPECT_EQ(test::ReadFile(file), toFile.out);
+      if (!a.written.empty()) {
+        const RunResult written = test::RunMbgen(a.written);
+        EXPECT_EQ(written.status, 0) << written.err;
+        EXPECT_EQ(test::ReadFile(a.written.back()), toFile.out);
+      }
     }
 
     test::Terminal terminal;
