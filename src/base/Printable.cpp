@@ -1,5 +1,6 @@
 #include "base/Printable.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "base/Utf16.h"
@@ -14,19 +15,29 @@ bool ShownEscaped(char16_t unit) {
 
 namespace {
 
-// The units of `value` up to `longest`, escaped as ShownEscaped says; with `keepLayout`,
-// a tab, an LF and a CR before an LF stay as they are.
-std::string Escaped(std::u16string_view value, std::size_t longest, bool keepLayout) {
+// Which units of a text are escaped, given the text and the unit's place in it.
+using EscapedAt = bool (*)(std::u16string_view, std::size_t);
+
+bool AnyShownEscaped(std::u16string_view value, std::size_t i) {
+  return ShownEscaped(value[i]);
+}
+
+// All that ShownEscaped names but a tab, an LF and a CR before an LF.
+bool AllButLayout(std::u16string_view value, std::size_t i) {
+  const char16_t u = value[i];
+  const bool layout =
+      u == u'\t' || u == u'\n' || (u == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n');
+  return ShownEscaped(u) && !layout;
+}
+
+// The units of `value` up to `longest`, those `escaped` names as \uXXXX (a lone surrogate
+// never stands as it is: UTF-8 cannot carry it).
+std::string Escaped(std::u16string_view value, std::size_t longest, EscapedAt escaped) {
   std::string shown;
   std::u16string plain;  // a run of units shown as they are
   auto flush = [&] {
     shown += Utf8FromUtf16(plain);
     plain.clear();
-  };
-  auto layout = [&](std::size_t i) {
-    const char16_t u = value[i];
-    return u == u'\t' || u == u'\n' ||
-           (u == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n');
   };
   std::size_t i = 0;
   for (; i < value.size() && i < longest; ++i) {
@@ -34,7 +45,7 @@ std::string Escaped(std::u16string_view value, std::size_t longest, bool keepLay
     if (DecodeUtf16(value, i).length == 2) {
       plain += u;  // a surrogate pair stays whole
       plain += value[++i];
-    } else if (ShownEscaped(u) && !(keepLayout && layout(i))) {
+    } else if (IsSurrogate(u) || escaped(value, i)) {
       flush();
       static constexpr char kHex[] = "0123456789ABCDEF";
       shown += "\\u";
@@ -54,7 +65,16 @@ std::string Escaped(std::u16string_view value, std::size_t longest, bool keepLay
 }  // namespace
 
 std::string Printable(std::u16string_view value, std::size_t longest) {
-  return Escaped(value, longest, false);
+  return Escaped(value, longest, AnyShownEscaped);
+}
+
+std::string Utf8ShowingSurrogates(std::u16string_view units) {
+  // Most texts hold no surrogate at all.
+  if (std::none_of(units.begin(), units.end(), [](char16_t u) { return IsSurrogate(u); })) {
+    return Utf8FromUtf16(units);
+  }
+  return Escaped(units, std::numeric_limits<std::size_t>::max(),
+                 [](std::u16string_view, std::size_t) { return false; });
 }
 
 namespace {
@@ -103,7 +123,7 @@ std::string PrintableLines(std::string_view utf8) {
             (b == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n');
   }
   if (plain) return std::string(utf8);
-  return Escaped(EscapedUtf16(utf8), std::numeric_limits<std::size_t>::max(), true);
+  return Escaped(EscapedUtf16(utf8), std::numeric_limits<std::size_t>::max(), AllButLayout);
 }
 
 std::string Quoted(std::u16string_view text) {

@@ -40,6 +40,11 @@ std::string PrintableLine(std::string_view utf8);
 // (LF, CR LF) and tabs stay as they are, so that its lines and columns do too.
 std::string PrintableLines(std::string_view utf8);
 
+// UTF-8 of a text for a document that carries it as data (JSON): every character as it
+// is, but a lone surrogate, which UTF-8 cannot carry, as \uXXXX (the six characters) as
+// Printable shows it, so that two texts that differ only there stay different.
+std::string Utf8ShowingSurrogates(std::u16string_view units);
+
 // One unit so shown: 'a', '\u000D'.
 std::string Quoted(char16_t unit);
 

@@ -126,6 +126,19 @@ TEST(Printable, EscapesControlsBidirectionalMarksAndSeparators) {
             "\\u2066a\\u2069");
 }
 
+// A document's text keeps every character, C0 and bidirectional ones too, and shows a lone
+// surrogate as Printable does, so that two texts that differ there differ still.
+TEST(Printable, DataShowsLoneSurrogatesOnly) {
+  const std::u16string high = u"了" + std::u16string(1, u'\xD800') + u"\x1B\u202E\U00020000";
+  const std::u16string low = u"了" + std::u16string(1, u'\xDFFF') + u"\x1B\u202E\U00020000";
+  EXPECT_EQ(Utf8ShowingSurrogates(high), "了\\uD800\x1B\xE2\x80\xAE\U00020000");
+  EXPECT_EQ(Utf8ShowingSurrogates(low), "了\\uDFFF\x1B\xE2\x80\xAE\U00020000");
+  EXPECT_EQ(Utf8ShowingSurrogates(u"a\tb"), "a\tb");
+  // A pair stays a character; a high surrogate at the end and a low one first are alone.
+  const std::u16string ends{0xDC00, u'x', 0xD83D, 0xDE00, u'y', 0xD83D};
+  EXPECT_EQ(Utf8ShowingSurrogates(ends), "\\uDC00x\U0001F600y\\uD83D");
+}
+
 // A listing keeps its lines and columns (LF, CR LF, tab) and escapes the rest as a line
 // does, a lone CR and a byte that is no UTF-8 among them; plain text passes unchanged.
 TEST(Printable, ListingKeepsLineEndsAndTabs) {

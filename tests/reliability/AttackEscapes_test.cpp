@@ -68,6 +68,15 @@ class AttackEscapes : public testing::Test {
                                   u"工a\r\n了b\r\n\u202Ec\r\n\u2028d\r\n工\u202E了e\r\n"
                                   u"\u0085工f\r\n"));
     test::WriteFile(path("p.txt"), "工\xE2\x80\xAE\n\xE2\x80\xA8了\n");
+    // Two sources whose words differ only in a lone surrogate, and a table of the first.
+    auto alone = [&](char16_t surrogate) {
+      return test::BytesOf(u"\uFEFFName=t\r\n" + head + u"工a\r\n了" +
+                           std::u16string(1, surrogate) + u"b\r\n");
+    };
+    test::WriteFile(path("s1.txt"), alone(0xD800));
+    test::WriteFile(path("s2.txt"), alone(0xDFFF));
+    const RunResult lone = test::RunMbgen({"compile", "-q", path("s1.txt"), "-o", path("s1.mb")});
+    EXPECT_EQ(lone.status, 0) << lone.err;
     // A character set of 工, 了, U+0085, U+202E and U+2066; the same under a name that
     // would retitle a terminal, and under a long one.
     test::WriteFile(path("cs.txt"), "工了\xC2\x85\xE2\x80\xAE\xE2\x81\xA6");
@@ -128,6 +137,14 @@ TEST_F(AttackEscapes, NothingRawReachesATerminal) {
        {"工\\u202E\tac", "\\u2028了\tdb"},
        {"工" + rle + "\tac\n", "\xE2\x80\xA8了\tdb\n"},
        {"encode", path("e.txt"), path("p.txt"), "-o", path("out")}},
+      // Lone surrogates in JSON: escaped as the text output shows them, each its own.
+      {{"diff", "--json", path("s1.txt"), path("s2.txt")},
+       {"\"word\": \"了\\\\uDFFF\"", "\"word\": \"了\\\\uD800\""},
+       {},
+       {},
+       1},
+      {{"diff", path("s1.txt"), path("s2.txt")}, {"+ 了\\uDFFF\tb", "- 了\\uD800\tb"}, {}, {}, 1},
+      {{"lookup", "--json", path("s1.mb"), "b"}, {"\"word\": \"了\\\\uD800\""}, {}, {}},
       // A table's name and words in the listing of dump and the answers of lookup.
       {{"dump", path("a.mb")},
        {"Name=t\\u202E\\u001B]0;x\\u0007\n", "工\\u001B了c\n", "工\\u0007了\\u0000f\n",
