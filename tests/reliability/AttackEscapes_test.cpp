@@ -77,6 +77,10 @@ class AttackEscapes : public testing::Test {
     test::WriteFile(path("s2.txt"), alone(0xDFFF));
     const RunResult lone = test::RunMbgen({"compile", "-q", path("s1.txt"), "-o", path("s1.mb")});
     EXPECT_EQ(lone.status, 0) << lone.err;
+    // A rime dictionary whose line with U+202E in its word is left out.
+    test::WriteFile(path("d.dict.yaml"),
+                    "---\nname: d\nversion: \"1\"\nsort: original\n...\n工\xE2\x80\xAE\ta\xC3\xA9\n"
+                    "了\tb\n");
     // A character set of 工, 了, U+0085, U+202E and U+2066; the same under a name that
     // would retitle a terminal, and under a long one.
     test::WriteFile(path("cs.txt"), "工了\xC2\x85\xE2\x80\xAE\xE2\x81\xA6");
@@ -115,6 +119,11 @@ TEST_F(AttackEscapes, NothingRawReachesATerminal) {
        {"b.txt: cs missing (3): \\u0085\\u202E\\u2066"},
        {},
        {}},
+      {{"import", "--from", "rime", path("d.dict.yaml"), "-o", path("d.txt"), "--dropped", "-"},
+       {"6\t工\\u202E\ta"},
+       {"6\t工" + rle + "\ta"},
+       {"import", "--from", "rime", path("d.dict.yaml"), "-o", path("d.txt"), "--dropped",
+        path("d.dropped")}},
       // A set named after a file: its name in the table of figures and in the lists.
       {{"stats", path("b.txt"), "--charset", path(kTitling), "--list"},
        {"\ncs\\u001B]0;owned\\u0007\n  size", "b.txt: cs\\u001B]0;owned\\u0007 missing (3)"},
