@@ -4,7 +4,9 @@
 // a terminal raw, and a data output to a file or a pipe keeps every byte of the user's data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,13 @@ TEST_F(AttackEscapes, NothingRawReachesATerminal) {
        {"工" + rle + "\tac\n", "\xE2\x80\xA8了\tdb\n"},
        {"encode", path("e.txt"), path("p.txt"), "-o", path("out")}},
       // Lone surrogates in JSON: escaped as the text output shows them, each its own.
+      // A JSON document on a terminal: the same characters, as JSON escapes.
+      {{"diff", "--json", path("a.txt"), path("b.txt")},
+       {"\"word\": \"\\u202E工\\u2066\"", "\"word\": \"工\\u0085了\\u2028\"",
+        "\"word\": \"工\\u001b了\""},
+       {"\"word\": \"" + rle + "工\xE2\x81\xA6\"", "\"word\": \"工\xC2\x85了\xE2\x80\xA8\""},
+       {},
+       1},
       {{"diff", "--json", path("s1.txt"), path("s2.txt")},
        {"\"word\": \"了\\\\uDFFF\"", "\"word\": \"了\\\\uD800\""},
        {},
@@ -196,6 +205,10 @@ TEST_F(AttackEscapes, NothingRawReachesATerminal) {
     EXPECT_EQ(RawSequence(shown), "");
     for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.erase(at, 1);
     for (const std::string& s : a.shown) EXPECT_NE(shown.find(s), std::string::npos) << s;
+    // A JSON document says the same on a terminal.
+    if (std::find(a.args.begin(), a.args.end(), "--json") != a.args.end()) {
+      EXPECT_EQ(nlohmann::json::parse(shown), nlohmann::json::parse(toFile.out));
+    }
   }
 }
 
