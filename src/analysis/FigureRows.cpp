@@ -4,6 +4,7 @@
 #include <set>
 
 #include "analysis/Figures.h"
+#include "base/Printable.h"
 
 namespace mbgen {
 
@@ -53,6 +54,10 @@ void AddRows(std::vector<FigureRow>& rows, FigureGroup group, const std::string&
 
 }  // namespace
 
+std::string SetNameText(const std::string& name) {
+  return Printable(std::string_view(name), kShownField);
+}
+
 std::vector<FigureRow> FigureRows(const std::vector<TableStatistics>& tables) {
   std::vector<FigureRow> rows;
   if (tables.empty()) return rows;
@@ -60,7 +65,8 @@ std::vector<FigureRow> FigureRows(const std::vector<TableStatistics>& tables) {
   const std::size_t sets = tables.front().charsets.size();
   for (std::size_t k = 0; k < sets; ++k) {
     const CharsetFigures& first = tables.front().charsets[k];
-    rows.push_back({first.name, first.name, std::vector<std::string>(tables.size()), true});
+    rows.push_back(
+        {SetNameText(first.name), first.name, std::vector<std::string>(tables.size()), true});
     const std::string prefix = "charsets." + first.name + ".";
     AddRows(rows, FigureGroup::kCharset, prefix, tables, k);
     if (first.frequency) AddRows(rows, FigureGroup::kFrequency, prefix + "frequency.", tables, k);

@@ -24,6 +24,11 @@ struct FigureRow {
 // fractions with four decimals.
 std::vector<FigureRow> FigureRows(const std::vector<TableStatistics>& tables);
 
+// A character set's name as the table of figures and the lists of missing characters
+// show it: escaped and cut as a field of a file (a set read from a file is named after
+// it, and a file's name can hold anything).
+std::string SetNameText(const std::string& name);
+
 // A fraction with four decimals ("0.1250"), "-" when there is none.
 std::string FractionText(const std::optional<double>& value);
 

@@ -1,6 +1,6 @@
 #include "cli/DiffJson.h"
 
-#include "base/Utf16.h"
+#include "base/Printable.h"
 
 namespace mbgen::cli {
 
@@ -10,7 +10,7 @@ namespace {
 
 Json Texts(const std::vector<std::u16string>& texts) {
   Json all = Json::array();
-  for (const std::u16string& t : texts) all.push_back(Utf8FromUtf16(t));
+  for (const std::u16string& t : texts) all.push_back(Utf8ShowingSurrogates(t));
   return all;
 }
 
@@ -31,7 +31,7 @@ Json DiffDocument(const std::string& oldPath, const std::string& newPath, const 
   auto words = [](const std::vector<WordCodes>& list) {
     Json all = Json::array();
     for (const WordCodes& w : list) {
-      all.push_back({{"word", Utf8FromUtf16(w.word)}, {"codes", Texts(w.codes)}});
+      all.push_back({{"word", Utf8ShowingSurrogates(w.word)}, {"codes", Texts(w.codes)}});
     }
     return all;
   };
@@ -39,14 +39,16 @@ Json DiffDocument(const std::string& oldPath, const std::string& newPath, const 
   document["removed"] = words(diff.removed);
   Json changed = Json::array();
   for (const CodeChange& c : diff.changed) {
-    changed.push_back(
-        {{"word", Utf8FromUtf16(c.word)}, {"old", Texts(c.oldCodes)}, {"new", Texts(c.newCodes)}});
+    changed.push_back({{"word", Utf8ShowingSurrogates(c.word)},
+                       {"old", Texts(c.oldCodes)},
+                       {"new", Texts(c.newCodes)}});
   }
   document["changed"] = changed;
   Json reordered = Json::array();
   for (const Reordering& r : diff.reordered) {
-    reordered.push_back(
-        {{"code", Utf8FromUtf16(r.code)}, {"old", Texts(r.oldOrder)}, {"new", Texts(r.newOrder)}});
+    reordered.push_back({{"code", Utf8ShowingSurrogates(r.code)},
+                         {"old", Texts(r.oldOrder)},
+                         {"new", Texts(r.newOrder)}});
   }
   document["reordered"] = reordered;
   Json description = Json::array();

@@ -57,8 +57,7 @@ int RunDump(const DumpOptions& options) {
   }
   for (const std::string& warning : dumped.warnings) Report(options.table, "warning: " + warning);
   if (options.output.empty()) {
-    const std::string listing = Listing(dumped.units);
-    WriteToStandardOutput(listing);
+    WriteTextToStandardOutput(Listing(dumped.units));
     return FlushStandardOutput() ? kOk : kIoFailure;
   }
   std::string scratch;
@@ -97,7 +96,8 @@ Command RegisterDump(CLI::App& app) {
       "small): when the source falls on the other side than TABLE.mb, the two files differ in\n"
       "LayoutFlags and the descriptors of sections 4 and 5, and dump warns.\n"
       "Without -o, a UTF-8 listing with LF line ends goes to standard output, for reading\n"
-      "(or for mbgen import). With -o FILE, standard error says what was written.\n" +
+      "(or for mbgen import); on a terminal, its control characters show escaped (\\uXXXX).\n"
+      "With -o FILE, standard error says what was written.\n" +
       ExitStatusFooter({{kOk, "written"},
                         {kRejected, "TABLE.mb is not sound or holds what no source gives"},
                         {kUsage,

@@ -149,7 +149,7 @@ int RunEncode(const EncodeOptions& options) {
     return done;
   }
   if (options.output.empty() || IsStandardStream(options.output)) {
-    WriteToStandardOutput(out);
+    WriteTextToStandardOutput(out);
     if (!FlushStandardOutput()) return kIoFailure;
     if (!options.quiet) Report(name, summary);
     return done;

@@ -97,7 +97,7 @@ int RunExport(const ExportCommandOptions& options) {
   const std::string summary = options.to + ", " + std::to_string(exported.entries) + " of " +
                               Counted(all, "entry", "entries") + " written";
   if (options.output.empty() || IsStandardStream(options.output)) {
-    WriteToStandardOutput(exported.text);
+    WriteTextToStandardOutput(exported.text);
     if (!FlushStandardOutput()) return kIoFailure;
     if (!options.quiet) Report(options.input, summary);
     return kOk;

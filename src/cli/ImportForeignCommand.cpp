@@ -206,7 +206,7 @@ int RunImportForeign(const ForeignImportOptions& options) {
     return kIoFailure;
   }
   if (droppedToStandardOutput) {
-    WriteToStandardOutput(DroppedList(report, options.input));
+    WriteTextToStandardOutput(DroppedList(report, options.input));
     if (!FlushStandardOutput()) return kIoFailure;
     if (!options.quiet) Report(options.input, summary + " -> " + options.output);
     return kOk;

@@ -1,7 +1,9 @@
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "base/Error.h"
+#include "base/Printable.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
@@ -25,9 +27,14 @@ struct LookupOptions {
   bool json = false;
 };
 
-void PrintPair(std::u16string_view left, std::u16string_view right) {
-  const std::string line = Utf8FromUtf16(left) + "\t" + Utf8FromUtf16(right) + "\n";
-  WriteToStandardOutput(line);
+// One line of the answer: exact to a file or a pipe; on a terminal each side shown
+// escaped, so that a table's ESC, BEL or NUL does nothing there and a tab in a word is
+// not taken for the one between the two.
+void PrintPair(std::u16string_view left, std::u16string_view right, bool terminal) {
+  constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+  const std::string line = terminal ? Printable(left, kWhole) + "\t" + Printable(right, kWhole)
+                                    : Utf8FromUtf16(left) + "\t" + Utf8FromUtf16(right);
+  WriteToStandardOutput(line + "\n");
 }
 
 // The codes of standard input, one a line; a CR before the line end is not part of the
@@ -63,6 +70,7 @@ std::string CharacterProblem(const std::string& text, std::size_t units,
 // Looks up every code and character; the answers go to standard output as lines, or into
 // `document` when there is one.
 int Answer(const LookupOptions& options, const CodeTableReader& table, LookupDocument* document) {
+  const bool terminal = StandardOutputIsTerminal();
   int status = kOk;
   for (const std::string& code : options.codes) {
     const std::vector<CodeTableEntry> found =
@@ -72,7 +80,7 @@ int Answer(const LookupOptions& options, const CodeTableReader& table, LookupDoc
       document->addCode(code, found);
       continue;
     }
-    for (const CodeTableEntry& entry : found) PrintPair(entry.word, entry.code);
+    for (const CodeTableEntry& entry : found) PrintPair(entry.word, entry.code, terminal);
     if (found.empty()) {
       Report(options.table, "no entry has the code " + code +
                                 (options.prefix ? " or one that begins with it" : ""));
@@ -89,7 +97,7 @@ int Answer(const LookupOptions& options, const CodeTableReader& table, LookupDoc
     } else if (!problem.empty()) {
       Report(options.table, problem);
     } else {
-      PrintPair(character, *code);
+      PrintPair(character, *code, terminal);
     }
   }
   return status;
@@ -154,7 +162,8 @@ Command RegisterLookup(CLI::App& app) {
       "Goes to the row of the first key, the bucket of the second key (bucket 0 for a code\n"
       "of one unit or one whose second unit is not a key), then compares the codes in it.\n"
       "The table's wildcard key (WildChar) in CODE matches any unit. Prints word, a tab and\n"
-      "code, one entry a line, in file order.\n"
+      "code, one entry a line, in file order; on a terminal, control characters show escaped\n"
+      "(\\uXXXX).\n"
       "With --json: table, prefix, codes (code, entries: word, code, offset of the record)\n"
       "and characters (character, formationCode or null, problem or null); for a table that\n"
       "cannot be used, table and error.\n" +

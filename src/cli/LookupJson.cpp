@@ -1,6 +1,6 @@
 #include "cli/LookupJson.h"
 
-#include "base/Utf16.h"
+#include "base/Printable.h"
 
 namespace mbgen::cli {
 
@@ -16,8 +16,8 @@ LookupDocument::LookupDocument(const std::string& table, bool prefix) {
 void LookupDocument::addCode(const std::string& code, const std::vector<CodeTableEntry>& found) {
   Json entries = Json::array();
   for (const CodeTableEntry& entry : found) {
-    entries.push_back(Json{{"word", Utf8FromUtf16(entry.word)},
-                           {"code", Utf8FromUtf16(entry.code)},
+    entries.push_back(Json{{"word", Utf8ShowingSurrogates(entry.word)},
+                           {"code", Utf8ShowingSurrogates(entry.code)},
                            {"offset", entry.offset}});
   }
   document_["codes"].push_back(Json{{"code", code}, {"entries", std::move(entries)}});
@@ -27,7 +27,7 @@ void LookupDocument::addCharacter(const std::string& character,
                                   const std::optional<std::u16string>& code,
                                   const std::string& problem) {
   Json j{{"character", character}};
-  j["formationCode"] = code && !code->empty() ? Json(Utf8FromUtf16(*code)) : Json(nullptr);
+  j["formationCode"] = code && !code->empty() ? Json(Utf8ShowingSurrogates(*code)) : Json(nullptr);
   j["problem"] = problem.empty() ? Json(nullptr) : Json(problem);
   document_["characters"].push_back(std::move(j));
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/Error.h"
+#include "base/Printable.h"
 #include "base/SourceUnits.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
@@ -23,7 +24,7 @@ std::string ShownName(const std::string& path) {
 }
 
 bool RefuseTerminalOutput(const std::string& who, const char* what) {
-  if (::isatty(STDOUT_FILENO) != 1) return false;
+  if (!StandardOutputIsTerminal()) return false;
   Report(who, std::string("error: ") + what +
                   " is not text for a terminal: give -o FILE or redirect standard output");
   return true;
@@ -49,6 +50,14 @@ void WriteToStandardOutput(std::string_view bytes) {
   // known only here.
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && firstWriteError == 0) {
     firstWriteError = errno;
+  }
+}
+
+void WriteTextToStandardOutput(std::string_view utf8) {
+  if (StandardOutputIsTerminal()) {
+    WriteToStandardOutput(PrintableLines(utf8));
+  } else {
+    WriteToStandardOutput(utf8);
   }
 }
 
@@ -94,6 +103,10 @@ void GuardStandardDescriptors() {
 
 bool StandardInputIsTerminal() {
   return ::isatty(STDIN_FILENO) == 1;
+}
+
+bool StandardOutputIsTerminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
 }
 
 bool ReadFileArgument(const std::string& path, std::string& bytes) {

@@ -26,6 +26,12 @@ bool RefuseTerminalOutput(const std::string& who, const char* what);
 // Writes bytes to standard output; whether they reached it, FlushStandardOutput says.
 void WriteToStandardOutput(std::string_view bytes);
 
+// Writes text of a file that is data for a program or a file (an export, coded phrases, a
+// listing) to standard output: exactly as it is to a file or a pipe; to a terminal as
+// PrintableLines shows it, so that nothing in it moves the cursor, sets a title or turns
+// the text round.
+void WriteTextToStandardOutput(std::string_view utf8);
+
 // Writes the bytes of a file to standard output (see RefuseTerminalOutput). Returns the
 // exit status: 0 written, 3 standard output could not be written (and it says so).
 int WriteFileToStandardOutput(std::string_view bytes);
@@ -51,5 +57,8 @@ void GuardStandardDescriptors();
 
 // Whether standard input is a terminal, where nobody has piped anything in.
 bool StandardInputIsTerminal();
+
+// Whether standard output is a terminal, where a person reads what is written.
+bool StandardOutputIsTerminal();
 
 }  // namespace mbgen::cli

@@ -103,7 +103,7 @@ void PrintLists(const std::vector<AnalysedTable>& tables,
   std::string out;
   for (std::size_t k = 0; k < tables.size(); ++k) {
     for (const CharsetFigures& set : figures[k].charsets) {
-      out += ShownName(tables[k].path) + ": " + set.name + " missing (" +
+      out += ShownName(tables[k].path) + ": " + SetNameText(set.name) + " missing (" +
              std::to_string(set.missing) + "): " + ShownCharacters(set.missingCharacters) + "\n";
     }
     if (figures[k].withFrequencies) {

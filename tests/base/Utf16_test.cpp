@@ -4,6 +4,8 @@
 #include <utf8.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "base/Printable.h"
 
@@ -83,6 +85,83 @@ TEST(Printable, ShowsAValueOnOneLineAndCutsItShort) {
   EXPECT_EQ(Printable(std::u16string(1, u'\xD800') + u"x", 10), "\\uD800x");
   EXPECT_EQ(Printable(u"abcdef", 3), "abc… (3 more characters)");
   EXPECT_EQ(Printable(u"\U00020000", 1), "\U00020000");  // a pair is not split
+}
+
+// Every unit that could move a terminal's cursor, start a command of its own (C1's CSI and
+// OSC) or turn the text around it is escaped; the neighbours of each range are not.
+TEST(Printable, EscapesControlsBidirectionalMarksAndSeparators) {
+  struct Case {
+    char16_t unit;
+    bool escaped;
+  };
+  const std::vector<Case> cases{
+      {0x0000, true},  {0x001B, true},  {0x001F, true},  {0x0020, false}, {0x007E, false},
+      {0x007F, true},  {0x0080, true},  {0x009B, true},  {0x009D, true},  {0x009F, true},
+      {0x00A0, false}, {0x061B, false}, {0x061C, true},  {0x061D, false}, {0x200D, false},
+      {0x200E, true},  {0x200F, true},  {0x2010, false}, {0x2027, false}, {0x2028, true},
+      {0x2029, true},  {0x202A, true},  {0x202E, true},  {0x202F, false}, {0x2065, false},
+      {0x2066, true},  {0x2069, true},  {0x206A, false}, {0xD800, true},  {0xDFFF, true},
+      {0x4E00, false}, {0xFEFF, false},
+  };
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const Case& c : cases) {
+    const std::u16string value{u'a', c.unit, u'b'};
+    std::string escape = "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) escape += kHex[(c.unit >> shift) & 0xF];
+    const std::string expected = c.escaped ? "a" + escape + "b" : Utf8FromUtf16(value);
+    EXPECT_EQ(ShownEscaped(c.unit), c.escaped) << escape;
+    EXPECT_EQ(Printable(value, 10), expected) << escape;
+    if (c.unit < 0xD800 || c.unit > 0xDFFF) {  // UTF-8 carries no lone surrogate
+      EXPECT_EQ(Printable(std::string_view(Utf8FromUtf16(value)), 10), expected) << escape;
+      EXPECT_EQ(PrintableLine(Utf8FromUtf16(value)), expected) << escape;
+    }
+  }
+  // The raw sequences of the C1 CSI and of RIGHT-TO-LEFT OVERRIDE in a message.
+  EXPECT_EQ(PrintableLine("x\xC2\x9B"
+                          "2Jy"),
+            "x\\u009B2Jy");
+  EXPECT_EQ(PrintableLine("\xE2\x80\xAEtxt.exe"), "\\u202Etxt.exe");
+  EXPECT_EQ(PrintableLine("\xE2\x81\xA6"
+                          "a\xE2\x81\xA9"),
+            "\\u2066a\\u2069");
+}
+
+// A document's text keeps every character, C0 and bidirectional ones too, and shows a lone
+// surrogate as Printable does, so that two texts that differ there differ still.
+TEST(Printable, DataShowsLoneSurrogatesOnly) {
+  const std::u16string high = u"了" + std::u16string(1, u'\xD800') + u"\x1B\u202E\U00020000";
+  const std::u16string low = u"了" + std::u16string(1, u'\xDFFF') + u"\x1B\u202E\U00020000";
+  EXPECT_EQ(Utf8ShowingSurrogates(high), "了\\uD800\x1B\xE2\x80\xAE\U00020000");
+  EXPECT_EQ(Utf8ShowingSurrogates(low), "了\\uDFFF\x1B\xE2\x80\xAE\U00020000");
+  EXPECT_EQ(Utf8ShowingSurrogates(u"a\tb"), "a\tb");
+  // A pair stays a character; a high surrogate at the end and a low one first are alone.
+  const std::u16string ends{0xDC00, u'x', 0xD83D, 0xDE00, u'y', 0xD83D};
+  EXPECT_EQ(Utf8ShowingSurrogates(ends), "\\uDC00x\U0001F600y\\uD83D");
+}
+
+// A listing keeps its lines and columns (LF, CR LF, tab) and escapes the rest as a line
+// does, a lone CR and a byte that is no UTF-8 among them; plain text passes unchanged.
+TEST(Printable, ListingKeepsLineEndsAndTabs) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const std::vector<Case> cases{
+      {"", ""},
+      {"a\tb\nc\r\nd\n", "a\tb\nc\r\nd\n"},
+      {"中\t一\n", "中\t一\n"},
+      {"a\rb\n", "a\\u000Db\n"},
+      {"a\r", "a\\u000D"},
+      {"\x1B]0;owned\x07\n", "\\u001B]0;owned\\u0007\n"},
+      {std::string("a\0b\n", 4), "a\\u0000b\n"},
+      {"a\x7F\n", "a\\u007F\n"},
+      {"\xC2\x9D"
+       "0;t\xC2\x9C\t\xE2\x80\xA8\n",
+       "\\u009D0;t\\u009C\t\\u2028\n"},
+      {"\xE2\x80\x8Fw\xE2\x80\x8E\n", "\\u200Fw\\u200E\n"},
+      {"a\xFF\n", "a\\uDCFF\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintableLines(c.text), c.shown) << PrintableLine(c.text);
 }
 
 // The codec's own validator, decoder and character walk, quicker than utfcpp's, must agree with it
