@@ -1,0 +1,120 @@
+// Small files that would make a command work far past their size or give a wrong result
+// at the edges of their numbers, through the real command line: each ends at once, in a
+// clear error or a warned drop, with the exit status a user sees.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RunMbgen.h"
+#include "support/Fixtures.h"
+#include "support/MbgenProcess.h"
+
+namespace mbgen {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunResult;
+
+struct Attack {
+  const char* name;
+  // Fills the input folder; returns the arguments of the run (its output goes to `out`).
+  std::function<std::vector<std::string>(const fs::path& in, const fs::path& out)> make;
+  int status;
+  std::vector<std::string> messages;  // each in standard error or standard output
+  std::vector<std::string> unsaid;    // in neither
+  // Bytes the written output holds, when not empty (out/t.txt).
+  std::string written;
+};
+
+void Write(const fs::path& path, const std::string& bytes) {
+  test::WriteFile(path, bytes);
+}
+
+// A rime dictionary whose exclude patterns are `patterns` (a YAML list), with two
+// characters whose codes are `code` and its last key changed, and a phrase of both that
+// the rules code.
+std::string RimeWithExcludes(const std::string& patterns, const std::string& code) {
+  std::string other = code;
+  other.back() = other.back() == 'b' ? 'c' : 'b';
+  return "---\nname: t\nencoder:\n  exclude_patterns: " + patterns +
+         "\n  rules:\n    - length_equal: 2\n      formula: \"AaAbBaBb\"\n...\n"
+         "甲\t" +
+         code + "\n乙\t" + other + "\n甲乙\n";
+}
+
+std::string Repeated(const std::string& item, std::size_t times) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < times; ++i) list += (i > 0 ? ", " : "") + item;
+  return list + "]";
+}
+
+std::vector<std::string> ImportRime(const fs::path& in, const fs::path& out) {
+  return {
+      "import", "--from", "rime", (in / "t.dict.yaml").string(), "-o", (out / "t.txt").string()};
+}
+
+const std::vector<Attack>& Attacks() {
+  static const std::vector<Attack> attacks = {
+      // 32 patterns of 1,000 steps a key against two codes of 50,000 keys took 13 s of
+      // RE2's matching; the steps lent run out at the first code.
+      {"ExcludePatternsPastTheirStepsOnLongCodes",
+       [](const fs::path& in, const fs::path& out) {
+         Write(in / "t.dict.yaml",
+               RimeWithExcludes(Repeated("'[a-z]*a[a-z]{999}b'", 32), std::string(50000, 'a')));
+         return ImportRime(in, out);
+       },
+       0,
+       {"warning: encoder: the exclude patterns take 32192 steps a key of a code to match, "
+        "more than the 256 a key is lent; from the code 'aaaaaaaaaa",
+        "' on they exclude nothing", "rime, 1 entry written; left out: 2 codes longer than 12"},
+       {},
+       ""},
+      // Patterns as rime's own tables have them, and many groups (which capture nothing),
+      // match long codes within what the codes lend: the code of 甲 is excluded, and the
+      // phrase gets none.
+      {"ExcludePatternsWithinTheirSteps",
+       [](const fs::path& in, const fs::path& out) {
+         Write(in / "t.dict.yaml", RimeWithExcludes("['^x.*$', '^z.*$', '" + std::string(400, '(') +
+                                                        "a*" + std::string(400, ')') + "']",
+                                                    std::string(50000, 'a')));
+         return ImportRime(in, out);
+       },
+       1,
+       {"warning: the text '甲乙' has no code, and rime's encoder makes none",
+        "error: no entry of the table can be written"},
+       {"exclude nothing"},
+       ""},
+  };
+  return attacks;
+}
+
+class AttackBounds : public ::testing::TestWithParam<Attack> {};
+
+TEST_P(AttackBounds, EndAtOnceInAClearErrorOrAWarnedDrop) {
+  const Attack& c = GetParam();
+  test::TempDir in;
+  test::TempDir out;
+  const RunResult r = test::RunMbgen(c.make(in.path(), out.path()));
+  EXPECT_EQ(r.status, c.status) << r.err;
+  for (const std::string& message : c.messages) {
+    EXPECT_NE((r.err + r.out).find(message), std::string::npos) << "missing: " << message << "\n"
+                                                                << r.err << r.out;
+  }
+  for (const std::string& message : c.unsaid) {
+    EXPECT_EQ((r.err + r.out).find(message), std::string::npos) << message << "\n" << r.err;
+  }
+  if (!c.written.empty()) {
+    EXPECT_NE(test::ReadFile(out / "t.txt").find(c.written), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, AttackBounds, ::testing::ValuesIn(Attacks()),
+                         [](const ::testing::TestParamInfo<Attack>& attack) {
+                           return std::string(attack.param.name);
+                         });
+
+}  // namespace
+}  // namespace mbgen
