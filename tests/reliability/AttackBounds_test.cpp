@@ -87,6 +87,22 @@ const std::vector<Attack>& Attacks() {
         "error: no entry of the table can be written"},
        {"exclude nothing"},
        ""},
+      // Two characters typed 9,999,999,999,999,999,999 times each: the typed figure wrapped
+      // to 1,553,255,926,290,448,382; the list is refused at the line past 2^64 - 1.
+      {"StatsCountsPastWhatTheFiguresHold",
+       [](const fs::path& in, const fs::path&) {
+         Write(in / "s.txt", test::BytesOf(test::SourceText(
+                                 {u"Name=t", u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z",
+                                  u"NumRules=0", u"[Text]", u"一a", u"丁b"})));
+         Write(in / "f.txt", "一\t9999999999999999999\n丁\t9999999999999999999\n");
+         return std::vector<std::string>{"stats", (in / "s.txt").string(), "--freq",
+                                         (in / "f.txt").string(), "--json"};
+       },
+       1,
+       {"f.txt:2: error: the counts of the characters add up to more than 2^64, more than the "
+        "figures hold"},
+       {"\"typed\""},
+       ""},
   };
   return attacks;
 }
