@@ -2,6 +2,7 @@
 // at the edges of their numbers, through the real command line: each ends at once, in a
 // clear error or a warned drop, with the exit status a user sees.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -49,6 +50,21 @@ std::string Repeated(const std::string& item, std::size_t times) {
   std::string list = "[";
   for (std::size_t i = 0; i < times; ++i) list += (i > 0 ? ", " : "") + item;
   return list + "]";
+}
+
+// An ibus database whose phrases are `rows` (tabkeys, phrase, freq, user_freq).
+void MakeDatabase(const fs::path& path, const std::string& rows) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const std::string sql =
+      "CREATE TABLE ime (attr TEXT, val TEXT);"
+      "INSERT INTO ime VALUES ('name', 't'), ('valid_input_chars', 'abcdefghijklmnopqrstuvwxyz');"
+      "CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT, phrase TEXT, freq INTEGER,"
+      " user_freq INTEGER);"
+      "INSERT INTO phrases (tabkeys, phrase, freq, user_freq) VALUES " +
+      rows + ";";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
 }
 
 std::vector<std::string> ImportRime(const fs::path& in, const fs::path& out) {
@@ -103,6 +119,20 @@ const std::vector<Attack>& Attacks() {
         "figures hold"},
        {"\"typed\""},
        ""},
+      // Frequencies read as integers and held as doubles put 一 (2^53) before 丁 (2^53 + 1)
+      // and 七 (1.2) before 万 (1.5), where ibus-table puts them after.
+      {"IbusFrequenciesPastWhatADoubleOrAnIntegerHolds",
+       [](const fs::path& in, const fs::path& out) {
+         MakeDatabase(in / "t.db",
+                      "('a', '一', 9007199254740992, 0), ('a', '丁', 9007199254740993, 0),"
+                      " ('b', '七', 1.2, 0), ('b', '万', 1.5, 0), ('b', '三', 2, 0)");
+         return std::vector<std::string>{
+             "import", "--from", "ibus", (in / "t.db").string(), "-o", (out / "t.txt").string()};
+       },
+       0,
+       {"ibus, 5 entries written"},
+       {},
+       test::BytesOf(u"[Text]\r\n丁a\r\n一a\r\n三b\r\n万b\r\n七b\r\n")},
   };
   return attacks;
 }
