@@ -437,6 +437,33 @@ TEST_F(Exports, RimeExportImportsBackIntoTheSameSourceFromSourceOrTable) {
   EXPECT_NE(fromTable.out.find("\n工\taaaa\n恭恭敬敬\taaaa\n㠭\taaaa\n"), std::string::npos);
 }
 
+// An export keeps an entry a source holds twice (one word with one code on two lines);
+// its import back keeps the first and counts the others as left out, and the words
+// after a repeat stand a place higher at their code.
+TEST_F(Interop, AnExportImportsBackIntoItsSourceLessItsRepeats) {
+  const std::string source = Path("repeats.txt");
+  test::WriteFile(
+      source,
+      test::BytesOf(test::SourceText({u"Name=t", u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z",
+                                      u"NumRules=1", u"ce2=p11+p12+p21+p22", u"[Text]", u"一a",
+                                      u"丁ab", u"一a", u"七ab", u"丁ab", u"三ab"})));
+  for (const char* peer : {"rime", "ibus", "libime"}) {
+    const std::string exported = Path(std::string(peer) + "/t.dict.yaml");
+    fs::create_directories(fs::path(exported).parent_path());
+    const RunResult out = RunMbgen({"export", "--to", peer, source, "-o", exported});
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_NE(out.err.find("6 of 6 entries written"), std::string::npos) << peer << out.err;
+    const std::string back = Path(std::string(peer) + ".txt");
+    const RunResult in = RunMbgen({"import", "--from", peer, exported, "-o", back});
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_NE(in.err.find("4 entries written; left out: 2 repeated entries"), std::string::npos)
+        << peer << in.err;
+    const auto words = WordsByCode(back);
+    EXPECT_EQ(words.at("a"), (std::vector<std::string>{"一"})) << peer;
+    EXPECT_EQ(words.at("ab"), (std::vector<std::string>{"丁", "七", "三"})) << peer;
+  }
+}
+
 // Beside the table of every writing command in SameFile_test.cpp: a rime dictionary is
 // one of the files its import reads.
 TEST_F(Exports, ImportRefusesToWriteOverTheDictionaryItReads) {
