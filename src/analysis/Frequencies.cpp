@@ -20,10 +20,9 @@ bool ParseCount(std::string_view text, std::uint64_t& count) {
   return true;
 }
 
-void Add(std::uint64_t& sum, std::uint64_t count, std::size_t line) {
-  if (sum > std::numeric_limits<std::uint64_t>::max() - count) {
-    throw LineError(line, "the counts add up to more than 2^64");
-  }
+void Add(std::uint64_t& sum, std::uint64_t count, std::size_t line,
+         const char* what = "the counts add up to more than 2^64") {
+  if (sum > std::numeric_limits<std::uint64_t>::max() - count) throw LineError(line, what);
   sum += count;
 }
 
@@ -31,8 +30,10 @@ void Add(std::uint64_t& sum, std::uint64_t count, std::size_t line) {
 
 Frequencies FrequenciesFromList(std::string_view text) {
   Frequencies result;
+  // The figures sum the counts of the characters a set covers: they hold all of them.
+  std::uint64_t characters = 0;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  ForEachLine(text, 1, [&result](std::string_view line, std::size_t lineNumber) {
+  ForEachLine(text, 1, [&](std::string_view line, std::size_t lineNumber) {
     if (line.empty() || line.front() == '#') return true;
     const std::size_t tab = line.find('\t');
     std::uint64_t count = 0;
@@ -49,6 +50,8 @@ Frequencies FrequenciesFromList(std::string_view text) {
         line.substr(0, tab), [&](char32_t c) { word += c; }, lineNumber);
     if (word.size() == 1) {
       Add(result.characters[word[0]], count, lineNumber);
+      Add(characters, count, lineNumber,
+          "the counts of the characters add up to more than 2^64, more than the figures hold");
     } else if (!word.empty()) {
       Add(result.phrases[word], count, lineNumber);
     }

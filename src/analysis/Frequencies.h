@@ -15,7 +15,8 @@ struct Frequencies {
 
 // A list of UTF-8 lines WORD<TAB>COUNT (a line end CR LF or LF; empty lines and lines
 // that begin with '#' are skipped; a word given twice adds its counts). Further columns
-// after the count are ignored. Throws LineError for a line that is none of these.
+// after the count are ignored. Throws LineError for a line that is none of these, and
+// where the counts of one word, or of all the characters, would pass 2^64 - 1.
 Frequencies FrequenciesFromList(std::string_view text);
 
 // The characters of a UTF-8 text, each counted where it stands; blanks and line ends are

@@ -63,7 +63,10 @@ TEST(Frequencies, ListLinesAndTheirFaults) {
       {"一\t-1\n", 1},
       {"一\t12345678901234567890\n", 1},
       {"一\t9999999999999999999\n一\t9999999999999999999\n", 2},  // the sum overflows
-      {"一\t1\n\xC0\xAF\t1\n", 2},                                // an overlong form
+      // The figures of a set sum the counts of its characters: so do those of the list.
+      {"一\t9999999999999999999\n中国\t1\n丁\t9999999999999999999\n", 3},
+      {"一\t9999999999999999999\n丁\t8446744073709551617\n", 2},
+      {"一\t1\n\xC0\xAF\t1\n", 2},  // an overlong form
   };
   for (const Case& c : faults) {
     try {
@@ -73,6 +76,11 @@ TEST(Frequencies, ListLinesAndTheirFaults) {
       EXPECT_EQ(e.line(), c.line) << c.text;
     }
   }
+  // The counts of phrases are summed by no figure; those of characters up to 2^64 - 1.
+  EXPECT_NO_THROW(FrequenciesFromList("中国\t9999999999999999999\n中华\t9999999999999999999\n"));
+  EXPECT_EQ(FrequenciesFromList("一\t9999999999999999999\n丁\t8446744073709551616\n")
+                .characters.at(U'丁'),
+            8446744073709551616u);
 }
 
 TEST(Frequencies, ACorpusCountsEveryCharacterButBlanks) {

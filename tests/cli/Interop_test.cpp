@@ -287,6 +287,50 @@ TEST_F(IbusPeer, GeneratedDatabasesKeepTheCandidateOrderOfIbusTable) {
   }
 }
 
+// At the edges of the numbers a frequency can be: integers past 2^53 that one double
+// holds, real numbers between integers, an integer and the real number it rounds to,
+// and the highest of each kind; ibus-table and SQLite compare them exactly.
+TEST_F(IbusPeer, FrequenciesAtTheEdgesOfTheirNumbersKeepTheOrderOfIbusTable) {
+  REQUIRE_FILE(kIbusEngine);
+  fs::create_directories(Path("edges.d"));
+  const std::string db = Path("edges.d/edges.db");
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+  const std::string sql =
+      "CREATE TABLE ime (attr TEXT, val TEXT);"
+      "INSERT INTO ime VALUES ('name', 'edges'), ('valid_input_chars', 'abcdefgh');"
+      "CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT, phrase TEXT,"
+      " freq INTEGER, user_freq INTEGER);"
+      "INSERT INTO phrases (tabkeys, phrase, freq, user_freq) VALUES"
+      // 2^53 and 2^53 + 1 are one double; 1.2 and 1.5 one integer.
+      " ('a', '一', 9007199254740992, 0), ('a', '丁', 9007199254740993, 0),"
+      " ('b', '七', 1.2, 0), ('b', '万', 1.5, 0), ('b', '丈', 1, 0), ('b', '三', 2, 0),"
+      // The highest integer, below the real number 2^63 it rounds to; the lowest ones.
+      " ('c', '上', 9223372036854775807, 0), ('c', '下', 9223372036854775806, 0),"
+      " ('c', '丌', 9.2233720368547758e18, 0), ('c', '不', 9223372036854775295, 0),"
+      " ('d', '与', -9223372036854775808, 0), ('d', '丐', -9223372036854775807, 0),"
+      " ('d', '丑', -9.2233720368547758e18, 0), ('d', '专', -9007199254740993, 0),"
+      " ('d', '且', -9007199254740992, 0),"
+      // The same for the user frequencies, above equal frequencies.
+      " ('e', '丕', 5, 9007199254740992), ('e', '世', 5, 9007199254740993),"
+      " ('e', '丘', 5, 2.5), ('e', '丙', 5, 2),"
+      // One word with one code in rows apart: the highest of its frequencies counts.
+      " ('f', '业', 9007199254740992, 0), ('f', '丛', 9007199254740993, 0),"
+      " ('f', '业', 9007199254740994, 0), ('g', '东', 0.5, 0), ('g', '丝', 0, 0),"
+      " ('g', '东', -1, 0);";
+  char* error = nullptr;
+  ASSERT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error ? error : "");
+  sqlite3_close(handle);
+  const PeerComparison c = Compare(db);
+  EXPECT_EQ(c.codes, 7u);
+  EXPECT_EQ(c.same, c.codes) << ::testing::PrintToString(c.differing);
+  // The words of the first code as ibus-table gives them, to show the test sees them.
+  const auto words = WordsByCode(Path("ibus.txt"));
+  EXPECT_EQ(words.at("a"), (std::vector<std::string>{"丁", "一"}));
+  EXPECT_EQ(words.at("b"), (std::vector<std::string>{"三", "万", "七", "丈"}));
+}
+
 // A source imported from wubi86, for the exports.
 class Exports : public Interop {
  protected:
@@ -391,6 +435,33 @@ TEST_F(Exports, RimeExportImportsBackIntoTheSameSourceFromSourceOrTable) {
   const RunResult fromTable = RunMbgen({"export", "--to", "rime", Path("w.mb")});
   ASSERT_EQ(fromTable.status, 0) << fromTable.err;
   EXPECT_NE(fromTable.out.find("\n工\taaaa\n恭恭敬敬\taaaa\n㠭\taaaa\n"), std::string::npos);
+}
+
+// An export keeps an entry a source holds twice (one word with one code on two lines);
+// its import back keeps the first and counts the others as left out, and the words
+// after a repeat stand a place higher at their code.
+TEST_F(Interop, AnExportImportsBackIntoItsSourceLessItsRepeats) {
+  const std::string source = Path("repeats.txt");
+  test::WriteFile(
+      source,
+      test::BytesOf(test::SourceText({u"Name=t", u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z",
+                                      u"NumRules=1", u"ce2=p11+p12+p21+p22", u"[Text]", u"一a",
+                                      u"丁ab", u"一a", u"七ab", u"丁ab", u"三ab"})));
+  for (const char* peer : {"rime", "ibus", "libime"}) {
+    const std::string exported = Path(std::string(peer) + "/t.dict.yaml");
+    fs::create_directories(fs::path(exported).parent_path());
+    const RunResult out = RunMbgen({"export", "--to", peer, source, "-o", exported});
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_NE(out.err.find("6 of 6 entries written"), std::string::npos) << peer << out.err;
+    const std::string back = Path(std::string(peer) + ".txt");
+    const RunResult in = RunMbgen({"import", "--from", peer, exported, "-o", back});
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_NE(in.err.find("4 entries written; left out: 2 repeated entries"), std::string::npos)
+        << peer << in.err;
+    const auto words = WordsByCode(back);
+    EXPECT_EQ(words.at("a"), (std::vector<std::string>{"一"})) << peer;
+    EXPECT_EQ(words.at("ab"), (std::vector<std::string>{"丁", "七", "三"})) << peer;
+  }
 }
 
 // Beside the table of every writing command in SameFile_test.cpp: a rime dictionary is

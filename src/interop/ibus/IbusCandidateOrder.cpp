@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "base/Error.h"
@@ -128,9 +129,6 @@ struct Rank {
 };
 
 // A number that puts higher values first.
-std::uint64_t HigherFirst(std::int64_t value) {
-  return ~(static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63));
-}
 std::uint64_t HigherFirst(double value) {
   if (value == 0) value = 0;  // -0 as 0
   const auto bits = std::bit_cast<std::uint64_t>(value);
@@ -155,12 +153,38 @@ struct RowSlot {
   std::uint32_t number = kNoNumber;  // the row
 };
 
+// How far an integer is from its nearest double, higher first: 0 to 1024.
+constexpr std::int64_t kFarthest = 512;
+std::uint16_t HigherOffsetFirst(std::int64_t offset) {
+  return static_cast<std::uint16_t>(kFarthest - offset);
+}
+
+// The keys of the entries beyond their ranks, by the entry's index; each empty when
+// every entry's would be the same: the offsets of the frequencies, the user
+// frequencies and their offsets.
+struct MoreKeys {
+  Buffer<std::uint16_t> offsets;
+  Buffer<std::uint64_t> user;
+  Buffer<std::uint16_t> userOffsets;
+};
+
+// Sets `to` to `from` where `from` is higher: a key, and the offset beside it when there
+// are offsets.
+void TakeHigher(std::uint64_t& to, std::uint64_t from, Buffer<std::uint16_t>& offsets,
+                std::size_t toIndex, std::size_t fromIndex) {
+  const std::uint16_t toOffset = offsets.empty() ? 0 : offsets[toIndex];
+  const std::uint16_t fromOffset = offsets.empty() ? 0 : offsets[fromIndex];
+  if (from < to || (from == to && fromOffset < toOffset)) {
+    to = from;
+    if (!offsets.empty()) offsets[toIndex] = fromOffset;
+  }
+}
+
 // The rows of one word with one code count as one, with the highest frequencies of them
-// all: each gets them, in the keys of its rank and in its user key (`userKeys`, beside
-// the ranks, or empty when every user frequency is 0). The rows are found by their hash,
-// which rules out nearly every other row before its texts are read.
-void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
-                                 Buffer<std::uint64_t>& userKeys) {
+// all: each gets them, in the keys of its rank and in `more`. The rows are found by their
+// hash, which rules out nearly every other row before its texts are read.
+void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks, MoreKeys& more) {
+  Buffer<std::uint64_t>& userKeys = more.user;
   const LargeVector<ForeignEntry>& entries = table.entries;
   const std::size_t n = entries.size();
   Buffer<std::uint32_t> first(n);  // the first row of the same word and code
@@ -196,8 +220,8 @@ void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
           added);
       first[i] = s;
       if (!added) {
-        ranks[s].key = std::min(ranks[s].key, ranks[i].key);
-        if (!userKeys.empty()) userKeys[s] = std::min(userKeys[s], userKeys[i]);
+        TakeHigher(ranks[s].key, ranks[i].key, more.offsets, s, i);
+        if (!userKeys.empty()) TakeHigher(userKeys[s], userKeys[i], more.userOffsets, s, i);
       }
     }
   }
@@ -205,10 +229,52 @@ void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
     if (first[i] == i) continue;
     ranks[i].key = ranks[first[i]].key;
     if (!userKeys.empty()) userKeys[i] = userKeys[first[i]];
+    if (!more.offsets.empty()) more.offsets[i] = more.offsets[first[i]];
+    if (!more.userOffsets.empty()) more.userOffsets[i] = more.userOffsets[first[i]];
   }
 }
 
+// The offsets of `frequencies` as keys beside the entries (`n` of them), or none when
+// every one is 0; `frequencies` is then emptied.
+template <typename Offset>
+Buffer<std::uint16_t> OffsetKeys(std::vector<Offset>& frequencies, std::size_t n,
+                                 std::int64_t (*offsetOf)(const Offset&)) {
+  Buffer<std::uint16_t> keys;
+  const bool any = std::any_of(frequencies.begin(), frequencies.end(),
+                               [&](const Offset& frequency) { return offsetOf(frequency) != 0; });
+  if (any) {
+    keys.resize(n, HigherOffsetFirst(0));
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+      keys[i] = HigherOffsetFirst(offsetOf(frequencies[i]));
+    }
+  }
+  return keys;
+}
+
 }  // namespace
+
+IbusFrequency IbusFrequency::OfInteger(std::int64_t value) {
+  const auto nearest = static_cast<double>(value);
+  // The integers from 2^63 - 512 on have 2^63 as their nearest double, past every
+  // integer of 64 bits: their offset is counted from it.
+  constexpr double kPast = 9223372036854775808.0;
+  const std::int64_t offset = nearest >= kPast
+                                  ? value - std::numeric_limits<std::int64_t>::max() - 1
+                                  : value - static_cast<std::int64_t>(nearest);
+  return {nearest, offset};
+}
+
+void IbusRowFrequencies::add(std::size_t row, const IbusFrequency& frequency,
+                             const IbusFrequency& userFrequency) {
+  if (frequency.offset != 0 || !offsets.empty()) {
+    offsets.resize(row, 0);
+    offsets.push_back(frequency.offset);
+  }
+  if (userFrequency.nearest != 0 || !user.empty()) {
+    user.resize(row);
+    user.push_back(userFrequency);
+  }
+}
 
 bool IbusTiesByBig5(std::string_view fileName) {
   for (std::string_view name :
@@ -222,23 +288,24 @@ std::uint32_t IbusBig5Rank(char32_t character) {
   return TheBig5Codes()[character];
 }
 
-void OrderAsIbusCandidates(ForeignTable& table, std::vector<std::int64_t> userFrequencies,
+void OrderAsIbusCandidates(ForeignTable& table, IbusRowFrequencies frequencies,
                            const std::vector<IbusUserRow>& user, bool tiesByBig5) {
-  std::vector<std::int64_t>& userOf = userFrequencies;  // beside the entries, or shorter
+  // Beside the entries, or shorter.
+  std::vector<std::int64_t>& offsetOf = frequencies.offsets;
+  std::vector<IbusFrequency>& userOf = frequencies.user;
   if (!user.empty()) {
-    userOf.resize(table.entries.size(), 0);
     table.entries.reserve(table.entries.size() + user.size());
     for (const IbusUserRow& row : user) {
-      table.add(row.word, row.code, static_cast<double>(row.frequency),
+      table.add(row.word, row.code, row.frequency.nearest,
                 table.place(table.sourceOf(row.origin.file, "phrases row "), row.row));
-      userOf.push_back(row.userFrequency);
+      frequencies.add(table.entries.size() - 1, row.frequency, row.userFrequency);
     }
   }
   LargeVector<ForeignEntry>& entries = table.entries;
   const std::size_t n = entries.size();
   if (n >= kNoEntry) throw Error("the table holds too many rows to order");
-  // Every entry's rank, its key the frequency's, and the key of its user frequency
-  // where one is not 0.
+  // Every entry's rank, its key the frequency's; the keys of the user frequencies where
+  // one is not 0, and of the offsets where one is not 0.
   Buffer<Rank> ranks(n);
   const Big5Codes* big5 = tiesByBig5 ? &TheBig5Codes() : nullptr;
   for (std::size_t i = 0; i < n; ++i) {
@@ -246,23 +313,40 @@ void OrderAsIbusCandidates(ForeignTable& table, std::vector<std::int64_t> userFr
     const std::uint64_t tie = big5 != nullptr ? big5->tie(first) : first;
     ranks[i] = {HigherFirst(entries[i].weight), tie << 32 | i};
   }
-  Buffer<std::uint64_t> userKeys;
+  MoreKeys more;
+  more.offsets =
+      OffsetKeys<std::int64_t>(offsetOf, n, [](const std::int64_t& offset) { return offset; });
+  std::vector<std::int64_t>().swap(offsetOf);
   if (!userOf.empty()) {
-    userKeys.resize(n, HigherFirst(std::int64_t{0}));
-    for (std::size_t i = 0; i < userOf.size(); ++i) userKeys[i] = HigherFirst(userOf[i]);
+    more.user.resize(n, HigherFirst(0.0));
+    for (std::size_t i = 0; i < userOf.size(); ++i) more.user[i] = HigherFirst(userOf[i].nearest);
+    more.userOffsets = OffsetKeys<IbusFrequency>(
+        userOf, n, [](const IbusFrequency& frequency) { return frequency.offset; });
   }
-  std::vector<std::int64_t>().swap(userOf);
-  GiveEachTheHighestOfItsWord(table, ranks, userKeys);
-  // Sorted by the tie, then by the frequency, then by the user frequency, each keeping the
-  // order of the one before among equals: the ranks stand in the order of the rows before.
+  std::vector<IbusFrequency>().swap(userOf);
+  GiveEachTheHighestOfItsWord(table, ranks, more);
+  // Sorted by the tie, then by the frequency (its offset, then its nearest double), then
+  // by the user frequency (the same), each keeping the order of the one before among
+  // equals: the ranks stand in the order of the rows before.
   Buffer<Rank> scratch;
+  const auto indexOf = [](const Rank& rank) {
+    return static_cast<std::uint32_t>(rank.tieAndIndex);
+  };
+  const auto sortByOffsets = [&](Buffer<std::uint16_t>& offsets) {
+    if (offsets.empty()) return;
+    SortByKey(
+        ranks, [&](const Rank& rank) { return offsets[indexOf(rank)]; }, scratch);
+    Buffer<std::uint16_t>().swap(offsets);
+  };
   SortByKey(
       ranks, [](const Rank& rank) { return rank.tieAndIndex >> 32; }, scratch);
+  sortByOffsets(more.offsets);
   SortByKey(
       ranks, [](const Rank& rank) { return rank.key; }, scratch);
-  if (!userKeys.empty()) {
-    for (Rank& rank : ranks) rank.key = userKeys[static_cast<std::uint32_t>(rank.tieAndIndex)];
-    Buffer<std::uint64_t>().swap(userKeys);
+  if (!more.user.empty()) {
+    sortByOffsets(more.userOffsets);
+    for (Rank& rank : ranks) rank.key = more.user[indexOf(rank)];
+    Buffer<std::uint64_t>().swap(more.user);
     SortByKey(
         ranks, [](const Rank& rank) { return rank.key; }, scratch);
   }

@@ -160,15 +160,15 @@ class Reader {
     requireTable("phrases");
     ForeignTable table;
     const IbusAttributes attributes = readAttributes();
-    std::vector<std::int64_t> userFrequencies;
-    readPhrases(table, userFrequencies);
+    IbusRowFrequencies frequencies;
+    readPhrases(table, frequencies);
     if (hasTable("goucima")) {
       requireTable("goucima");
       readGoucima(table);
     }
     // All is read: the database and its bytes go before the entries are ordered.
     close();
-    FinishIbusTable(attributes, path_, std::move(userFrequencies), user, table, report_);
+    FinishIbusTable(attributes, path_, std::move(frequencies), user, table, report_);
     return table;
   }
 
@@ -176,18 +176,18 @@ class Reader {
     open();
     requireTable("phrases");
     ForeignTable table;
-    std::vector<std::int64_t> userFrequencies;
+    IbusRowFrequencies frequencies;
     keepRowIds_ = true;
-    readPhrases(table, userFrequencies);
+    readPhrases(table, frequencies);
     close();
-    userFrequencies.resize(table.entries.size(), 0);
     std::vector<IbusUserRow> rows;
     rows.reserve(table.entries.size());
     for (std::size_t i = 0; i < table.entries.size(); ++i) {
       const ForeignEntry& e = table.entries[i];
       const Origin origin = table.origin(e.place);
       rows.push_back({std::string(table.code(e)), std::string(table.word(e)),
-                      static_cast<std::int64_t>(e.weight), userFrequencies[i], rowIds_[i], origin});
+                      frequencies.frequencyOf(i, e.weight), frequencies.userFrequencyOf(i),
+                      rowIds_[i], origin});
     }
     return rows;
   }
@@ -350,6 +350,15 @@ class Reader {
     return attributes;
   }
 
+  // A frequency as SQLite holds it: a real number as one, any other value as the
+  // integer SQLite makes of it.
+  static IbusFrequency FrequencyIn(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_FLOAT) {
+      return IbusFrequency::OfReal(sqlite3_column_double(statement, column));
+    }
+    return IbusFrequency::OfInteger(sqlite3_column_int64(statement, column));
+  }
+
   // The text of a column in place, valid until the statement steps on; none when it is
   // NULL or no UTF-8.
   static std::optional<std::string_view> TextInPlace(sqlite3_stmt* statement, int column) {
@@ -364,8 +373,8 @@ class Reader {
 
   // The rows in the order of their id, which ibus-table's own reading of the table gives
   // (the id is the row id: the rows are read in the order they are stored, nothing
-  // sorted). `userFrequencies` stays empty while every row's user frequency is 0.
-  void readPhrases(ForeignTable& table, std::vector<std::int64_t>& userFrequencies) {
+  // sorted), with their frequencies beside them.
+  void readPhrases(ForeignTable& table, IbusRowFrequencies& frequencies) {
     reserveRows(table);
     const Statement statement =
         prepare("SELECT id, tabkeys, phrase, freq, user_freq FROM phrases ORDER BY id");
@@ -380,13 +389,9 @@ class Reader {
                          "tabkeys or phrase is no UTF-8 text");
         continue;
       }
-      table.add(*phrase, *code, static_cast<double>(sqlite3_column_int64(row, 3)),
-                table.place(source, id));
-      if (const sqlite3_int64 userFrequency = sqlite3_column_int64(row, 4);
-          userFrequency != 0 || !userFrequencies.empty()) {
-        userFrequencies.resize(table.entries.size() - 1, 0);
-        userFrequencies.push_back(userFrequency);
-      }
+      const IbusFrequency frequency = FrequencyIn(row, 3);
+      table.add(*phrase, *code, frequency.nearest, table.place(source, id));
+      frequencies.add(table.entries.size() - 1, frequency, FrequencyIn(row, 4));
       if (keepRowIds_) rowIds_.push_back(id);
     }
   }

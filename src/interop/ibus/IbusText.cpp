@@ -58,7 +58,7 @@ class TextReader {
     if (!sawDefinition_) {
       report_.warn({path_, 0}, "the text has no BEGIN_DEFINITION section: no name, no rules");
     }
-    FinishIbusTable(attributes_, path_, {}, user_, table, report_);
+    FinishIbusTable(attributes_, path_, std::move(frequencies_), user_, table, report_);
     return table;
   }
 
@@ -149,8 +149,10 @@ class TextReader {
       return;
     }
     if (phrase == "NOSYMBOL") phrase = {};
-    table.add(phrase, code, static_cast<double>(std::stoll(std::string(freq))),
+    const IbusFrequency frequency = IbusFrequency::OfInteger(std::stoll(std::string(freq)));
+    table.add(phrase, code, frequency.nearest,
               table.place(table.sourceOf(at.file), static_cast<std::int64_t>(at.line)));
+    frequencies_.add(table.entries.size() - 1, frequency, {});
   }
 
   void readGouci(std::string_view line, const Origin& at, ForeignTable& table) {
@@ -175,6 +177,7 @@ class TextReader {
   bool sawDefinition_ = false;
   const std::vector<IbusUserRow>& user_;
   IbusAttributes attributes_;
+  IbusRowFrequencies frequencies_;
 };
 
 // The file's name without its folder and its extension.
@@ -188,9 +191,8 @@ std::string BareFileName(const std::string& path) {
 }  // namespace
 
 void FinishIbusTable(const IbusAttributes& attributes, const std::string& path,
-                     std::vector<std::int64_t> userFrequencies,
-                     const std::vector<IbusUserRow>& user, ForeignTable& table,
-                     ImportReport& report) {
+                     IbusRowFrequencies frequencies, const std::vector<IbusUserRow>& user,
+                     ForeignTable& table, ImportReport& report) {
   table.name = attributes.name.empty() ? attributes.nameZhCn : attributes.name;
   table.ruleLines = RuleLinesFromIbusRules(attributes.rules, attributes.rulesOrigin, report);
   table.declaredKeys = attributes.validInputChars;
@@ -205,7 +207,7 @@ void FinishIbusTable(const IbusAttributes& attributes, const std::string& path,
                 "database, and neither does the import");
   }
   static const std::vector<IbusUserRow> none;
-  OrderAsIbusCandidates(table, std::move(userFrequencies), readsUser ? user : none,
+  OrderAsIbusCandidates(table, std::move(frequencies), readsUser ? user : none,
                         IbusTiesByBig5(BareFileName(path)));
 }
 

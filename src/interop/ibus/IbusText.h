@@ -35,13 +35,12 @@ struct IbusAttributes {
 
 // Fills the parts of a table that the attributes give (name, rules, declared keys),
 // orders its entries as ibus-table lists them (with the user database's rows where the
-// table reads one; `userFrequencies` beside the entries, shorter or empty) and says that a
+// table reads one; `frequencies` beside the entries, shorter or empty) and says that a
 // character with several codes and no goucima builds phrases from its longest, as
 // ibus-table-createdb takes it. `path` names the file, whose name tells the tables
 // that tie by Big5.
 void FinishIbusTable(const IbusAttributes& attributes, const std::string& path,
-                     std::vector<std::int64_t> userFrequencies,
-                     const std::vector<IbusUserRow>& user, ForeignTable& table,
-                     ImportReport& report);
+                     IbusRowFrequencies frequencies, const std::vector<IbusUserRow>& user,
+                     ForeignTable& table, ImportReport& report);
 
 }  // namespace mbgen

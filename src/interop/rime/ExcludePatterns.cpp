@@ -6,10 +6,14 @@
 
 namespace mbgen {
 
-ExcludePatterns::ExcludePatterns(const std::vector<std::string>& patterns, ImportReport& report) {
+ExcludePatterns::ExcludePatterns(const std::vector<std::string>& patterns, ImportReport& report)
+    : report_(report) {
   RE2::Options options;
   options.set_log_errors(false);
   options.set_max_mem(kMemoryPerPattern);
+  // A whole match is all that is asked: groups capture nothing, and their instructions
+  // take no steps.
+  options.set_never_capture(true);
   std::size_t index = 0;
   for (const std::string& pattern : patterns) {
     ++index;
@@ -26,6 +30,7 @@ ExcludePatterns::ExcludePatterns(const std::vector<std::string>& patterns, Impor
     }
     auto compiled = std::make_unique<RE2>(pattern, options);
     if (compiled->ok()) {
+      stepsPerKey_ += static_cast<std::uint64_t>(compiled->ProgramSize());
       patterns_.push_back(std::move(compiled));
       continue;
     }
@@ -44,7 +49,23 @@ ExcludePatterns::ExcludePatterns(const std::vector<std::string>& patterns, Impor
 
 ExcludePatterns::~ExcludePatterns() = default;
 
-bool ExcludePatterns::matches(std::string_view code) const {
+bool ExcludePatterns::matches(std::string_view code) {
+  if (spent_) return false;
+  // The steps a match may take, and those the code lends: both a step a key, and one
+  // for the end. Neither can pass 2^64 (the programs and the codes are in memory), and
+  // what is left never passes what was lent.
+  const std::uint64_t keys = code.size() + 1;
+  const std::uint64_t steps = stepsPerKey_ * keys;
+  stepsLeft_ += kStepsPerKey * keys;
+  if (steps > stepsLeft_) {
+    spent_ = true;
+    report_.warn({}, "encoder: the exclude patterns take " + std::to_string(stepsPerKey_) +
+                         " steps a key of a code to match, more than the " +
+                         std::to_string(kStepsPerKey) + " a key is lent; from the code " +
+                         QuotedUtf8(code) + " on they exclude nothing");
+    return false;
+  }
+  stepsLeft_ -= steps;
   const re2::StringPiece text(code.data(), code.size());
   for (const std::unique_ptr<RE2>& pattern : patterns_) {
     if (RE2::FullMatch(text, *pattern)) return true;
