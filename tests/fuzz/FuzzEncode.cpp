@@ -47,7 +47,8 @@ void CheckEncoded(const EncodedPhrases& encoded, std::string_view list) {
   FUZZ_CHECK(encoded.skipped.size() <= encoded.skippedCount);
   std::size_t listLines = 1;
   for (const char c : list) listLines += c == '\n' ? 1 : 0;
-  FUZZ_CHECK(encoded.coded + encoded.skippedCount <= listLines);
+  // A skip is a phrase or one of its codes: a coded phrase may have codes skipped too.
+  FUZZ_CHECK(encoded.coded <= listLines);
   for (const SkippedPhrase& skipped : encoded.skipped) {
     FUZZ_CHECK(skipped.line >= 1 && skipped.line <= listLines);
   }
