@@ -5,14 +5,14 @@
 // reached PhraseCoder::kMaxCandidates codes; every phrase gets at most that many, and the
 // lines and the entries say the same. (The candidates of a character with several
 // longest codes come in the order the input lists them, file order for a source, the
-// table's for a table, so the two are compared as sets of lines.)
+// table's for a table, so the two are compared as sets of codes.)
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "FuzzCheck.h"
@@ -21,6 +21,7 @@
 #include "base/Utf16.h"
 #include "compiler/InitModel.h"
 #include "compiler/ScanTextBlock.h"
+#include "interop/ForeignText.h"
 #include "interop/phrases/EncodePhrases.h"
 #include "interop/phrases/PhraseCoder.h"
 #include "source/ReadDescription.h"
@@ -54,22 +55,28 @@ void CheckEncoded(const EncodedPhrases& encoded, std::string_view list) {
   }
 }
 
-// The lines of the text in order, or none when a phrase has as many codes as the cap, so
-// that which of its codes were kept may depend on their order.
-std::optional<std::vector<std::string_view>> SortedLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::map<std::string_view, std::size_t> perPhrase;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    if (++perPhrase[line.substr(0, line.find('\t'))] >= PhraseCoder::kMaxCandidates) {
-      return std::nullopt;
+// The codes two coders give each phrase of the list must be the same, as sets: a
+// character's candidates come in the order its input lists them, so only where neither
+// reached the cap (where which codes were kept may depend on that order).
+void CheckSameCodes(std::string_view list, const PhraseCoder& a, const PhraseCoder& b) {
+  ForEachLine(WithoutByteOrderMark(list), 1, [&](std::string_view line, std::size_t) {
+    const std::string_view phrase = TrimBlanks(line.substr(0, line.find('\t')));
+    if (phrase.empty() || !IsValidUtf8(phrase)) return true;
+    const std::u16string units = Utf16FromUtf8(phrase);
+    auto fromA = a.encode(units);
+    auto fromB = b.encode(units);
+    FUZZ_CHECK(fromA.index() == fromB.index());
+    auto* codesA = std::get_if<std::vector<std::u16string>>(&fromA);
+    auto* codesB = std::get_if<std::vector<std::u16string>>(&fromB);
+    if (codesA == nullptr || codesA->size() >= PhraseCoder::kMaxCandidates ||
+        codesB->size() >= PhraseCoder::kMaxCandidates) {
+      return true;
     }
-    lines.push_back(line);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
+    std::sort(codesA->begin(), codesA->end());
+    std::sort(codesB->begin(), codesB->end());
+    FUZZ_CHECK(*codesA == *codesB);
+    return true;
+  });
 }
 
 // The table a compile makes of the source, when it kept every entry of its lines.
@@ -124,8 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const PhraseCoder fromTable(compiled);
   const EncodedPhrases byTable = EncodePhrases(list, fromTable);
   CheckEncoded(byTable, list);
-  const auto tableLines = SortedLines(byTable.text);
-  const auto sourceLines = SortedLines(bySource.text);
-  if (tableLines && sourceLines) FUZZ_CHECK(*tableLines == *sourceLines);
+  CheckSameCodes(list, fromSource, fromTable);
   return 0;
 }
