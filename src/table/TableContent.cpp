@@ -1,6 +1,7 @@
 #include "table/TableContent.h"
 
 #include <variant>
+#include <vector>
 
 #include "base/Error.h"
 #include "format/BucketOfCode.h"
@@ -30,6 +31,9 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
   content.maxCodes = s.MaxCodes;
   content.wildcard = d.wildcardText.empty() ? 0 : d.wildcardText[0];
   content.ruleLines = d.ruleLines;
+  // What the lines write over each character's formation code, by its unit: a source of
+  // millions of lines writes one for every single character, too often for a tree.
+  std::vector<std::u16string> formation(0x10000);
   ReadEntryLines(units, static_cast<std::size_t>(d.settings.TextStart), [&](const EntryLine& line) {
     if (line.wordLength == 0 || !line.codeBegun || line.codeLength == 0) return true;
     if (line.wordLength > layout::kMaxStoredUnits || line.codeLength > layout::kMaxStoredUnits) {
@@ -45,16 +49,20 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
       content.stems[line.word[0]] = std::u16string(line.secondCode.substr(0, s.MaxCodes));
     }
     if (line.wordLength == 1 && layout::CharSlot(line.word[0]) != 0) {
-      WriteFormationText(content.formationCodes[line.word[0]],
+      WriteFormationText(formation[line.word[0]],
                          FormationText(line.code, line.spaceSeen, line.secondCode, s.MaxCodes));
     }
     return true;
   });
   // As a table reads them: the units after the last one written are no part of the code.
-  for (auto& [character, code] : content.formationCodes) {
+  for (std::size_t unit = 0; unit < formation.size(); ++unit) {
+    std::u16string& code = formation[unit];
     while (!code.empty() && code.back() == 0) code.pop_back();
+    if (!code.empty()) {
+      content.formationCodes.emplace_hint(content.formationCodes.end(), static_cast<char16_t>(unit),
+                                          std::move(code));
+    }
   }
-  std::erase_if(content.formationCodes, [](const auto& stored) { return stored.second.empty(); });
   return content;
 }
 

@@ -6,15 +6,14 @@
 
 #include "base/Counted.h"
 #include "base/Printable.h"
+#include "base/Utf16.h"
 
 namespace mbgen {
 
 std::vector<std::u16string_view> CharactersOf(std::u16string_view text) {
   std::vector<std::u16string_view> characters;
   for (std::size_t i = 0; i < text.size();) {
-    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
-                      text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-    const std::size_t n = pair ? 2 : 1;
+    const std::size_t n = DecodeUtf16(text, i).length;
     characters.push_back(text.substr(i, n));
     i += n;
   }
@@ -54,9 +53,7 @@ namespace {
 
 // The length of the character that begins at `i`: 2 for a surrogate pair, else 1.
 std::size_t CharacterLength(std::u16string_view text, std::size_t i) {
-  const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
-                    text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-  return pair ? 2 : 1;
+  return DecodeUtf16(text, i).length;
 }
 
 // The distinct projections of a character's codes onto the units that the parts taking
@@ -67,9 +64,13 @@ std::vector<std::u16string> Projections(const std::vector<std::u16string>& codes
                                         const FormationRule& rule,
                                         const std::vector<std::size_t>& taken, std::size_t k) {
   std::vector<std::u16string> distinct;
+  // A character has a code or a few: they are told apart by a look along the few found so
+  // far, and only a character of many codes pays for a set.
+  constexpr std::size_t kLookedAlong = 16;
   std::set<std::u16string> seen;
+  std::u16string projection;
   for (const std::u16string& code : codes) {
-    std::u16string projection;
+    projection.clear();
     for (std::size_t j = 0; j < taken.size(); ++j) {
       if (taken[j] != k) continue;
       const auto unit = static_cast<std::size_t>(rule.parts[j].unit);
@@ -77,7 +78,13 @@ std::vector<std::u16string> Projections(const std::vector<std::u16string>& codes
       projection += has ? u'\1' : u'\0';
       projection += has ? code[unit - 1] : u'\0';
     }
-    if (seen.insert(projection).second) distinct.push_back(std::move(projection));
+    if (distinct.size() < kLookedAlong) {
+      if (std::find(distinct.begin(), distinct.end(), projection) != distinct.end()) continue;
+      distinct.push_back(projection);
+      if (distinct.size() == kLookedAlong) seen.insert(distinct.begin(), distinct.end());
+    } else if (seen.insert(projection).second) {
+      distinct.push_back(projection);
+    }
   }
   return distinct;
 }
@@ -108,7 +115,8 @@ std::variant<std::vector<std::u16string>, PhraseCoder::Fault> PhraseCoder::encod
   // kept as their distinct projections onto those units, in the order the codes first
   // give them. Choices that give the same code are so never walked twice, and at most
   // 2^parts choices give one code, so the walk ends after a bounded number of steps.
-  std::map<std::size_t, std::vector<std::u16string>> projections;  // by character taken
+  std::vector<std::pair<std::size_t, const std::vector<std::u16string>*>> codesTaken;
+  bool oneCodeEach = true;
   std::u16string character;
   for (std::size_t i = 0, k = 0; i < phrase.size(); ++k) {
     const std::size_t length = CharacterLength(phrase, i);
@@ -118,10 +126,27 @@ std::variant<std::vector<std::u16string>, PhraseCoder::Fault> PhraseCoder::encod
       return Fault{"the character " + Quoted(character) + " has no code", KindHere()};
     }
     if (std::find(taken.begin(), taken.end(), k) != taken.end()) {
-      projections[k] = Projections(found->second, *rule, taken, k);
+      codesTaken.emplace_back(k, &found->second);
+      oneCodeEach = oneCodeEach && found->second.size() == 1;
     }
     i += length;
   }
+  // Most phrases have one choice: each part's unit straight from its character's code.
+  if (oneCodeEach) {
+    std::u16string code;
+    for (std::size_t j = 0; j < rule->parts.size(); ++j) {
+      if (taken[j] == n) continue;
+      const auto at = std::find_if(codesTaken.begin(), codesTaken.end(),
+                                   [&](const auto& c) { return c.first == taken[j]; });
+      const std::u16string& of = at->second->front();
+      const auto unit = static_cast<std::size_t>(rule->parts[j].unit);
+      if (unit >= 1 && unit <= of.size()) code += of[unit - 1];
+    }
+    if (code.empty()) return Fault{"the rule gives no code for this phrase", KindHere()};
+    return std::vector<std::u16string>{std::move(code)};
+  }
+  std::map<std::size_t, std::vector<std::u16string>> projections;  // by character taken
+  for (const auto& [k, codes] : codesTaken) projections[k] = Projections(*codes, *rule, taken, k);
   // The place in its character's projection of each part's unit, in the order of the parts.
   std::vector<std::size_t> place(rule->parts.size(), 0);
   for (const auto& [k, of] : projections) {
