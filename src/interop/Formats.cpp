@@ -84,7 +84,8 @@ Recognition RecogniseIbus(std::string_view head, std::string_view) {
 ForeignTable ReadIbus(const std::string& path, std::string&& bytes,
                       const ForeignReadOptions& options, ImportReport& report,
                       std::vector<std::string>& read) {
-  const bool database = LooksLikeSqlite(bytes.substr(0, 16));
+  const bool database =
+      KindOfHead(std::string_view(bytes).substr(0, 16)) == FileKind::SqliteDatabase;
   read.push_back(path);
   std::vector<IbusUserRow> user;
   if (!options.userDatabase.empty()) {

@@ -436,10 +436,6 @@ class Reader {
 
 }  // namespace
 
-bool LooksLikeSqlite(const std::string& bytesHead) {
-  return bytesHead.starts_with(std::string_view("SQLite format 3\0", 16));
-}
-
 ForeignTable ReadIbusDatabase(const std::string& path, std::string bytes, ImportReport& report,
                               const std::vector<IbusUserRow>& user) {
   return Reader(path, std::move(bytes), report).read(user);

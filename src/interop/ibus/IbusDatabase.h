@@ -27,7 +27,4 @@ ForeignTable ReadIbusDatabase(const std::string& path, std::string bytes, Import
 // read-only, in their order. Throws Error as ReadIbusDatabase does.
 std::vector<IbusUserRow> ReadIbusUserDatabase(const std::string& path, ImportReport& report);
 
-// Whether a file begins as a SQLite database does.
-bool LooksLikeSqlite(const std::string& bytesHead);
-
 }  // namespace mbgen
