@@ -259,9 +259,9 @@ int RunStats(const StatsOptions& options) {
   // What an input pulled in (a rime dictionary's imports and vocabulary) is known only now.
   std::vector<const AnalysedTable*> read;
   for (const AnalysedTable& table : tables) read.push_back(&table);
-  std::vector<std::string> files = OptionFilesRead(options);
-  for (std::string& file : FilesRead(read)) files.push_back(std::move(file));
-  if (OutputWouldReplaceARead(options.html, figuresToStandardOutput, files)) return kUsage;
+  if (OutputWouldReplaceARead(options.html, figuresToStandardOutput, FilesRead(read))) {
+    return kUsage;
+  }
 
   if (!options.html.empty()) {
     std::vector<ReportInput> inputs;

@@ -62,7 +62,7 @@ class Big5Codes {
     for (char32_t c = 0; c < 0x80; ++c) codes_[c] = c << 8;
     IconvConversion big5("BIG5", "UTF-32LE");
     for (char32_t c = 0x80; big5.opened() && c < 0x10000; ++c) {
-      if (c >= 0xD800 && c < 0xE000) continue;
+      if (IsSurrogate(c)) continue;
       char in[4];
       std::memcpy(in, &c, 4);
       unsigned char out[8];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <utility>
 
 #include "base/Error.h"
@@ -149,7 +150,10 @@ class TextReader {
       return;
     }
     if (phrase == "NOSYMBOL") phrase = {};
-    const IbusFrequency frequency = IbusFrequency::OfInteger(std::stoll(std::string(freq)));
+    // At most 18 digits: within an int64.
+    std::int64_t value = 0;
+    std::from_chars(freq.data(), freq.data() + freq.size(), value);
+    const IbusFrequency frequency = IbusFrequency::OfInteger(value);
     table.add(phrase, code, frequency.nearest,
               table.place(table.sourceOf(at.file), static_cast<std::int64_t>(at.line)));
     frequencies_.add(table.entries.size() - 1, frequency, {});

@@ -21,7 +21,7 @@ namespace mbgen {
 // reading their text.
 class RimeWordCodes {
  public:
-  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  static constexpr std::uint32_t kNone = kNoNumber;  // FirstSeenNumbers' free slot
 
   // One code of a word.
   struct Code {
