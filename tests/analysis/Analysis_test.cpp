@@ -157,8 +157,20 @@ TEST(Figures, EachFigureIsOneWellFormedRow) {
   for (const Figure& figure : Figures()) {
     EXPECT_TRUE(names.emplace(figure.group, figure.json).second) << figure.json;
     EXPECT_FALSE(figure.definition.empty()) << figure.json;
-    const bool oneValue = figure.kind == FigureKind::kCount || figure.kind == FigureKind::kFraction;
+    const bool oneValue = figure.kind == FigureKind::kCount ||
+                          figure.kind == FigureKind::kFraction ||
+                          figure.kind == FigureKind::kPercentage;
     EXPECT_EQ(figure.value != nullptr, oneValue) << figure.json;
+    EXPECT_EQ(!figure.parts.empty(), figure.kind == FigureKind::kParts) << figure.json;
+    std::set<std::string_view> parts;
+    for (const FigurePart& part : figure.parts) {
+      EXPECT_TRUE(parts.insert(part.json).second) << figure.json << "." << part.json;
+      EXPECT_TRUE(part.value != nullptr) << figure.json << "." << part.json;
+      EXPECT_FALSE(part.label.empty() || part.definition.empty()) << figure.json;
+      EXPECT_TRUE(part.kind == FigureKind::kCount || part.kind == FigureKind::kFraction ||
+                  part.kind == FigureKind::kPercentage)
+          << figure.json << "." << part.json;
+    }
     if (!figure.label.empty()) {
       EXPECT_TRUE(labels.insert(figure.label).second) << figure.label;
     }
