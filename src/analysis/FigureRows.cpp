@@ -66,8 +66,7 @@ void AddRows(std::vector<FigureRow>& rows, FigureGroup group, const std::string&
       continue;
     }
     if (figure.kind == FigureKind::kLargestGroup) {
-      FigureRow size{std::string(figure.label), keyPrefix + std::string(figure.json) + ".size",
-                     {}};
+      FigureRow size{std::string(figure.label), keyPrefix + std::string(figure.json) + ".size", {}};
       FigureRow codes{std::string(figure.label) + " codes",
                       keyPrefix + std::string(figure.json) + ".codes",
                       {}};

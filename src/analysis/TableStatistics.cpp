@@ -175,7 +175,8 @@ class Typist {
  public:
   Typist(const AnalysedTable& table, const CodePositions& positions, CommitRule rule)
       : table_(table), positions_(positions), rule_(rule) {
-    for (const ContentEntry& e : table.content.entries) longest_ = std::max(longest_, e.code.size());
+    for (const ContentEntry& e : table.content.entries)
+      longest_ = std::max(longest_, e.code.size());
   }
 
   std::u16string typed(std::uint32_t entry, std::uint32_t position) const {
@@ -289,9 +290,9 @@ void WeighTyping(const AnalysedTable& table, const Typist& typist,
   }
   q.equivalenceFull = Share(equivalenceFull, pairsFull);
   q.equivalenceBest = Share(equivalenceBest, pairs);
-  q.fingering = {Share(sameHand, pairs),  Share(differentHands, pairs), Share(sameFinger, pairs),
-                 Share(bigJump, pairs),   Share(smallJump, pairs),      Share(pinky, pairs),
-                 Share(awkward, pairs),   Share(triple, pairs),         Share(sameKey, pairs)};
+  q.fingering = {Share(sameHand, pairs), Share(differentHands, pairs), Share(sameFinger, pairs),
+                 Share(bigJump, pairs),  Share(smallJump, pairs),      Share(pinky, pairs),
+                 Share(awkward, pairs),  Share(triple, pairs),         Share(sameKey, pairs)};
   q.leftHand = Share(left, keystrokes);
   q.rightHand = Share(right, keystrokes);
   q.thumb = Share(thumb, keystrokes);
@@ -320,8 +321,8 @@ void WeighTyping(const AnalysedTable& table, const Typist& typist,
     return a.first != b.first ? a.first > b.first : a.second < b.second;
   };
   const std::size_t ranked = std::min<std::size_t>(gains.size(), kEfficiencyAt[3]);
-  std::partial_sort(gains.begin(), gains.begin() + static_cast<std::ptrdiff_t>(ranked),
-                    gains.end(), larger);
+  std::partial_sort(gains.begin(), gains.begin() + static_cast<std::ptrdiff_t>(ranked), gains.end(),
+                    larger);
   double allGains = 0;
   for (const auto& [gain, c] : gains) allGains += gain;
   for (std::size_t point = 0; point < kEfficiencyPoints; ++point) {

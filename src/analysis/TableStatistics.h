@@ -19,8 +19,8 @@ namespace mbgen {
 // The shares of the key pairs of the typed strings at the best codes that each fingering
 // flag marks (Typing.h's PairFlags), and of the triples of one key.
 struct FingeringShares {
-  std::optional<double> sameHand, differentHands, sameFinger, bigJump, smallJump, pinky,
-      awkward, triple, sameKey;
+  std::optional<double> sameHand, differentHands, sameFinger, bigJump, smallJump, pinky, awkward,
+      triple, sameKey;
 };
 
 // The points of the short-code efficiency curve: the first N eligible characters typed by
@@ -86,7 +86,7 @@ struct CharsetFigures {
   // (none where no two share one).
   std::size_t largestGroup = 0;
   std::vector<std::u16string> largestGroupCodes;
-  std::vector<DuplicateGroup> duplicateGroups;       // in code order
+  std::vector<DuplicateGroup> duplicateGroups;        // in code order
   std::vector<NotFirstCharacter> notFirstCharacters;  // in the set's order
   std::optional<FrequencyFigures> frequency;
 };

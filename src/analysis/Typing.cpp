@@ -213,8 +213,7 @@ PairFlags FlagsOfPair(char16_t first, char16_t second) {
   }
   const auto pinkyWith = [](const KeyPlace& p, const KeyPlace& q) {
     return p.finger == Finger::kPinky &&
-           (q.finger == Finger::kPinky || q.finger == Finger::kRing ||
-            q.finger == Finger::kMiddle);
+           (q.finger == Finger::kPinky || q.finger == Finger::kRing || q.finger == Finger::kMiddle);
   };
   flags.pinky = pinkyWith(a, b) || pinkyWith(b, a);
   const auto longFingerBelow = [](const KeyPlace& p, const KeyPlace& q) {
@@ -228,8 +227,7 @@ double PairEquivalence(char16_t first, char16_t second) {
   const EquivalenceTable& table = Equivalences();
   const int a = table.keys.find(first), b = table.keys.find(second);
   if (a < 0 || b < 0) return 0;
-  return table.pairs[static_cast<std::size_t>(a) * table.keys.size() +
-                     static_cast<std::size_t>(b)];
+  return table.pairs[static_cast<std::size_t>(a) * table.keys.size() + static_cast<std::size_t>(b)];
 }
 
 KeyLoad KeyLoadOf(char16_t key) {

@@ -90,8 +90,8 @@ TEST(Frequencies, ListLinesAndTheirFaults) {
 // Split, a word's count counts for each character it holds, once per occurrence; the
 // words stay words for the phrase figures, and the characters' sum is bounded as before.
 TEST(Frequencies, SplitCountsTheCharactersOfWords) {
-  const Frequencies f =
-      FrequenciesFromList("一\t3\n一一\t2\n中国\t5\n\xF0\xA0\x80\x80国\t1\n", FrequencyCounts::kSplit);
+  const Frequencies f = FrequenciesFromList("一\t3\n一一\t2\n中国\t5\n\xF0\xA0\x80\x80国\t1\n",
+                                            FrequencyCounts::kSplit);
   EXPECT_EQ(f.characters.at(U'一'), 7u);  // 3 + 2 twice
   EXPECT_EQ(f.characters.at(U'中'), 5u);
   EXPECT_EQ(f.characters.at(U'国'), 6u);

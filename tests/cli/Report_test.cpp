@@ -114,10 +114,17 @@ TEST(StatsSchema, DescribesEveryFigureAsItsRowDefinesIt) {
   }
   // What the objects hold besides the figures: what names an input and a set, the sets,
   // and the characters --list names.
-  const std::set<std::string> notFigures = {
-      "input",     "kind",          "name",      "leftOut",           "charsets",
-      "frequency", "missingCharacters", "lackingCharacters", "commitRule", "duplicateGroups",
-      "notFirstCharacters"};
+  const std::set<std::string> notFigures = {"input",
+                                            "kind",
+                                            "name",
+                                            "leftOut",
+                                            "charsets",
+                                            "frequency",
+                                            "missingCharacters",
+                                            "lackingCharacters",
+                                            "commitRule",
+                                            "duplicateGroups",
+                                            "notFirstCharacters"};
   for (const std::string object : {"table", "charset", "frequency"}) {
     for (const auto& [name, property] : defs[object]["properties"].items()) {
       EXPECT_NE(figures.contains({object, name}), notFigures.contains(name))

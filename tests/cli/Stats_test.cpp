@@ -228,10 +228,10 @@ TEST_F(Stats, TheEvaluationToolsFiguresOfTheFixtureWorkedOutByHand) {
 // times (W = 7).
 TEST_F(Stats, CommitRulesAndFingeringsWorkedOutByHand) {
   const std::string source = Write(
-      "u.txt", test::BytesOf(test::SourceText({u"Name=u", u"MaxCodes=4", u"MaxElement=1",
-                                               u"UsedCodes=abcdefghijklmnopqrstuvwxyz",
-                                               u"WildChar=?", u"NumRules=0", u"[Text]",
-                                               u"甲aaaa", u"乙ce", u"丁bbbb", u"七bbbb"})));
+      "u.txt",
+      test::BytesOf(test::SourceText(
+          {u"Name=u", u"MaxCodes=4", u"MaxElement=1", u"UsedCodes=abcdefghijklmnopqrstuvwxyz",
+           u"WildChar=?", u"NumRules=0", u"[Text]", u"甲aaaa", u"乙ce", u"丁bbbb", u"七bbbb"})));
   const std::string freq = Write("freq.txt", "甲\t2\n乙\t1\n丁\t1\n七\t3\n");
   auto figures = [&](const char* rule) {
     std::vector<std::string> args = {source, "--charset", "gb2312", "--freq", freq, "--list"};
@@ -293,8 +293,8 @@ TEST_F(Stats, CommitRulesAndFingeringsWorkedOutByHand) {
     const char* name;
     double keys, spaces;
   };
-  for (const Rule& rule : {Rule{"maxlen", 30, 1}, Rule{"unique", 31, 2}, Rule{"none", 33, 4},
-                           Rule{"all", 29, 0}}) {
+  for (const Rule& rule :
+       {Rule{"maxlen", 30, 1}, Rule{"unique", 31, 2}, Rule{"none", 33, 4}, Rule{"all", 29, 0}}) {
     SCOPED_TRACE(rule.name);
     const Json set = figures(rule.name);
     EXPECT_DOUBLE_EQ(set["frequency"]["typedKeysPerCharacter"].get<double>(), rule.keys / 7);
@@ -305,7 +305,7 @@ TEST_F(Stats, CommitRulesAndFingeringsWorkedOutByHand) {
 }
 
 // The figures of the evaluation tools on Debian's wubi86 weighted by rime's essay, under
-// every commit rule and both ways of counting, against tests/cli/stats-reference.py, which
+// every commit rule and both ways of counting, against tests/cli/stats-reference, which
 // works them out again from their definitions out of the table's entries in its order
 // (mbgen dump of the table compiled from the dictionary).
 TEST_F(Stats, TheEvaluationToolsFiguresOfWubi86AgreeWithAReference) {
@@ -325,12 +325,12 @@ TEST_F(Stats, TheEvaluationToolsFiguresOfWubi86AgreeWithAReference) {
     for (const char* counts : {"split", "single"}) {
       SCOPED_TRACE(std::string(rule) + " " + counts);
       const test::RunResult stats =
-          test::RunMbgen({"stats", table, "--charset", "gb2312", "--freq", essay, "--commit",
-                          rule, "--freq-counts", counts, "--json"});
+          test::RunMbgen({"stats", table, "--charset", "gb2312", "--freq", essay, "--commit", rule,
+                          "--freq-counts", counts, "--json"});
       ASSERT_EQ(stats.status, 0) << stats.err;
       const std::string figures = Write("w.json", stats.out);
       const test::RunResult reference = test::RunProgram(
-          {"python3", std::string(MBGEN_SOURCE_DIR) + "/tests/cli/stats-reference.py", listing,
+          {"python3", std::string(MBGEN_SOURCE_DIR) + "/tests/cli/stats-reference", listing,
            essay, figures, rule, counts, std::string(MBGEN_SOURCE_DIR) + "/data"});
       EXPECT_EQ(reference.status, 0) << reference.out << reference.err;
       EXPECT_NE(reference.out.find("; 0 differences"), std::string::npos) << reference.out;
@@ -365,8 +365,7 @@ TEST_F(Stats, TextShowsTheFiguresAndListsWhatIsMissing) {
       << r.out;
   EXPECT_NE(r.out.find("t.txt: mine missing (1): x\n"), std::string::npos) << r.out;
   // 一 alone of the set is covered: no group, and first at its codes.
-  EXPECT_NE(r.out.find("t.txt: mine duplicate groups 重码组 (0): \n"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("t.txt: mine duplicate groups 重码组 (0): \n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("t.txt: mine not first 非首选 (0): \n"), std::string::npos) << r.out;
   EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  最大重码组 largest group +1\n  最大重码组 "
                                                   "largest group codes +-\n")))
