@@ -330,8 +330,8 @@ TEST_F(Stats, TheEvaluationToolsFiguresOfWubi86AgreeWithAReference) {
       ASSERT_EQ(stats.status, 0) << stats.err;
       const std::string figures = Write("w.json", stats.out);
       const test::RunResult reference = test::RunProgram(
-          {"python3", std::string(MBGEN_SOURCE_DIR) + "/tests/cli/stats-reference", listing,
-           essay, figures, rule, counts, std::string(MBGEN_SOURCE_DIR) + "/data"});
+          {"python3", std::string(MBGEN_SOURCE_DIR) + "/tests/cli/stats-reference", listing, essay,
+           figures, rule, counts, std::string(MBGEN_SOURCE_DIR) + "/data"});
       EXPECT_EQ(reference.status, 0) << reference.out << reference.err;
       EXPECT_NE(reference.out.find("; 0 differences"), std::string::npos) << reference.out;
     }
