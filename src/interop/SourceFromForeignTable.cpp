@@ -7,6 +7,8 @@
 #include <unordered_set>
 
 #include "base/Error.h"
+#include "base/LargeBlock.h"
+#include "base/LargeVector.h"
 #include "base/Printable.h"
 #include "base/RepeatedTexts.h"
 #include "base/SortByKey.h"
@@ -46,6 +48,7 @@ class SourceBuilder {
     addImplicitStems();
     chooseKeys();
     const std::u16string name = sourceName();
+    GiveBackFreedLargeBlocks();  // the source's units come from the heap
     writeDescription(name);
     writeEntries();
     checkReadsBack();
@@ -312,7 +315,7 @@ class SourceBuilder {
       }
       begin = end;
     }
-    std::vector<Item>().swap(items_);
+    LargeVector<Item>().swap(items_);
     kept_.assign(table_.entries.size(), false);
     for (std::uint32_t i : order_) kept_[i] = true;
   }
@@ -509,11 +512,11 @@ class SourceBuilder {
     std::uint32_t wordHash;
   };
   RepeatedTexts repeated_;
-  std::vector<Item> items_;           // the entries kept, before they are ordered
+  LargeVector<Item> items_;           // the entries kept, before they are ordered
   std::size_t keptBytes_ = 0;         // of their words and codes
-  std::vector<char16_t> unit_;        // of each entry: its word's one unit, or 0
+  LargeVector<char16_t> unit_;        // of each entry: its word's one unit, or 0
   std::vector<bool> kept_;            // of each entry: whether the source keeps it
-  std::vector<std::uint32_t> order_;  // the entries kept, in the order of the source
+  LargeVector<std::uint32_t> order_;  // the entries kept, in the order of the source
   std::map<char16_t, std::u16string> stems_;
   std::size_t longest_ = 0;
   std::array<bool, 128> codeKeys_{};  // the keys that the kept codes use

@@ -69,7 +69,7 @@ class CandidateOrder {
     for (int k = 0; k < 3; ++k) end = code.find(' ', end) + 1;
     return code.substr(0, end);
   }
-  void orderJoined(std::vector<std::uint32_t>& placed) const;
+  void orderJoined(LargeVector<std::uint32_t>& placed) const;
 
   ForeignTable& table_;  // the entries, in the order collected until the end
   std::vector<std::uint8_t>& flags_;
@@ -108,7 +108,7 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
     SortByKey(
         items, [](const ListItem& item) { return item.key; }, scratch);
   }
-  std::vector<std::uint32_t> placed(n);
+  LargeVector<std::uint32_t> placed(n);
   std::iota(placed.begin(), placed.end(), 0u);
   std::vector<std::pair<double, std::uint32_t>> kept;
   // The entries given again, with the first entry of their list: told in the order the
@@ -161,7 +161,7 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
   }
   if (joinSyllables) orderJoined(placed);
   // The entries in the order placed, those given again last and then left out.
-  std::vector<std::uint32_t> target;
+  LargeVector<std::uint32_t> target;
   target.reserve(n);
   for (std::uint32_t i : placed) {
     if ((flags_[i] & kRimeDropped) == 0) target.push_back(i);
@@ -170,11 +170,11 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
   for (std::uint32_t i : placed) {
     if ((flags_[i] & kRimeDropped) != 0) target.push_back(i);
   }
-  std::vector<std::uint32_t>().swap(placed);
+  LargeVector<std::uint32_t>().swap(placed);
   std::vector<std::uint8_t>().swap(flags_);
   Reorder(table_.entries, target);
   table_.entries.resize(keptCount);
-  std::vector<std::uint32_t>().swap(target);
+  LargeVector<std::uint32_t>().swap(target);
   table_.storeTextsInOrder();
   if (joinSyllables) {
     for (ForeignEntry& e : table_.entries) {
@@ -192,7 +192,7 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
 // input rime's lookup merges the lists of each reading, in the order of their
 // syllables: it takes the best head by weight (as the table stores it, a float), and
 // on a tie it goes on with the list it took last.
-void CandidateOrder::orderJoined(std::vector<std::uint32_t>& placed) const {
+void CandidateOrder::orderJoined(LargeVector<std::uint32_t>& placed) const {
   const LargeVector<ForeignEntry>& entries = table_.entries;
   auto code = [&](std::uint32_t i) { return table_.code(entries[i]); };
   std::vector<std::string> joined(entries.size());
