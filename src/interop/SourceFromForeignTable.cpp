@@ -104,8 +104,9 @@ class SourceBuilder {
       // A code kept is of key characters only: its UTF-8 bytes are its units.
       longest_ = std::max(longest_, code.size());
       for (char16_t u : code) codeKeys_[u] = true;
-      items_.push_back(
-          {kKeyOrder.packed(code8), static_cast<std::uint32_t>(i), repeated_.hashOf(word8)});
+      const std::uint64_t key = kKeyOrder.packed(code8);
+      items_.push_back({static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32),
+                        static_cast<std::uint32_t>(i)});
       keptBytes_ += word8.size() + code8.size();
       unit_[i] = word.size() == 1 ? word[0] : 0;
     }
@@ -251,14 +252,14 @@ class SourceBuilder {
     // Codes of at most 10 keys are told apart by their numbers alone; longer ones with the
     // same first 10 keys by their texts.
     const auto longer = [](const Item& item) {
-      return FoldedCodeOrder::LongerThanPacked(item.key);
+      return FoldedCodeOrder::LongerThanPacked(item.key());
     };
     const auto sameCode = [&](const Item& a, const Item& b) {
-      if (a.key != b.key) return false;
+      if (a.key() != b.key()) return false;
       return !longer(a) || code(a.index) == code(b.index);
     };
     const auto before = [&](const Item& a, const Item& b) {
-      if ((a.key >> 4) != (b.key >> 4)) return a.key < b.key;
+      if ((a.key() >> 4) != (b.key() >> 4)) return a.key() < b.key();
       if (longer(a) || longer(b)) {
         const int c = CompareCodesAsCompiled(code(a.index), code(b.index));
         if (c != 0) return c < 0;
@@ -273,11 +274,11 @@ class SourceBuilder {
     // The items stand in file order: sorted by their keys, keeping that order among equal
     // ones, they are in the order above but where codes share their first 10 keys or the
     // weights decide; such runs are sorted again, each on its own.
-    SortByKey(items_, [](const Item& item) { return item.key; });
+    SortByKey(items_, [](const Item& item) { return item.key(); });
     for (std::size_t begin = 0; begin < items_.size();) {
       std::size_t end = begin + 1;
       bool again = byWeight || longer(items_[begin]);
-      while (end < items_.size() && (items_[end].key >> 4) == (items_[begin].key >> 4)) {
+      while (end < items_.size() && (items_[end].key() >> 4) == (items_[begin].key() >> 4)) {
         again = again || longer(items_[end]);
         ++end;
       }
@@ -296,7 +297,8 @@ class SourceBuilder {
       std::size_t end = begin + 1;
       while (end < items_.size() && sameCode(items_[begin], items_[end])) ++end;
       const std::vector<char>& again = repeated_.find(
-          end - begin, [&](std::size_t k) { return items_[begin + k].wordHash; },
+          end - begin,
+          [&](std::size_t k) { return repeated_.hashOf(word(items_[begin + k].index)); },
           [&](std::size_t k) { return word(items_[begin + k].index); });
       for (std::size_t k = begin; k < end; ++k) {
         const std::uint32_t i = items_[k].index;
@@ -506,10 +508,12 @@ class SourceBuilder {
   const ForeignTable& table_;
   const SourceOptions& options_;
   ImportReport& report_;
+  // An entry kept, in 12 bytes: the packed key of its code (kKeyOrder) and its index.
   struct Item {
-    std::uint64_t key;  // of the code
+    std::uint32_t keyLow;
+    std::uint32_t keyHigh;
     std::uint32_t index;
-    std::uint32_t wordHash;
+    std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
   };
   RepeatedTexts repeated_;
   LargeVector<Item> items_;           // the entries kept, before they are ordered

@@ -39,17 +39,17 @@ double LogWeight(double w) {
   return std::log(w > 0 ? w : DBL_EPSILON);
 }
 
-// An entry as the lists are made: the key of its list (a key of at most 7 bytes as its
-// ShortKey, a longer one by its own number with the top bit set), its place in the order
-// collected, and the hash of its text where it is to be checked for being given again
-// (else 0). Sorted by key, keeping the order collected within one, the items of a list
-// stand together: a table of millions of lists costs the items and a second array of
-// them for the sort, where numbering the lists by a table of their keys would cost
-// several times that.
+// An entry as the lists are made, in 12 bytes: the key of its list (a key of at most 7
+// bytes as its ShortKey, a longer one by its own number with the top bit set) and its
+// place in the order collected. Sorted by key, keeping the order collected within one,
+// the items of a list stand together: a table of millions of lists costs the items and a
+// second array of them for the sort, where numbering the lists by a table of their keys
+// would cost several times that.
 struct ListItem {
-  std::uint64_t key;
+  std::uint32_t keyLow;
+  std::uint32_t keyHigh;
   std::uint32_t index;
-  std::uint32_t wordHash;
+  std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
 };
 
 class CandidateOrder {
@@ -100,13 +100,12 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
         const auto next = static_cast<std::uint64_t>(longKeys.size());
         packed = longKeys.try_emplace(key, next).first->second | (std::uint64_t{1} << 63);
       }
-      const std::uint32_t hash =
-          (flags_[i] & kRimeCheckAgain) != 0 ? repeated_.hashOf(table_.word(table_.entries[i])) : 0;
-      items.push_back({packed, i, hash});
+      items.push_back(
+          {static_cast<std::uint32_t>(packed), static_cast<std::uint32_t>(packed >> 32), i});
     }
     LargeVector<ListItem> scratch;
     SortByKey(
-        items, [](const ListItem& item) { return item.key; }, scratch);
+        items, [](const ListItem& item) { return item.key(); }, scratch);
   }
   LargeVector<std::uint32_t> placed(n);
   std::iota(placed.begin(), placed.end(), 0u);
@@ -117,7 +116,7 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
   std::size_t ahead = 0;  // the items up to here have their entries asked for
   for (std::size_t begin = 0; begin < items.size();) {
     std::size_t end = begin + 1;
-    while (end < items.size() && items[end].key == items[begin].key) ++end;
+    while (end < items.size() && items[end].key() == items[begin].key()) ++end;
     if (end - begin == 1) {
       begin = end;
       continue;
@@ -128,9 +127,15 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
     const std::span<const ListItem> list(items.data() + begin, end - begin);
     // Of one list, a one-syllable code given to the same text again is left out, as
     // rime's collector does.
-    const std::vector<char>& dropped = repeated_.find(
-        list.size(), [&](std::size_t k) { return list[k].wordHash; },
-        [&](std::size_t k) { return table_.word(table_.entries[list[k].index]); });
+    // The hash of a text that is to be checked for being given again, else 0.
+    const auto hashAt = [&](std::size_t k) -> std::uint32_t {
+      const std::uint32_t i = list[k].index;
+      return (flags_[i] & kRimeCheckAgain) != 0 ? repeated_.hashOf(table_.word(table_.entries[i]))
+                                                : 0;
+    };
+    const std::vector<char>& dropped = repeated_.find(list.size(), hashAt, [&](std::size_t k) {
+      return table_.word(table_.entries[list[k].index]);
+    });
     kept.clear();
     for (std::size_t k = 0; k < list.size(); ++k) {
       if (dropped[k] == 0) {
