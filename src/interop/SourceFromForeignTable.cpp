@@ -296,10 +296,17 @@ class SourceBuilder {
     while (begin < items_.size()) {
       std::size_t end = begin + 1;
       while (end < items_.size() && sameCode(items_[begin], items_[end])) ++end;
+      // The words of a code are far apart: each is asked for some before it is hashed, its
+      // entry some before that.
+      constexpr std::size_t kAhead = 16;
+      const auto hashAt = [&](std::size_t k) {
+        const std::size_t at = begin + k;
+        if (at + kAhead < end) __builtin_prefetch(&table_.entries[items_[at + kAhead].index]);
+        if (at + kAhead / 2 < end) __builtin_prefetch(word(items_[at + kAhead / 2].index).data());
+        return repeated_.hashOf(word(items_[at].index));
+      };
       const std::vector<char>& again = repeated_.find(
-          end - begin,
-          [&](std::size_t k) { return repeated_.hashOf(word(items_[begin + k].index)); },
-          [&](std::size_t k) { return word(items_[begin + k].index); });
+          end - begin, hashAt, [&](std::size_t k) { return word(items_[begin + k].index); });
       for (std::size_t k = begin; k < end; ++k) {
         const std::uint32_t i = items_[k].index;
         if (again[k - begin] == 0) {

@@ -113,7 +113,8 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
   // The entries given again, with the first entry of their list: told in the order the
   // lists were first met.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated;
-  std::size_t ahead = 0;  // the items up to here have their entries asked for
+  std::size_t ahead = 0;      // the items up to here have their entries asked for
+  std::size_t textAhead = 0;  // and up to here their words, read from those entries
   for (std::size_t begin = 0; begin < items.size();) {
     std::size_t end = begin + 1;
     while (end < items.size() && items[end].key() == items[begin].key()) ++end;
@@ -123,6 +124,12 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
     }
     for (ahead = std::max(ahead, begin); ahead < std::min(items.size(), end + kAhead); ++ahead) {
       __builtin_prefetch(&table_.entries[items[ahead].index]);
+    }
+    for (textAhead = std::max(textAhead, begin);
+         textAhead < std::min(items.size(), end + kAhead / 2); ++textAhead) {
+      const std::uint32_t i = items[textAhead].index;
+      if ((flags_[i] & kRimeCheckAgain) != 0)
+        __builtin_prefetch(table_.word(table_.entries[i]).data());
     }
     const std::span<const ListItem> list(items.data() + begin, end - begin);
     // Of one list, a one-syllable code given to the same text again is left out, as
