@@ -297,12 +297,16 @@ class SourceBuilder {
       std::size_t end = begin + 1;
       while (end < items_.size() && sameCode(items_[begin], items_[end])) ++end;
       // The words of a code are far apart: each is asked for some before it is hashed, its
-      // entry some before that.
+      // entry some before that (of the codes that follow too).
       constexpr std::size_t kAhead = 16;
       const auto hashAt = [&](std::size_t k) {
         const std::size_t at = begin + k;
-        if (at + kAhead < end) __builtin_prefetch(&table_.entries[items_[at + kAhead].index]);
-        if (at + kAhead / 2 < end) __builtin_prefetch(word(items_[at + kAhead / 2].index).data());
+        if (at + kAhead < items_.size()) {
+          __builtin_prefetch(&table_.entries[items_[at + kAhead].index]);
+        }
+        if (at + kAhead / 2 < items_.size()) {
+          __builtin_prefetch(word(items_[at + kAhead / 2].index).data());
+        }
         return repeated_.hashOf(word(items_[at].index));
       };
       const std::vector<char>& again = repeated_.find(
