@@ -96,9 +96,10 @@ struct FreedBlocks {
   }
 };
 
+// Never destroyed: a block may be freed while the program ends.
 FreedBlocks& Freed() {
-  static FreedBlocks freed;
-  return freed;
+  static FreedBlocks* const freed = new FreedBlocks;
+  return *freed;
 }
 
 }  // namespace
