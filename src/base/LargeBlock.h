@@ -11,6 +11,17 @@ namespace mbgen {
 void* AllocateLargeBlock(std::size_t bytes);
 void FreeLargeBlock(void* block, std::size_t bytes) noexcept;
 
+// Where one run frees large blocks and asks for others, as an import does from stage to
+// stage: keeps up to `limit` bytes of the blocks freed from now on (0, the default, keeps
+// none and gives back those kept), and cuts the blocks asked for from them where one is
+// large enough. The pages of a block kept stay the process's, already written, where a
+// block mapped anew costs the system zeroing each page as it is first touched; a block
+// taken again holds what its last user left (as a block of the heap does).
+void ReuseFreedLargeBlocks(std::size_t limit);
+// Gives back the blocks kept so far, reuse staying on: before a stage that takes its
+// memory from the heap, where the blocks kept would only add to the peak.
+void GiveBackFreedLargeBlocks();
+
 // From this size on a buffer is worth a block of its own.
 inline constexpr std::size_t kLargeBlockFrom = std::size_t{4} << 20;
 

@@ -7,6 +7,7 @@
 
 #include "base/Counted.h"
 #include "base/Error.h"
+#include "base/LargeBlock.h"
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "cli/Diagnostics.h"
@@ -23,6 +24,9 @@
 
 namespace mbgen::cli {
 namespace {
+
+// The most of the large blocks an import frees that are kept for its next stages.
+constexpr std::size_t kReusedBlockBytes = std::size_t{256} << 20;
 
 // The bytes are handed on to the format's reader, which frees them when it no longer
 // needs them (a rime dictionary's, a database's).
@@ -131,6 +135,8 @@ int RunImportForeign(const ForeignImportOptions& options) {
   sourceOptions.fallbackName = NameOfFile(options.input);
   if (!options.name.empty()) sourceOptions.name = options.name;
 
+  // The stages of an import free large arrays and ask for others of their size.
+  ReuseFreedLargeBlocks(kReusedBlockBytes);
   std::string bytes;
   try {
     bytes = ReadFileBytes(options.input);

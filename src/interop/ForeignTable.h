@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,11 @@ struct ForeignTable {
   // An entry of the table, its texts put in the store.
   void add(std::string_view word, std::string_view code, double weight, Place place) {
     entries.push_back({texts.add(word), texts.add(code), weight, place});
+  }
+  // Room for an entry a line of `text`, made once: growing by doubling would hold the
+  // old array beside one twice its size (pages not written to cost nothing).
+  void reserveForLines(std::string_view text) {
+    entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   }
   std::string_view word(const ForeignEntry& e) const { return texts[e.word]; }
   std::string_view code(const ForeignEntry& e) const { return texts[e.code]; }

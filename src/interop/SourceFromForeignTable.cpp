@@ -7,6 +7,8 @@
 #include <unordered_set>
 
 #include "base/Error.h"
+#include "base/LargeBlock.h"
+#include "base/LargeVector.h"
 #include "base/Printable.h"
 #include "base/RepeatedTexts.h"
 #include "base/SortByKey.h"
@@ -46,6 +48,7 @@ class SourceBuilder {
     addImplicitStems();
     chooseKeys();
     const std::u16string name = sourceName();
+    GiveBackFreedLargeBlocks();  // the source's units come from the heap
     writeDescription(name);
     writeEntries();
     checkReadsBack();
@@ -101,8 +104,9 @@ class SourceBuilder {
       // A code kept is of key characters only: its UTF-8 bytes are its units.
       longest_ = std::max(longest_, code.size());
       for (char16_t u : code) codeKeys_[u] = true;
-      items_.push_back(
-          {kKeyOrder.packed(code8), static_cast<std::uint32_t>(i), repeated_.hashOf(word8)});
+      const std::uint64_t key = kKeyOrder.packed(code8);
+      items_.push_back({static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32),
+                        static_cast<std::uint32_t>(i)});
       keptBytes_ += word8.size() + code8.size();
       unit_[i] = word.size() == 1 ? word[0] : 0;
     }
@@ -248,14 +252,14 @@ class SourceBuilder {
     // Codes of at most 10 keys are told apart by their numbers alone; longer ones with the
     // same first 10 keys by their texts.
     const auto longer = [](const Item& item) {
-      return FoldedCodeOrder::LongerThanPacked(item.key);
+      return FoldedCodeOrder::LongerThanPacked(item.key());
     };
     const auto sameCode = [&](const Item& a, const Item& b) {
-      if (a.key != b.key) return false;
+      if (a.key() != b.key()) return false;
       return !longer(a) || code(a.index) == code(b.index);
     };
     const auto before = [&](const Item& a, const Item& b) {
-      if ((a.key >> 4) != (b.key >> 4)) return a.key < b.key;
+      if ((a.key() >> 4) != (b.key() >> 4)) return a.key() < b.key();
       if (longer(a) || longer(b)) {
         const int c = CompareCodesAsCompiled(code(a.index), code(b.index));
         if (c != 0) return c < 0;
@@ -270,11 +274,11 @@ class SourceBuilder {
     // The items stand in file order: sorted by their keys, keeping that order among equal
     // ones, they are in the order above but where codes share their first 10 keys or the
     // weights decide; such runs are sorted again, each on its own.
-    SortByKey(items_, [](const Item& item) { return item.key; });
+    SortByKey(items_, [](const Item& item) { return item.key(); });
     for (std::size_t begin = 0; begin < items_.size();) {
       std::size_t end = begin + 1;
       bool again = byWeight || longer(items_[begin]);
-      while (end < items_.size() && (items_[end].key >> 4) == (items_[begin].key >> 4)) {
+      while (end < items_.size() && (items_[end].key() >> 4) == (items_[begin].key() >> 4)) {
         again = again || longer(items_[end]);
         ++end;
       }
@@ -292,9 +296,21 @@ class SourceBuilder {
     while (begin < items_.size()) {
       std::size_t end = begin + 1;
       while (end < items_.size() && sameCode(items_[begin], items_[end])) ++end;
+      // The words of a code are far apart: each is asked for some before it is hashed, its
+      // entry some before that (of the codes that follow too).
+      constexpr std::size_t kAhead = 16;
+      const auto hashAt = [&](std::size_t k) {
+        const std::size_t at = begin + k;
+        if (at + kAhead < items_.size()) {
+          __builtin_prefetch(&table_.entries[items_[at + kAhead].index]);
+        }
+        if (at + kAhead / 2 < items_.size()) {
+          __builtin_prefetch(word(items_[at + kAhead / 2].index).data());
+        }
+        return repeated_.hashOf(word(items_[at].index));
+      };
       const std::vector<char>& again = repeated_.find(
-          end - begin, [&](std::size_t k) { return items_[begin + k].wordHash; },
-          [&](std::size_t k) { return word(items_[begin + k].index); });
+          end - begin, hashAt, [&](std::size_t k) { return word(items_[begin + k].index); });
       for (std::size_t k = begin; k < end; ++k) {
         const std::uint32_t i = items_[k].index;
         if (again[k - begin] == 0) {
@@ -312,7 +328,7 @@ class SourceBuilder {
       }
       begin = end;
     }
-    std::vector<Item>().swap(items_);
+    LargeVector<Item>().swap(items_);
     kept_.assign(table_.entries.size(), false);
     for (std::uint32_t i : order_) kept_[i] = true;
   }
@@ -503,17 +519,19 @@ class SourceBuilder {
   const ForeignTable& table_;
   const SourceOptions& options_;
   ImportReport& report_;
+  // An entry kept, in 12 bytes: the packed key of its code (kKeyOrder) and its index.
   struct Item {
-    std::uint64_t key;  // of the code
+    std::uint32_t keyLow;
+    std::uint32_t keyHigh;
     std::uint32_t index;
-    std::uint32_t wordHash;
+    std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
   };
   RepeatedTexts repeated_;
-  std::vector<Item> items_;           // the entries kept, before they are ordered
+  LargeVector<Item> items_;           // the entries kept, before they are ordered
   std::size_t keptBytes_ = 0;         // of their words and codes
-  std::vector<char16_t> unit_;        // of each entry: its word's one unit, or 0
+  LargeVector<char16_t> unit_;        // of each entry: its word's one unit, or 0
   std::vector<bool> kept_;            // of each entry: whether the source keeps it
-  std::vector<std::uint32_t> order_;  // the entries kept, in the order of the source
+  LargeVector<std::uint32_t> order_;  // the entries kept, in the order of the source
   std::map<char16_t, std::u16string> stems_;
   std::size_t longest_ = 0;
   std::array<bool, 128> codeKeys_{};  // the keys that the kept codes use

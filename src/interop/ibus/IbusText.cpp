@@ -46,6 +46,7 @@ class TextReader {
 
   ForeignTable read(std::string_view text) {
     ForeignTable table;
+    table.reserveForLines(text);
     ForEachLine(WithoutByteOrderMark(text), 1, [&](std::string_view line, std::size_t number) {
       readLine(line, {path_, number}, table);
       return true;

@@ -27,6 +27,7 @@ class TextReader {
 
   ForeignTable read(std::string_view text) {
     ForeignTable table;
+    table.reserveForLines(text);
     // Without a ^ line, libime builds a phrase from a character's longest code.
     table.implicitStem = ImplicitStem::LongestCode;
     ForEachLine(WithoutByteOrderMark(text), 1, [&](std::string_view line, std::size_t number) {

@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <numeric>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "base/Error.h"
-#include "base/FirstSeenNumbers.h"
+#include "base/LargeVector.h"
 #include "base/Printable.h"
 #include "base/Reorder.h"
 #include "base/RepeatedTexts.h"
 #include "base/ShortKey.h"
+#include "base/SortByKey.h"
 
 namespace mbgen {
 
@@ -28,34 +30,26 @@ void ReportRepeatedRimeEntry(const ForeignTable& table, const ForeignEntry& entr
 
 namespace {
 
-constexpr std::uint32_t kNoList = 0xFFFFFFFF;
-// How many entries ahead a walk in the order of collection asks for what it will write
-// or look up out of order: the lists are many, and their places far apart.
-constexpr std::uint32_t kAhead = 16;
+constexpr std::uint32_t kLimit = 0xFFFFFFFF;
+// How many items ahead a walk of the lists asks for the entries it will read: the
+// entries of a list are far apart.
+constexpr std::size_t kAhead = 16;
 
 double LogWeight(double w) {
   return std::log(w > 0 ? w : DBL_EPSILON);
 }
 
-// A list's key: one of at most 7 bytes as its ShortKey, a longer one by its own number
-// with the top bit set.
-struct ListSlot {
-  std::uint64_t key = 0;
-  std::uint32_t hash = 0;
-  std::uint32_t number = kNoNumber;
-};
-std::uint32_t HashOfListKey(std::uint64_t key) {
-  key ^= key >> 33;
-  key *= 0xFF51AFD7ED558CCDull;
-  return static_cast<std::uint32_t>(key ^ (key >> 33));
-}
-
-// An entry as its list is sorted.
+// An entry as the lists are made, in 12 bytes: the key of its list (a key of at most 7
+// bytes as its ShortKey, a longer one by its own number with the top bit set) and its
+// place in the order collected. Sorted by key, keeping the order collected within one,
+// the items of a list stand together: a table of millions of lists costs the items and a
+// second array of them for the sort, where numbering the lists by a table of their keys
+// would cost several times that.
 struct ListItem {
-  double logWeight;        // rime compares the logarithms of the weights
-  std::uint32_t index;     // in the order collected
-  std::uint32_t wordHash;  // of its text where it is to be checked for being given again;
-                           // else 0
+  std::uint32_t keyLow;
+  std::uint32_t keyHigh;
+  std::uint32_t index;
+  std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
 };
 
 class CandidateOrder {
@@ -75,8 +69,7 @@ class CandidateOrder {
     for (int k = 0; k < 3; ++k) end = code.find(' ', end) + 1;
     return code.substr(0, end);
   }
-  void numberLists(std::vector<std::uint32_t>& listOf, std::vector<std::uint32_t>& starts) const;
-  void orderJoined(std::vector<std::uint32_t>& placed) const;
+  void orderJoined(LargeVector<std::uint32_t>& placed) const;
 
   ForeignTable& table_;  // the entries, in the order collected until the end
   std::vector<std::uint8_t>& flags_;
@@ -84,99 +77,76 @@ class CandidateOrder {
   RepeatedTexts repeated_;
 };
 
-// Each entry's list, numbered as first met (kNoList for a row left out before the lists),
-// and in `starts` each list's number of entries.
-void CandidateOrder::numberLists(std::vector<std::uint32_t>& listOf,
-                                 std::vector<std::uint32_t>& starts) const {
-  const std::size_t n = table_.entries.size();
-  std::unordered_map<std::string_view, std::uint64_t> longKeys;
-  FirstSeenNumbers<ListSlot> numbers;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) {
-      if (const std::string_view ahead = listKey(i + kAhead); ahead.size() <= 7) {
-        numbers.prefetch(HashOfListKey(ShortKey(ahead)));
-      }
-    }
-    if ((flags_[i] & kRimeLeftOut) != 0) {
-      listOf[i] = kNoList;
-      continue;
-    }
-    const std::string_view key = listKey(i);
-    std::uint64_t packed = 0;
-    if (key.size() <= 7) {
-      packed = ShortKey(key);
-    } else {
-      const auto next = static_cast<std::uint64_t>(longKeys.size());
-      packed = longKeys.try_emplace(key, next).first->second | (std::uint64_t{1} << 63);
-    }
-    bool added = false;
-    const std::uint32_t list = numbers.numberOf(
-        {packed, HashOfListKey(packed)}, [&](const ListSlot& slot) { return slot.key == packed; },
-        added);
-    if (added) starts.push_back(0);
-    listOf[i] = list;
-    ++starts[list];
-  }
-}
-
 void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
   const std::size_t n = table_.entries.size();
-  if (n >= kNoList) throw Error("the dictionary makes more entries than can be counted");
-  // The lists are numbered as first met and the entries counted into them, each list in
-  // the order collected, each entry with what its list needs of it: then the lists are
-  // walked in the order of memory. Each sorted list goes back into the places its entries
-  // held, so that the entries stay in the order collected but for the order within a
-  // list.
-  std::vector<std::uint32_t> listOf(n);
-  std::vector<std::uint32_t> starts;
-  numberLists(listOf, starts);
-  std::uint32_t total = 0;
-  for (std::uint32_t& start : starts) {
-    const std::uint32_t size = start;
-    start = total;
-    total += size;
-  }
-  starts.push_back(total);
-  std::vector<ListItem> items(total);
-  std::vector<std::uint32_t> placed(n);
+  if (n >= kLimit) throw Error("the dictionary makes more entries than can be counted");
+  // The entries go into lists by their keys, each list in the order collected; each
+  // sorted list goes back into the places its entries held, so that the entries stay in
+  // the order collected but for the order within a list. A row left out before the
+  // lists is in none, and keeps its place.
+  LargeVector<ListItem> items;
   {
-    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    std::size_t listed = 0;
+    for (const std::uint8_t f : flags_) listed += (f & kRimeLeftOut) == 0 ? 1 : 0;
+    items.reserve(listed);
+    std::unordered_map<std::string_view, std::uint64_t> longKeys;
     for (std::uint32_t i = 0; i < n; ++i) {
-      if (i + kAhead < n && listOf[i + kAhead] != kNoList) {
-        __builtin_prefetch(&items[next[listOf[i + kAhead]]], 1);
+      if ((flags_[i] & kRimeLeftOut) != 0) continue;
+      const std::string_view key = listKey(i);
+      std::uint64_t packed = 0;
+      if (key.size() <= 7) {
+        packed = ShortKey(key);
+      } else {
+        const auto next = static_cast<std::uint64_t>(longKeys.size());
+        packed = longKeys.try_emplace(key, next).first->second | (std::uint64_t{1} << 63);
       }
-      if (listOf[i] == kNoList) {
-        placed[i] = i;
-        continue;
-      }
-      const ForeignEntry& e = table_.entries[i];
-      const std::uint32_t hash =
-          (flags_[i] & kRimeCheckAgain) != 0 ? repeated_.hashOf(table_.word(e)) : 0;
-      items[next[listOf[i]]++] = {LogWeight(e.weight), i, hash};
+      items.push_back(
+          {static_cast<std::uint32_t>(packed), static_cast<std::uint32_t>(packed >> 32), i});
     }
+    LargeVector<ListItem> scratch;
+    SortByKey(
+        items, [](const ListItem& item) { return item.key(); }, scratch);
   }
-  std::vector<std::uint32_t>().swap(listOf);
+  LargeVector<std::uint32_t> placed(n);
+  std::iota(placed.begin(), placed.end(), 0u);
   std::vector<std::pair<double, std::uint32_t>> kept;
   // The entries given again, with the first entry of their list: told in the order the
   // lists were first met.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated;
-  for (std::size_t number = 0; number + 1 < starts.size(); ++number) {
-    const std::size_t begin = starts[number];
-    const std::size_t end = starts[number + 1];
+  std::size_t ahead = 0;      // the items up to here have their entries asked for
+  std::size_t textAhead = 0;  // and up to here their words, read from those entries
+  for (std::size_t begin = 0; begin < items.size();) {
+    std::size_t end = begin + 1;
+    while (end < items.size() && items[end].key() == items[begin].key()) ++end;
     if (end - begin == 1) {
-      placed[items[begin].index] = items[begin].index;
+      begin = end;
       continue;
+    }
+    for (ahead = std::max(ahead, begin); ahead < std::min(items.size(), end + kAhead); ++ahead) {
+      __builtin_prefetch(&table_.entries[items[ahead].index]);
+    }
+    for (textAhead = std::max(textAhead, begin);
+         textAhead < std::min(items.size(), end + kAhead / 2); ++textAhead) {
+      const std::uint32_t i = items[textAhead].index;
+      if ((flags_[i] & kRimeCheckAgain) != 0)
+        __builtin_prefetch(table_.word(table_.entries[i]).data());
     }
     const std::span<const ListItem> list(items.data() + begin, end - begin);
     // Of one list, a one-syllable code given to the same text again is left out, as
     // rime's collector does.
-    const std::vector<char>& dropped = repeated_.find(
-        list.size(), [&](std::size_t k) { return list[k].wordHash; },
-        [&](std::size_t k) { return table_.word(table_.entries[list[k].index]); });
+    // The hash of a text that is to be checked for being given again, else 0.
+    const auto hashAt = [&](std::size_t k) -> std::uint32_t {
+      const std::uint32_t i = list[k].index;
+      return (flags_[i] & kRimeCheckAgain) != 0 ? repeated_.hashOf(table_.word(table_.entries[i]))
+                                                : 0;
+    };
+    const std::vector<char>& dropped = repeated_.find(list.size(), hashAt, [&](std::size_t k) {
+      return table_.word(table_.entries[list[k].index]);
+    });
     kept.clear();
     for (std::size_t k = 0; k < list.size(); ++k) {
       if (dropped[k] == 0) {
-        kept.emplace_back(list[k].logWeight, list[k].index);
+        kept.emplace_back(LogWeight(table_.entries[list[k].index].weight), list[k].index);
       } else {
         flags_[list[k].index] |= kRimeDropped;
         repeated.emplace_back(list[0].index, list[k].index);
@@ -193,8 +163,9 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
     for (std::size_t d = 0; d < list.size(); ++d) {
       if (dropped[d] != 0) placed[list[k++].index] = list[d].index;
     }
+    begin = end;
   }
-  std::vector<ListItem>().swap(items);
+  LargeVector<ListItem>().swap(items);
   std::sort(repeated.begin(), repeated.end());
   for (const auto& [first, i] : repeated) {
     if ((flags_[i] & kRimeFromFile) != 0)
@@ -202,7 +173,7 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
   }
   if (joinSyllables) orderJoined(placed);
   // The entries in the order placed, those given again last and then left out.
-  std::vector<std::uint32_t> target;
+  LargeVector<std::uint32_t> target;
   target.reserve(n);
   for (std::uint32_t i : placed) {
     if ((flags_[i] & kRimeDropped) == 0) target.push_back(i);
@@ -211,11 +182,11 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
   for (std::uint32_t i : placed) {
     if ((flags_[i] & kRimeDropped) != 0) target.push_back(i);
   }
-  std::vector<std::uint32_t>().swap(placed);
+  LargeVector<std::uint32_t>().swap(placed);
   std::vector<std::uint8_t>().swap(flags_);
   Reorder(table_.entries, target);
   table_.entries.resize(keptCount);
-  std::vector<std::uint32_t>().swap(target);
+  LargeVector<std::uint32_t>().swap(target);
   table_.storeTextsInOrder();
   if (joinSyllables) {
     for (ForeignEntry& e : table_.entries) {
@@ -233,7 +204,7 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
 // input rime's lookup merges the lists of each reading, in the order of their
 // syllables: it takes the best head by weight (as the table stores it, a float), and
 // on a tie it goes on with the list it took last.
-void CandidateOrder::orderJoined(std::vector<std::uint32_t>& placed) const {
+void CandidateOrder::orderJoined(LargeVector<std::uint32_t>& placed) const {
   const LargeVector<ForeignEntry>& entries = table_.entries;
   auto code = [&](std::uint32_t i) { return table_.code(entries[i]); };
   std::vector<std::string> joined(entries.size());
