@@ -163,7 +163,9 @@ std::string WriteFcitxConf(const FcitxConf* original, std::string_view name,
     out += line + "\n";
   }
   closeSection();
-  if (!nameWritten) out = "[InputMethod]\nName=" + std::string(name) + "\n\n" + out;
+  // A section of its own at the end: put first, it would take the lines before the
+  // original's first section as its own.
+  if (!nameWritten) out += "\n[InputMethod]\nName=" + std::string(name) + "\n";
   return out;
 }
 

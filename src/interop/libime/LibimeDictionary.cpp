@@ -78,6 +78,27 @@ std::vector<std::string> FcitxDataFolders() {
   return folders;
 }
 
+bool IsFcitxFileName(std::string_view name) {
+  if (name.empty() || name.size() > 64 || name.front() == '.') return false;
+  for (const char c : name) {
+    const bool fits = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-' || c == '.';
+    if (!fits) return false;
+  }
+  return true;
+}
+
+std::optional<FcitxInstall> FcitxInstallFor(const std::string& name) {
+  std::string home = Environment("XDG_DATA_HOME");
+  if (home.empty() || !home.starts_with('/')) {
+    if (Environment("HOME").empty()) return std::nullopt;
+    home = Environment("HOME") + "/.local/share";
+  }
+  const std::string fcitx = home + "/fcitx5/";
+  return FcitxInstall{fcitx + "table/" + name + ".main.dict",
+                      fcitx + "inputmethod/" + name + ".conf", "table/" + name + ".main.dict"};
+}
+
 ForeignTable ReadLibimeBinary(std::string_view bytes, const std::string& path,
                               ImportReport& report) {
   if (const std::string why = LibimeBinaryFault(bytes); !why.empty()) {

@@ -46,4 +46,19 @@ ForeignTable ReadFcitxTable(const std::string& path, std::string&& bytes,
 // (/usr/local/share:/usr/share).
 std::vector<std::string> FcitxDataFolders();
 
+// Whether a name can name a table's files in fcitx5's folders: 1 to 64 of A-Z, a-z, 0-9,
+// '_', '-' and '.', not beginning with '.'.
+bool IsFcitxFileName(std::string_view name);
+
+// Where a table named `name` is installed for the user alone: the dictionary
+// $XDG_DATA_HOME/fcitx5/table/NAME.main.dict and the input method
+// $XDG_DATA_HOME/fcitx5/inputmethod/NAME.conf (~/.local/share without XDG_DATA_HOME),
+// whose File= is table/NAME.main.dict. None when neither XDG_DATA_HOME nor HOME is set.
+struct FcitxInstall {
+  std::string dictionary;
+  std::string conf;
+  std::string fileEntry;
+};
+std::optional<FcitxInstall> FcitxInstallFor(const std::string& name);
+
 }  // namespace mbgen
