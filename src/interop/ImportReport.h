@@ -30,7 +30,8 @@ enum class Loss {
   StemSecond,        // a second, different phrase-building code of one character
   SpecialEntry,      // an entry of another kind (a pinyin or prompt entry of libime)
   ControlCharacter,  // the word holds a control character (NUL, ESC, ...)
-  NotKeptByPeer,     // a record the other framework would not keep (libime drops a noncharacter)
+  NotKeptByPeer,     // an entry the other framework would not keep (libime drops a noncharacter)
+  StemNotKeptByPeer,  // a phrase-building code the other framework would not keep
   Count,             // no kind: how many there are, for what is kept of each kind
 };
 inline constexpr std::size_t kLossKinds = static_cast<std::size_t>(Loss::Count);

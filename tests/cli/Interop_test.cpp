@@ -767,9 +767,14 @@ TEST_F(Interop, EveryCharacterBuildsPhrasesFromACodeItHas) {
       data = data || line == "[Data]";
     }
     EXPECT_EQ(entries, content.entries.size());
-    // libime keeps phrase-building codes only for a table with rules.
+    // libime keeps phrase-building codes only for a table with rules, and there every
+    // character has one (a table with ^ lines builds no phrase of a character without).
     if (!content.ruleLines.empty()) {
-      EXPECT_EQ(stems, codes.size());
+      std::set<std::u16string> characters;
+      for (const ContentEntry& e : content.entries) {
+        if (e.word.size() == 1) characters.insert(e.word);
+      }
+      EXPECT_EQ(stems, characters.size());
     }
   }
 }

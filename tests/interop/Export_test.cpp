@@ -59,6 +59,7 @@ TEST(Export, LibimeGetsKeysAndLengthForEveryCodeAndRule) {
             "cc #丁\n"
             "ca NOSYMBOL\n"
             "abc 甲\n"
+            "^ab 乙\n"  // libime needs a ^ line for every character once it has one
             "^aa 甲\n");
   EXPECT_EQ(out.entries, 6u);
   EXPECT_TRUE(NamedAt(report, "control character", 10));

@@ -1,6 +1,7 @@
 #include "interop/libime/LibimeExport.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <unordered_set>
 
@@ -112,7 +113,6 @@ ExportedText ExportLibime(const TableContent& content, const ExportOptions& opti
     for (const std::string& rule : rules) out += rule + "\n";
   }
   out += "[Data]\n";
-  std::set<char16_t> written;
   std::vector<std::size_t> writtenEntries;
   const auto noOtherFault = [](std::u16string_view) { return std::string(); };
   result.entries = WriteEntryLines(content, options, report, noOtherFault,
@@ -121,23 +121,38 @@ ExportedText ExportLibime(const TableContent& content, const ExportOptions& opti
                                      out += ' ';
                                      out += Utf8FromUtf16(entry.word);
                                      out += '\n';
-                                     if (entry.word.size() == 1) written.insert(entry.word[0]);
                                      writtenEntries.push_back(index);
                                    });
+  // Each character's longest code, the first of the longest: without rules the one its
+  // import gives it again, so that only another code is lost; with them the one libime
+  // builds phrases from where no ^ line says otherwise, which a table that has ^ lines
+  // must say for every character.
+  std::map<char16_t, const std::u16string*> longestCode;
+  for (const std::size_t index : writtenEntries) {
+    const ContentEntry& entry = content.entries[index];
+    if (entry.word.size() != 1) continue;
+    const std::u16string*& code = longestCode[entry.word[0]];
+    if (code == nullptr || entry.code.size() > code->size()) code = &entry.code;
+  }
   std::vector<std::pair<char16_t, const std::u16string*>> stemsWritten;
-  for (const auto& [character, stem] : content.stems) {
-    if (!written.contains(character)) continue;
-    if (!writeStems) {
-      report.leaveOut(Loss::NotKeptByPeer, rulesAt,
+  if (writeStems) {
+    for (const auto& [character, longestOfIt] : longestCode) {
+      const auto stem = content.stems.find(character);
+      const std::u16string* code = stem == content.stems.end() ? longestOfIt : &stem->second;
+      out += construct;
+      out += Utf8FromUtf16(*code) + " " + Utf8FromUtf16(std::u16string(1, character)) + "\n";
+      stemsWritten.emplace_back(character, code);
+    }
+  } else {
+    for (const auto& [character, stem] : content.stems) {
+      const auto it = longestCode.find(character);
+      if (it == longestCode.end() || *it->second == stem) continue;
+      report.leaveOut(Loss::StemNotKeptByPeer, rulesAt,
                       "the phrase-building code " + Quoted(stem) + " of " +
                           Quoted(std::u16string(1, character)) +
                           ": libime keeps phrase-building codes only in a table with rules",
                       Utf8FromUtf16(std::u16string(1, character)), Utf8FromUtf16(stem));
-      continue;
     }
-    out += construct;
-    out += Utf8FromUtf16(stem) + " " + Utf8FromUtf16(std::u16string(1, character)) + "\n";
-    stemsWritten.emplace_back(character, &stem);
   }
 
   // What libime keeps of it: the count says what fcitx5 will show.
@@ -156,7 +171,7 @@ ExportedText ExportLibime(const TableContent& content, const ExportOptions& opti
   for (const auto& [character, stem] : stemsWritten) {
     const std::string word = Utf8FromUtf16(std::u16string(1, character));
     if (table.phraseCode(word) == Utf8FromUtf16(*stem)) continue;
-    report.leaveOut(Loss::NotKeptByPeer, rulesAt,
+    report.leaveOut(Loss::StemNotKeptByPeer, rulesAt,
                     "libime does not keep the phrase-building code " + Quoted(*stem) + " of " +
                         Quoted(std::u16string(1, character)),
                     word, Utf8FromUtf16(*stem));
