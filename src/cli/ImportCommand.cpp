@@ -120,8 +120,8 @@ Command RegisterImport(CLI::App& app) {
       ->type_name("KEY");
   command
       ->add_option("--name", options->name,
-                   "the name of the source (Name=) instead of the table's own; a fcitx5 table "
-                   "has none, and is named after its file")
+                   "the name of the source (Name=) instead of the table's own; a fcitx5 "
+                   "dictionary without its .conf has none, and is named after its file")
       ->type_name("NAME");
   command
       ->add_option("--vocabulary", options->vocabulary,

@@ -859,5 +859,97 @@ TEST_F(Interop, BinaryInputStopsWithOneMessageAndItsCommand) {
   }
 }
 
+// A fcitx5 table's .conf imports with the table's name and fcitx5's order; exported with
+// the original's settings it gives a .conf that differs only in File=, and a dictionary
+// that imports back into the same source. A damaged dictionary is named as such.
+TEST_F(Interop, AFcitx5TableRoundTripKeepsItsSettingsNameAndOrder) {
+  const std::string original = "/usr/share/fcitx5/inputmethod/wbx.conf";
+  REQUIRE_FILE(original);
+  const std::string source = Path("wbx.txt");
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "libime", original, "-o", source}).status, 0);
+  const TableContent content = ContentOfSource(source);
+  EXPECT_EQ(Utf8FromUtf16(content.name), "Wubi");
+  const std::string dict = Path("out/wbx.main.dict"), conf = Path("out/wbx.conf");
+  fs::create_directories(Path("out"));
+  const RunResult out = RunMbgen({"export", "--to", "libime", source, "-o", dict, "--conf", conf,
+                                  "--settings-from", original});
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_NE(out.err.find("99771 of 99771 entries written"), std::string::npos) << out.err;
+  const std::vector<std::string> before = Lines(test::ReadFile(original));
+  const std::vector<std::string> after = Lines(test::ReadFile(conf));
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i].starts_with("File=")) {
+      EXPECT_EQ(after[i], "File=" + dict);
+    } else {
+      EXPECT_EQ(after[i], before[i]);
+    }
+  }
+  const std::string back = Path("back.txt");
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "libime", conf, "-o", back}).status, 0);
+  EXPECT_TRUE(test::ReadFile(back) == test::ReadFile(source));
+  // A second export would write over the .conf: refused without --force.
+  const RunResult again = RunMbgen({"export", "-q", "--to", "libime", source, "-o", dict,
+                                    "--conf", conf, "--settings-from", original});
+  EXPECT_EQ(again.status, 64);
+  EXPECT_NE(again.err.find("the file is there already: --force writes over it"),
+            std::string::npos);
+
+  std::string damaged = test::ReadFile(dict);
+  damaged.resize(damaged.size() / 2);
+  test::WriteFile(Path("damaged.main.dict"), damaged);
+  for (const char* command : {"import", "stats", "diff"}) {
+    std::vector<std::string> args{command};
+    if (std::string(command) == "import") args = {"import", "--from", "libime", "-o", back};
+    args.push_back(Path("damaged.main.dict"));
+    if (std::string(command) == "diff") args.push_back(source);
+    const RunResult r = RunMbgen(args);
+    EXPECT_NE(r.err.find("the fcitx5 table in libime's binary form is damaged: the file ends "
+                         "inside"),
+              std::string::npos)
+        << command << ": " << r.err;
+    EXPECT_EQ(r.err.find("not sound"), std::string::npos) << r.err;
+  }
+}
+
+// --install writes the dictionary and the input method into the user's fcitx5 folders
+// ($XDG_DATA_HOME), the .conf naming the dictionary as fcitx5 finds it; never over an
+// existing file without --force.
+TEST_F(Interop, Fcitx5InstallWritesIntoTheUsersFoldersAndNeverOverAFile) {
+  const std::string source = Path("t.txt");
+  test::WriteFile(source, test::BytesOf(test::SourceText(
+                              {u"Name=mytable", u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z",
+                               u"NumRules=1", u"ce2=p11+p12+p21+p22", u"[Text]", u"甲a", u"乙ab",
+                               u"甲乙ab"})));
+  const std::string data = Path("data");
+  const auto install = [&](std::vector<std::string> more) {
+    std::vector<std::string> args{"env", "XDG_DATA_HOME=" + data, MBGEN_EXE, "export", "--to",
+                                  "libime", source, "--install"};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunProgram(args);
+  };
+  RunResult r = install({});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string dict = data + "/fcitx5/table/mytable.main.dict";
+  const std::string conf = data + "/fcitx5/inputmethod/mytable.conf";
+  EXPECT_TRUE(fs::exists(dict));
+  EXPECT_EQ(test::ReadFile(conf),
+            "[InputMethod]\nName=mytable\nAddon=table\n\n[Table]\nFile=table/mytable.main.dict\n"
+            "OrderPolicy=No\n");
+  // The .conf reads back through the folders fcitx5 looks in.
+  r = RunProgram({"env", "XDG_DATA_HOME=" + data, MBGEN_EXE, "import", "-q", "--from", "libime",
+                  conf, "-o", Path("back.txt")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Utf8FromUtf16(ContentOfSource(Path("back.txt")).name), "mytable");
+  test::WriteFile(conf, "mine\n");
+  r = install({});
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(test::ReadFile(conf), "mine\n");
+  r = install({"--force"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(test::ReadFile(conf), "mine\n");
+  EXPECT_EQ(RunMbgen({"export", "--to", "rime", source, "--install"}).status, 64);
+}
+
 }  // namespace
 }  // namespace mbgen
