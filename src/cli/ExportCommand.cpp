@@ -6,8 +6,8 @@
 #include "base/Counted.h"
 #include "base/Error.h"
 #include "base/InputFile.h"
-#include "base/Utf16.h"
 #include "base/SameFile.h"
+#include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/ContentFile.h"
 #include "cli/Diagnostics.h"
@@ -125,16 +125,18 @@ std::optional<FcitxFiles> PlanFcitxFiles(const ExportCommandOptions& options,
     std::string name = Utf8FromUtf16(content.name);
     if (!IsFcitxFileName(name)) name = NameOfFile(options.input);
     if (!IsFcitxFileName(name)) {
-      Report(options.input, "error: neither the table's name nor the file's can name a file of "
-                            "fcitx5's folders (A-Z, a-z, 0-9, _ - .); export with -o "
-                            "NAME.main.dict --conf NAME.conf instead; nothing was written");
+      Report(options.input,
+             "error: neither the table's name nor the file's can name a file of "
+             "fcitx5's folders (A-Z, a-z, 0-9, _ - .); export with -o "
+             "NAME.main.dict --conf NAME.conf instead; nothing was written");
       status = kUsage;
       return std::nullopt;
     }
     files.install = FcitxInstallFor(name);
     if (!files.install) {
-      Report(options.input, "error: neither XDG_DATA_HOME nor HOME is set: there is no "
-                            "folder of the user's to install into; nothing was written");
+      Report(options.input,
+             "error: neither XDG_DATA_HOME nor HOME is set: there is no "
+             "folder of the user's to install into; nothing was written");
       status = kUsage;
       return std::nullopt;
     }
@@ -150,8 +152,9 @@ std::optional<FcitxFiles> PlanFcitxFiles(const ExportCommandOptions& options,
     for (const std::string& path : written) {
       std::error_code error;
       if (!path.empty() && std::filesystem::exists(path, error)) {
-        Report(path, "error: the file is there already: --force writes over it; nothing was "
-                     "written");
+        Report(path,
+               "error: the file is there already: --force writes over it; nothing was "
+               "written");
         status = kUsage;
         return std::nullopt;
       }
@@ -170,8 +173,9 @@ int RunExport(const ExportCommandOptions& options) {
   }
   if (!options.install && (!options.conf.empty() || !options.settingsFrom.empty()) &&
       !options.output.ends_with(".main.dict")) {
-    return UsageError("export", "--conf and --settings-from need -o NAME.main.dict, the "
-                                "dictionary the .conf names (or --install)");
+    return UsageError("export",
+                      "--conf and --settings-from need -o NAME.main.dict, the "
+                      "dictionary the .conf names (or --install)");
   }
   if (!options.install && !options.settingsFrom.empty() && options.conf.empty()) {
     return UsageError("export", "--settings-from goes into a .conf: give --conf FILE too");
@@ -188,8 +192,10 @@ int RunExport(const ExportCommandOptions& options) {
     installing.settingsFrom.clear();
     installing.output = files->install->dictionary;
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(files->install->dictionary).parent_path(), error);
-    std::filesystem::create_directories(std::filesystem::path(files->install->conf).parent_path(), error);
+    std::filesystem::create_directories(
+        std::filesystem::path(files->install->dictionary).parent_path(), error);
+    std::filesystem::create_directories(std::filesystem::path(files->install->conf).parent_path(),
+                                        error);
     status = RunExport(installing);
     if (status != kOk) return status;
     const std::string conf = WriteFcitxConf(files->original ? &*files->original : nullptr,

@@ -180,11 +180,11 @@ Command RegisterImport(CLI::App& app) {
             if (options->from == "text") {
               if (!options->dropped.empty() || !options->userDatabase.empty() ||
                   !options->orderPolicy.empty()) {
-                return UsageError("import", std::string(!options->dropped.empty() ? "--dropped"
-                                                        : !options->userDatabase.empty()
-                                                            ? "--user-database"
-                                                            : "--order-policy") +
-                                                " is for --from " + ListOfFormats(NameOf));
+                return UsageError("import",
+                                  std::string(!options->dropped.empty()        ? "--dropped"
+                                              : !options->userDatabase.empty() ? "--user-database"
+                                                                               : "--order-policy") +
+                                      " is for --from " + ListOfFormats(NameOf));
               }
               return RunImport(*options);
             }

@@ -146,8 +146,7 @@ int RunImportForeign(const ForeignImportOptions& options) {
                       "--dropped - and the source cannot both go to standard output: give -o FILE");
   }
   if (!options.orderPolicy.empty() && (format.options & kOrderPolicy) == 0) {
-    return UsageError("import",
-                      "--order-policy is for " + ListOfFormats(FromFormat, kOrderPolicy));
+    return UsageError("import", "--order-policy is for " + ListOfFormats(FromFormat, kOrderPolicy));
   }
   if (!options.userDatabase.empty() && (format.options & kUserDatabase) == 0) {
     return UsageError("import", "--user-database is an ibus-table user database, for " +

@@ -889,11 +889,10 @@ TEST_F(Interop, AFcitx5TableRoundTripKeepsItsSettingsNameAndOrder) {
   ASSERT_EQ(RunMbgen({"import", "-q", "--from", "libime", conf, "-o", back}).status, 0);
   EXPECT_TRUE(test::ReadFile(back) == test::ReadFile(source));
   // A second export would write over the .conf: refused without --force.
-  const RunResult again = RunMbgen({"export", "-q", "--to", "libime", source, "-o", dict,
-                                    "--conf", conf, "--settings-from", original});
+  const RunResult again = RunMbgen({"export", "-q", "--to", "libime", source, "-o", dict, "--conf",
+                                    conf, "--settings-from", original});
   EXPECT_EQ(again.status, 64);
-  EXPECT_NE(again.err.find("the file is there already: --force writes over it"),
-            std::string::npos);
+  EXPECT_NE(again.err.find("the file is there already: --force writes over it"), std::string::npos);
 
   std::string damaged = test::ReadFile(dict);
   damaged.resize(damaged.size() / 2);
@@ -917,14 +916,14 @@ TEST_F(Interop, AFcitx5TableRoundTripKeepsItsSettingsNameAndOrder) {
 // existing file without --force.
 TEST_F(Interop, Fcitx5InstallWritesIntoTheUsersFoldersAndNeverOverAFile) {
   const std::string source = Path("t.txt");
-  test::WriteFile(source, test::BytesOf(test::SourceText(
-                              {u"Name=mytable", u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z",
-                               u"NumRules=1", u"ce2=p11+p12+p21+p22", u"[Text]", u"甲a", u"乙ab",
-                               u"甲乙ab"})));
+  test::WriteFile(
+      source, test::BytesOf(test::SourceText({u"Name=mytable", u"MaxCodes=2", u"UsedCodes=ab",
+                                              u"WildChar=z", u"NumRules=1", u"ce2=p11+p12+p21+p22",
+                                              u"[Text]", u"甲a", u"乙ab", u"甲乙ab"})));
   const std::string data = Path("data");
   const auto install = [&](std::vector<std::string> more) {
-    std::vector<std::string> args{"env", "XDG_DATA_HOME=" + data, MBGEN_EXE, "export", "--to",
-                                  "libime", source, "--install"};
+    std::vector<std::string> args{
+        "env", "XDG_DATA_HOME=" + data, MBGEN_EXE, "export", "--to", "libime", source, "--install"};
     args.insert(args.end(), more.begin(), more.end());
     return RunProgram(args);
   };

@@ -16,8 +16,8 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Error.h"
@@ -111,8 +111,8 @@ TEST_P(FreqTables, EveryCodeComesInTableContextsOrder) {
               codes);
   ASSERT_GT(codes, 1000u);
   EXPECT_GE(static_cast<double>(same), 0.999 * static_cast<double>(codes))
-      << same << " of " << codes << " codes in libime's order; first differing: "
-      << testing::PrintToString(differing);
+      << same << " of " << codes
+      << " codes in libime's order; first differing: " << testing::PrintToString(differing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Installed, FreqTables, testing::Values("erbi", "wbx", "wbpy"));
@@ -220,8 +220,11 @@ TEST(LibimeTables, TheExportCountsWhatLibimeKeeps) {
   TableContent content;
   content.name = u"t";
   content.keys = u"ab";
-  content.entries = {{u"甲", u"a", 1}, {u"\U000FFFFE", u"a", 2}, {u"乙", u"b", 3},
-                     {u"甲", u"a", 4}, {u"\U000FFFFF", u"ab", 5}};
+  content.entries = {{u"甲", u"a", 1},
+                     {u"\U000FFFFE", u"a", 2},
+                     {u"乙", u"b", 3},
+                     {u"甲", u"a", 4},
+                     {u"\U000FFFFF", u"ab", 5}};
   content.stems = {{u'甲', u"ab"}};
   ImportReport report;
   const ExportedText exported = ExportLibime(content, {"t.txt"}, report, true);
@@ -280,7 +283,8 @@ TEST(LibimeBinary, DamagedLayoutsAreRefusedBeforeLibimeReadsThem) {
   ASSERT_GE(word(trie + 4), 256u);
   const auto withWord = [&](std::size_t at, std::uint32_t v) {
     std::string bad = good;
-    for (int i = 3; i >= 0; --i, v >>= 8) bad[at + static_cast<std::size_t>(i)] = static_cast<char>(v & 0xFF);
+    for (int i = 3; i >= 0; --i, v >>= 8)
+      bad[at + static_cast<std::size_t>(i)] = static_cast<char>(v & 0xFF);
     return bad;
   };
   struct Case {
@@ -292,9 +296,9 @@ TEST(LibimeBinary, DamagedLayoutsAreRefusedBeforeLibimeReadsThem) {
       {withWord(4, 2), "version is 2"},
       {withWord(trie, 0xFFFFFFF0), "the file ends inside the phrases"},
       {withWord(trie + 4, 0x7FFFFFFF), "the file ends inside the phrases"},
-      {withWord(nodes, 0x7FFFFFF0), "outside its"},           // the root's base
-      {withWord(nodes, 0x80000000), "base out of range"},     // no negation
-      {withWord(nodes, 0x80000001), "outside the tail"},  // into the tail, past it
+      {withWord(nodes, 0x7FFFFFF0), "outside its"},        // the root's base
+      {withWord(nodes, 0x80000000), "base out of range"},  // no negation
+      {withWord(nodes, 0x80000001), "outside the tail"},   // into the tail, past it
   };
   for (const Case& c : cases) {
     const std::string why = LibimeBinaryFault(c.bytes);

@@ -42,8 +42,7 @@ std::optional<OrderPolicy> OrderPolicyNamed(std::string_view name) {
 
 bool LooksLikeFcitxConf(std::string_view head) {
   const std::size_t table = head.find("[Table]");
-  return table != std::string_view::npos &&
-         head.find("File=", table) != std::string_view::npos;
+  return table != std::string_view::npos && head.find("File=", table) != std::string_view::npos;
 }
 
 FcitxConf ParseFcitxConf(std::string_view text, const std::string& path, ImportReport& report) {
@@ -86,7 +85,8 @@ FcitxConf ParseFcitxConf(std::string_view text, const std::string& path, ImportR
         }
       } else if (key == "NoSortInputLength") {
         std::size_t length = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+        const auto [end, error] =
+            std::from_chars(value.data(), value.data() + value.size(), length);
         if (error != std::errc() || end != value.data() + value.size() || length > 1000) {
           report.warn(at, "NoSortInputLength " + QuotedUtf8(value) +
                               " is no length from 0 to 1000; it is not read");
@@ -123,8 +123,8 @@ std::string WriteFcitxConf(const FcitxConf* original, std::string_view name,
                            std::string_view dictionary) {
   std::string out;
   if (original == nullptr) {
-    out += "[InputMethod]\nName=" + std::string(name) + "\nAddon=table\n\n[Table]\nFile=" +
-           std::string(dictionary) + "\nOrderPolicy=No\n";
+    out += "[InputMethod]\nName=" + std::string(name) +
+           "\nAddon=table\n\n[Table]\nFile=" + std::string(dictionary) + "\nOrderPolicy=No\n";
     return out;
   }
   const bool sameName = original->name == name;

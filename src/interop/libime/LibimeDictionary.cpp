@@ -52,8 +52,7 @@ std::pair<std::string, std::string> DictionaryOf(const FcitxConf& conf, const st
 }
 
 // A dictionary's bytes, binary or text.
-ForeignTable ReadDictionary(std::string_view bytes, const std::string& path,
-                            ImportReport& report) {
+ForeignTable ReadDictionary(std::string_view bytes, const std::string& path, ImportReport& report) {
   if (KindOfHead(bytes.substr(0, 16)) == FileKind::LibimeTable) {
     return ReadLibimeBinary(bytes, path, report);
   }
@@ -148,8 +147,7 @@ ForeignTable ReadFcitxTable(const std::string& path, std::string&& bytes,
     }();
     table.name = conf.name;
     OrderAsFcitx(table, options.orderPolicy.value_or(conf.orderPolicy), conf.noSortInputLength,
-                 conf.language.empty() ? kDefaultLanguage : conf.language, Origin{path},
-                 report);
+                 conf.language.empty() ? kDefaultLanguage : conf.language, Origin{path}, report);
     return table;
   }
   ForeignTable table = ReadDictionary(bytes, path, report);

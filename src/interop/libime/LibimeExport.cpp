@@ -36,7 +36,8 @@ std::optional<char32_t> Noncharacter(std::u16string_view text) {
 std::string CodePointName(char32_t c) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string digits;
-  for (char32_t v = c; v != 0 || digits.size() < 4; v >>= 4) digits.insert(digits.begin(), kHex[v & 15]);
+  for (char32_t v = c; v != 0 || digits.size() < 4; v >>= 4)
+    digits.insert(digits.begin(), kHex[v & 15]);
   return "U+" + digits;
 }
 
