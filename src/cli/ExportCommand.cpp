@@ -230,8 +230,18 @@ int RunExport(const ExportCommandOptions& options) {
       format.write(loaded->content, ExportOptions{options.input}, output, report);
   PrintNotes(report, options.input);
   const std::size_t all = loaded->content.entries.size();
-  const std::string summary = options.to + ", " + std::to_string(exported.entries) + " of " +
-                              Counted(all, "entry", "entries") + " written";
+  std::string summary = options.to + ", " + std::to_string(exported.entries) + " of " +
+                        Counted(all, "entry", "entries") + " written";
+  // What the peer itself would drop, counted as an import counts what it leaves out.
+  const std::size_t entriesLost = report.count(Loss::NotKeptByPeer);
+  const std::size_t stemsLost = report.count(Loss::StemNotKeptByPeer);
+  if (entriesLost + stemsLost > 0) {
+    summary +=
+        "; " + options.to + " would not keep " +
+        (entriesLost > 0 ? Counted(entriesLost, "entry", "entries") : "") +
+        (entriesLost > 0 && stemsLost > 0 ? " and " : "") +
+        (stemsLost > 0 ? Counted(stemsLost, "phrase-building code", "phrase-building codes") : "");
+  }
   if (options.output.empty() || IsStandardStream(options.output)) {
     WriteTextToStandardOutput(exported.text);
     if (!FlushStandardOutput()) return kIoFailure;

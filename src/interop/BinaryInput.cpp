@@ -114,8 +114,7 @@ std::optional<BinaryInput> RecogniseBinaryInput(std::string_view head, const std
       return BinaryInput{kind, "UTF-16 text without a byte-order mark",
                          "'iconv -f UTF-16LE -t UTF-8 " + name + "' makes UTF-8 of it"};
     case FileKind::Binary:
-      return BinaryInput{kind, "binary data",
-                         "give the table as its framework keeps it"};
+      return BinaryInput{kind, "binary data", "give the table as its framework keeps it"};
   }
   return std::nullopt;
 }

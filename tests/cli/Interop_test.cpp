@@ -950,5 +950,24 @@ TEST_F(Interop, Fcitx5InstallWritesIntoTheUsersFoldersAndNeverOverAFile) {
   EXPECT_EQ(RunMbgen({"export", "--to", "rime", source, "--install"}).status, 64);
 }
 
+// A table without rules keeps no phrase-building code in libime: the export says how many
+// it will lose (those that are no character's longest code, which its import gives back).
+TEST_F(Interop, TheLibimeExportSaysWhatLibimeWillNotKeep) {
+  const std::string source = Path("t.txt");
+  test::WriteFile(source, test::BytesOf(test::SourceText({u"Name=t", u"MaxCodes=2", u"UsedCodes=ab",
+                                                          u"WildChar=z", u"NumRules=0", u"[Text]",
+                                                          u"甲a b", u"乙ab ab", u"乙b"})));
+  const RunResult r = RunMbgen({"export", "--to", "libime", source, "-o", Path("t.main.dict")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("the phrase-building code 'b' of '甲': libime keeps phrase-building "
+                       "codes only in a table with rules"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("libime, 3 of 3 entries written; libime would not keep 1 "
+                       "phrase-building code -> "),
+            std::string::npos)
+      << r.err;
+}
+
 }  // namespace
 }  // namespace mbgen
