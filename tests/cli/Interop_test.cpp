@@ -950,6 +950,32 @@ TEST_F(Interop, Fcitx5InstallWritesIntoTheUsersFoldersAndNeverOverAFile) {
   EXPECT_EQ(RunMbgen({"export", "--to", "rime", source, "--install"}).status, 64);
 }
 
+// ibus's cns11643 holds U+FFFFE and U+FFFFF, which libime drops: the export names them,
+// and its count is what libime_tabledict keeps.
+TEST_F(Interop, TheLibimeExportOfCns11643CountsWhatLibimeKeeps) {
+  const std::string db = "/usr/share/ibus-table/tables/cns11643.db";
+  REQUIRE_FILE(db);
+  const std::string source = Path("cns.txt"), dict = Path("cns.main.dict");
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", db, "-o", source}).status, 0);
+  const RunResult r = RunMbgen({"export", "--to", "libime", source, "-o", dict});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("holds the noncharacter U+FFFFF, which libime does not keep"),
+            std::string::npos);
+  EXPECT_NE(r.err.find("holds the noncharacter U+FFFFE, which libime does not keep"),
+            std::string::npos);
+  EXPECT_NE(r.err.find("libime, 92283 of 92285 entries written; libime would not keep 2 entries"),
+            std::string::npos)
+      << r.err;
+  ASSERT_EQ(RunProgram({"libime_tabledict", "-d", dict, Path("cns.dump.txt")}).status, 0);
+  std::size_t entries = 0;
+  bool data = false;
+  for (const std::string& line : Lines(test::ReadFile(Path("cns.dump.txt")))) {
+    if (data && !line.starts_with("^")) ++entries;
+    data = data || line == "[Data]";
+  }
+  EXPECT_EQ(entries, 92283u);
+}
+
 // A table without rules keeps no phrase-building code in libime: the export says how many
 // it will lose (those that are no character's longest code, which its import gives back).
 TEST_F(Interop, TheLibimeExportSaysWhatLibimeWillNotKeep) {
