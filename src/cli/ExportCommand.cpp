@@ -168,8 +168,8 @@ int RunExport(const ExportCommandOptions& options) {
   if (fcitxFiles && options.to != "libime") {
     return UsageError("export", "--conf, --settings-from and --install are for --to libime");
   }
-  if (options.install && !options.output.empty()) {
-    return UsageError("export", "--install names its own files: give no -o");
+  if (options.install && (!options.output.empty() || !options.conf.empty())) {
+    return UsageError("export", "--install names its own files: give no -o and no --conf");
   }
   if (!options.install && (!options.conf.empty() || !options.settingsFrom.empty()) &&
       !options.output.ends_with(".main.dict")) {
