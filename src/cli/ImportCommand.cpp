@@ -33,6 +33,7 @@ struct ImportOptions {
   std::string vocabulary;
   bool noVocabulary = false;
   bool joinSyllables = false;
+  std::string orderPolicy;
 };
 
 int RunImport(const ImportOptions& options) {
@@ -119,8 +120,8 @@ Command RegisterImport(CLI::App& app) {
       ->type_name("KEY");
   command
       ->add_option("--name", options->name,
-                   "the name of the source (Name=) instead of the table's own; a fcitx5 table "
-                   "has none, and is named after its file")
+                   "the name of the source (Name=) instead of the table's own; a fcitx5 "
+                   "dictionary without its .conf has none, and is named after its file")
       ->type_name("NAME");
   command
       ->add_option("--vocabulary", options->vocabulary,
@@ -142,6 +143,12 @@ Command RegisterImport(CLI::App& app) {
                    "with --from ibus: the user database of the table (NAME-user.db), whose "
                    "frequencies and phrases ibus-table shows first")
       ->type_name("FILE");
+  command
+      ->add_option("--order-policy", options->orderPolicy,
+                   "with --from libime: fcitx5's OrderPolicy, No, Fast or Freq, instead of the "
+                   "table's .conf's (without one: No)")
+      ->type_name("POLICY")
+      ->check(OneOf({"No", "Fast", "Freq"}));
   command->footer(
       "INPUT is UTF-8, with or without its byte-order mark, or UTF-16BE or UTF-16LE with\n"
       "its byte-order mark; its lines end with LF or CR LF. Every LF alone becomes CR LF,\n"
@@ -171,10 +178,13 @@ Command RegisterImport(CLI::App& app) {
                          "the source would go to a terminal"}}));
   return {command, [options] {
             if (options->from == "text") {
-              if (!options->dropped.empty() || !options->userDatabase.empty()) {
-                return UsageError("import", std::string(options->dropped.empty() ? "--user-database"
-                                                                                 : "--dropped") +
-                                                " is for --from " + ListOfFormats(NameOf));
+              if (!options->dropped.empty() || !options->userDatabase.empty() ||
+                  !options->orderPolicy.empty()) {
+                return UsageError("import",
+                                  std::string(!options->dropped.empty()        ? "--dropped"
+                                              : !options->userDatabase.empty() ? "--user-database"
+                                                                               : "--order-policy") +
+                                      " is for --from " + ListOfFormats(NameOf));
               }
               return RunImport(*options);
             }
@@ -186,7 +196,7 @@ Command RegisterImport(CLI::App& app) {
                                          options->joinSyllables};
             return RunImportForeign({options->from, options->input, options->output, options->quiet,
                                      options->wildcard, options->name, options->dropped,
-                                     options->userDatabase, rime});
+                                     options->userDatabase, rime, options->orderPolicy});
           }};
 }
 

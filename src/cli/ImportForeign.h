@@ -18,6 +18,7 @@ struct ForeignImportOptions {
   std::string userDatabase;  // --user-database FILE: ibus-table's user database
   // rime: --vocabulary FILE, --no-vocabulary, --join-syllables.
   RimeImportOptions rime;
+  std::string orderPolicy;  // --order-policy No|Fast|Freq: fcitx5's, instead of the .conf's
 };
 
 int RunImportForeign(const ForeignImportOptions& options);

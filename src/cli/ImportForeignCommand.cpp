@@ -44,6 +44,7 @@ ForeignTable ReadForeign(const Format& format, const ForeignImportOptions& optio
   ForeignReadOptions readOptions;
   readOptions.rime = options.rime;
   readOptions.userDatabase = options.userDatabase;
+  readOptions.orderPolicy = options.orderPolicy;
   return format.read(options.input, std::move(bytes), readOptions, report, inputs);
 }
 
@@ -149,6 +150,9 @@ int RunImportForeign(const ForeignImportOptions& options) {
   if (droppedToStandardOutput && toStandardOutput) {
     return UsageError("import",
                       "--dropped - and the source cannot both go to standard output: give -o FILE");
+  }
+  if (!options.orderPolicy.empty() && (format.options & kOrderPolicy) == 0) {
+    return UsageError("import", "--order-policy is for " + ListOfFormats(FromFormat, kOrderPolicy));
   }
   if (!options.userDatabase.empty() && (format.options & kUserDatabase) == 0) {
     return UsageError("import", "--user-database is an ibus-table user database, for " +

@@ -72,6 +72,8 @@ std::string RemedyOf(const BinaryInput& input, const std::string& file) {
   switch (input.kind) {
     case FileKind::SqliteDatabase:
       return "import it with --from ibus";
+    case FileKind::LibimeTable:
+      return "import it with --from libime";
     case FileKind::CodeTable:
       return "'mbgen dump " + FileInRemedy(file) + "' writes its source";
     default:

@@ -90,8 +90,7 @@ std::optional<BinaryInput> RecogniseBinaryInput(std::string_view head, const std
     case FileKind::SqliteDatabase:
       return BinaryInput{kind, "an SQLite database (ibus-table keeps its tables so)", ""};
     case FileKind::LibimeTable:
-      return BinaryInput{kind, "a fcitx5 table in libime's binary form",
-                         "'libime_tabledict -d " + name + " TEXT' writes its text"};
+      return BinaryInput{kind, "a fcitx5 table in libime's binary form", ""};
     case FileKind::LibimeUserTable:
       return BinaryInput{kind, "a fcitx5 user table in libime's binary form",
                          "'libime_tabledict -d -u " + name + " TEXT' writes its text"};
@@ -106,8 +105,7 @@ std::optional<BinaryInput> RecogniseBinaryInput(std::string_view head, const std
     case FileKind::Fcitx4Table:
       return BinaryInput{kind, "a fcitx 4 table (.mb)",
                          "'libime_migrate_fcitx4_table -o NAME.main.dict " + name +
-                             "' makes a fcitx5 table of it, and 'libime_tabledict -d "
-                             "NAME.main.dict TEXT' its text"};
+                             "' makes a fcitx5 table of it"};
     case FileKind::Source:
     case FileKind::Utf16BigEndian:
       return BinaryInput{kind, "UTF-16 text",
@@ -116,9 +114,7 @@ std::optional<BinaryInput> RecogniseBinaryInput(std::string_view head, const std
       return BinaryInput{kind, "UTF-16 text without a byte-order mark",
                          "'iconv -f UTF-16LE -t UTF-8 " + name + "' makes UTF-8 of it"};
     case FileKind::Binary:
-      return BinaryInput{kind, "binary data",
-                         "give the table as the text its framework's tools write (for a fcitx5 "
-                         "table, 'libime_tabledict -d')"};
+      return BinaryInput{kind, "binary data", "give the table as its framework keeps it"};
   }
   return std::nullopt;
 }

@@ -28,12 +28,13 @@ FileKind KindOfHead(std::string_view head);
 
 // A file that was to be text but plainly is not: its kind, what it looks like, and the
 // command of another tool that makes a text of it. For a kind our own commands take
-// (SqliteDatabase: an import of ibus-table's; CodeTable: the source it is compiled from),
+// (SqliteDatabase: an import of ibus-table's; LibimeTable: of fcitx5's; CodeTable: the
+// source it is compiled from),
 // makeText is empty and the face words the remedy.
 struct BinaryInput {
   FileKind kind = FileKind::Binary;
   std::string looksLike;  // "a fcitx5 table in libime's binary form"
-  std::string makeText;   // "libime_tabledict -d FILE FILE.txt writes its text"
+  std::string makeText;   // "'zstd -d FILE' uncompresses it"
 };
 
 // Tells, from the first bytes of a file, whether it is plainly no UTF-8 text: an SQLite

@@ -11,8 +11,9 @@
 #include "interop/ibus/IbusDatabase.h"
 #include "interop/ibus/IbusExport.h"
 #include "interop/ibus/IbusText.h"
+#include "interop/libime/FcitxConf.h"
+#include "interop/libime/LibimeDictionary.h"
 #include "interop/libime/LibimeExport.h"
-#include "interop/libime/LibimeText.h"
 #include "interop/rime/RimeDictionary.h"
 #include "interop/rime/RimeExport.h"
 
@@ -105,25 +106,36 @@ ExportedText WriteIbus(const TableContent& content, const ExportOptions& options
   return ExportIbus(content, options, report);
 }
 
-// --- libime: the text of a fcitx5 table
+// --- libime: a fcitx5 table: its .conf, its binary NAME.main.dict, or its text
 
 Recognition RecogniseLibime(std::string_view head, std::string_view) {
+  if (KindOfHead(head.substr(0, 16)) == FileKind::LibimeTable) return Recognition::ByBytes;
   const std::string_view text = TextHead(head);
   return text.find("KeyCode=") != std::string_view::npos ||
-                 text.find("[Data]") != std::string_view::npos
+                 text.find("[Data]") != std::string_view::npos || LooksLikeFcitxConf(text)
              ? Recognition::ByText
              : Recognition::None;
 }
 
-ForeignTable ReadLibime(const std::string& path, std::string&& bytes, const ForeignReadOptions&,
-                        ImportReport& report, std::vector<std::string>& read) {
-  read.push_back(path);
-  return ParseLibimeText(bytes, path, report);
+ForeignTable ReadLibime(const std::string& path, std::string&& bytes,
+                        const ForeignReadOptions& options, ImportReport& report,
+                        std::vector<std::string>& read) {
+  FcitxReadOptions fcitx;
+  if (!options.orderPolicy.empty()) {
+    fcitx.orderPolicy = OrderPolicyNamed(options.orderPolicy);
+    if (!fcitx.orderPolicy) throw Error("the order policy " + options.orderPolicy + " is unknown");
+  }
+  return ReadFcitxTable(path, std::move(bytes), fcitx, report, read);
+}
+
+// A file name ending in .dict is libime's binary form; any other gets its text.
+bool NamesBinaryDictionary(const std::string& output) {
+  return output.ends_with(".dict");
 }
 
 ExportedText WriteLibime(const TableContent& content, const ExportOptions& options,
-                         const std::string&, ImportReport& report) {
-  return ExportLibime(content, options, report);
+                         const std::string& output, ImportReport& report) {
+  return ExportLibime(content, options, report, NamesBinaryDictionary(output));
 }
 
 constexpr Format kFormats[] = {
@@ -141,11 +153,17 @@ constexpr Format kFormats[] = {
      "NAME.db -s OUT); frequencies fall in the table's order, so each code lists its words\n"
      "as the table does.\n",
      kUserDatabase, RecogniseIbus, ReadIbus, nullptr, WriteIbus},
-    {"libime", "fcitx5 (libime)", "libime", "the text of a fcitx5 table", "",
-     "the text that libime_tabledict compiles (libime_tabledict OUT NAME.main.dict);\n"
-     "KeyCode= and Length= cover every code and rule, since libime drops, without a word,\n"
-     "the entries outside them.\n",
-     kNoFormatOptions, RecogniseLibime, ReadLibime, nullptr, WriteLibime},
+    {"libime", "fcitx5 (libime)", "libime",
+     "a fcitx5 table's NAME.conf, its NAME.main.dict or its text",
+     "A fcitx5 table's .conf (fcitx5/inputmethod/NAME.conf) names its dictionary, read where\n"
+     "fcitx5 finds it, its name and its OrderPolicy: under Freq the words of a code longer\n"
+     "than NoSortInputLength come in the order of libime's language model, as fcitx5 shows\n"
+     "them before the user has typed (--order-policy No|Fast|Freq instead of the .conf's).\n",
+     "-o NAME.main.dict writes libime's binary table through libime itself;\n"
+     "any other output the text that libime_tabledict compiles. KeyCode= and Length= cover\n"
+     "every code and rule; what libime would not keep (a noncharacter, a word twice at one\n"
+     "code, phrase-building codes of a table without rules) is named and not counted.\n",
+     kOrderPolicy, RecogniseLibime, ReadLibime, nullptr, WriteLibime},
 };
 
 }  // namespace

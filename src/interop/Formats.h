@@ -32,12 +32,14 @@ enum FormatOption : unsigned {
   kNoFormatOptions = 0,
   kVocabularyOptions = 1,  // the preset vocabulary: its file, its phrases, joined syllables
   kUserDatabase = 2,       // the user database beside the table
+  kOrderPolicy = 4,        // fcitx5's order policy, instead of the table's .conf's
 };
 
 // What an import asks of a reader, besides the file.
 struct ForeignReadOptions {
   RimeImportOptions rime;    // kVocabularyOptions
   std::string userDatabase;  // kUserDatabase; empty: none
+  std::string orderPolicy;   // kOrderPolicy: No, Fast or Freq; empty: the table's own
 };
 
 // Why a table cannot be written to an output as the format names its files.

@@ -40,6 +40,9 @@ std::span<const LossWords, kLossKinds> Words() {
       {"second phrase-building code of a character", "second phrase-building codes of characters"},
       {"entry of another kind (pinyin, prompt)", "entries of another kind (pinyin, prompt)"},
       {"word holding a control character", "words holding a control character"},
+      {"entry the framework would not keep", "entries the framework would not keep"},
+      {"phrase-building code the framework would not keep",
+       "phrase-building codes the framework would not keep"},
   };
   static_assert(std::size(kWords) == kLossKinds, "every kind of loss has its words");
   return kWords;

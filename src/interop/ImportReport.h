@@ -16,21 +16,23 @@ namespace mbgen {
 // What an import leaves out, by kind. Each is counted; the first few of each kind are
 // named with their line.
 enum class Loss {
-  BadLine,           // a line that is no record of its format
-  NoWord,            // a record without a word
-  NoCode,            // a record without a code
-  WordBreaks,        // the word holds a unit from ' to { or a blank, where a source word ends
-  WordTooLong,       // the word is longer than the 15 units a source word keeps
-  CodeNotKey,        // the code holds a character that is no key of our format
-  CodeTooLong,       // the code is longer than 12
-  Repeated,          // the same word with the same code again
-  StemNotKey,        // a phrase-building code that is not a code of the table's keys
-  StemNoSlot,        // a phrase-building code of a character that holds none in our format
-  StemNoEntry,       // a phrase-building code of a character the table has no entry for
-  StemSecond,        // a second, different phrase-building code of one character
-  SpecialEntry,      // an entry of another kind (a pinyin or prompt entry of libime)
-  ControlCharacter,  // the word holds a control character (NUL, ESC, ...)
-  Count,             // no kind: how many there are, for what is kept of each kind
+  BadLine,            // a line that is no record of its format
+  NoWord,             // a record without a word
+  NoCode,             // a record without a code
+  WordBreaks,         // the word holds a unit from ' to { or a blank, where a source word ends
+  WordTooLong,        // the word is longer than the 15 units a source word keeps
+  CodeNotKey,         // the code holds a character that is no key of our format
+  CodeTooLong,        // the code is longer than 12
+  Repeated,           // the same word with the same code again
+  StemNotKey,         // a phrase-building code that is not a code of the table's keys
+  StemNoSlot,         // a phrase-building code of a character that holds none in our format
+  StemNoEntry,        // a phrase-building code of a character the table has no entry for
+  StemSecond,         // a second, different phrase-building code of one character
+  SpecialEntry,       // an entry of another kind (a pinyin or prompt entry of libime)
+  ControlCharacter,   // the word holds a control character (NUL, ESC, ...)
+  NotKeptByPeer,      // an entry the other framework would not keep (libime drops a noncharacter)
+  StemNotKeptByPeer,  // a phrase-building code the other framework would not keep
+  Count,              // no kind: how many there are, for what is kept of each kind
 };
 inline constexpr std::size_t kLossKinds = static_cast<std::size_t>(Loss::Count);
 

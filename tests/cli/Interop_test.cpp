@@ -452,7 +452,11 @@ TEST_F(Interop, AnExportImportsBackIntoItsSourceLessItsRepeats) {
     fs::create_directories(fs::path(exported).parent_path());
     const RunResult out = RunMbgen({"export", "--to", peer, source, "-o", exported});
     ASSERT_EQ(out.status, 0) << out.err;
-    EXPECT_NE(out.err.find("6 of 6 entries written"), std::string::npos) << peer << out.err;
+    // libime keeps one word at one code once, and the count says what it keeps.
+    EXPECT_NE(out.err.find(std::string(peer) == "libime" ? "4 of 6 entries written"
+                                                         : "6 of 6 entries written"),
+              std::string::npos)
+        << peer << out.err;
     const std::string back = Path(std::string(peer) + ".txt");
     const RunResult in = RunMbgen({"import", "--from", peer, exported, "-o", back});
     ASSERT_EQ(in.status, 0) << in.err;
@@ -763,9 +767,14 @@ TEST_F(Interop, EveryCharacterBuildsPhrasesFromACodeItHas) {
       data = data || line == "[Data]";
     }
     EXPECT_EQ(entries, content.entries.size());
-    // libime keeps phrase-building codes only for a table with rules.
+    // libime keeps phrase-building codes only for a table with rules, and there every
+    // character has one (a table with ^ lines builds no phrase of a character without).
     if (!content.ruleLines.empty()) {
-      EXPECT_EQ(stems, codes.size());
+      std::set<std::u16string> characters;
+      for (const ContentEntry& e : content.entries) {
+        if (e.word.size() == 1) characters.insert(e.word);
+      }
+      EXPECT_EQ(stems, characters.size());
     }
   }
 }
@@ -839,9 +848,6 @@ TEST_F(Interop, BinaryInputStopsWithOneMessageAndItsCommand) {
       {"libime", Path("fcitx4.mb"), "a fcitx 4 table (.mb); 'libime_migrate_fcitx4_table -o "},
       {"ibus", Path("noise.bin"), "binary data"},
   };
-  if (fs::exists(kWbx)) {
-    cases.push_back({"libime", kWbx, "libime's binary form; 'libime_tabledict -d "});
-  }
   if (fs::exists(kIbusCangjie)) cases.push_back({"libime", kIbusCangjie, "--from ibus"});
   for (const Case& c : cases) {
     const RunResult r = RunMbgen({"import", "--from", c.from, c.file, "-o", Path("out.txt")});
@@ -851,6 +857,142 @@ TEST_F(Interop, BinaryInputStopsWithOneMessageAndItsCommand) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(Path("out.txt")));
   }
+}
+
+// A fcitx5 table's .conf imports with the table's name and fcitx5's order; exported with
+// the original's settings it gives a .conf that differs only in File=, and a dictionary
+// that imports back into the same source. A damaged dictionary is named as such.
+TEST_F(Interop, AFcitx5TableRoundTripKeepsItsSettingsNameAndOrder) {
+  const std::string original = "/usr/share/fcitx5/inputmethod/wbx.conf";
+  REQUIRE_FILE(original);
+  const std::string source = Path("wbx.txt");
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "libime", original, "-o", source}).status, 0);
+  const TableContent content = ContentOfSource(source);
+  EXPECT_EQ(Utf8FromUtf16(content.name), "Wubi");
+  const std::string dict = Path("out/wbx.main.dict"), conf = Path("out/wbx.conf");
+  fs::create_directories(Path("out"));
+  const RunResult out = RunMbgen({"export", "--to", "libime", source, "-o", dict, "--conf", conf,
+                                  "--settings-from", original});
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_NE(out.err.find("99771 of 99771 entries written"), std::string::npos) << out.err;
+  const std::vector<std::string> before = Lines(test::ReadFile(original));
+  const std::vector<std::string> after = Lines(test::ReadFile(conf));
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i].starts_with("File=")) {
+      EXPECT_EQ(after[i], "File=" + dict);
+    } else {
+      EXPECT_EQ(after[i], before[i]);
+    }
+  }
+  const std::string back = Path("back.txt");
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "libime", conf, "-o", back}).status, 0);
+  EXPECT_TRUE(test::ReadFile(back) == test::ReadFile(source));
+  // A second export would write over the .conf: refused without --force.
+  const RunResult again = RunMbgen({"export", "-q", "--to", "libime", source, "-o", dict, "--conf",
+                                    conf, "--settings-from", original});
+  EXPECT_EQ(again.status, 64);
+  EXPECT_NE(again.err.find("the file is there already: --force writes over it"), std::string::npos);
+
+  std::string damaged = test::ReadFile(dict);
+  damaged.resize(damaged.size() / 2);
+  test::WriteFile(Path("damaged.main.dict"), damaged);
+  for (const char* command : {"import", "stats", "diff"}) {
+    std::vector<std::string> args{command};
+    if (std::string(command) == "import") args = {"import", "--from", "libime", "-o", back};
+    args.push_back(Path("damaged.main.dict"));
+    if (std::string(command) == "diff") args.push_back(source);
+    const RunResult r = RunMbgen(args);
+    EXPECT_NE(r.err.find("the fcitx5 table in libime's binary form is damaged: the file ends "
+                         "inside"),
+              std::string::npos)
+        << command << ": " << r.err;
+    EXPECT_EQ(r.err.find("not sound"), std::string::npos) << r.err;
+  }
+}
+
+// --install writes the dictionary and the input method into the user's fcitx5 folders
+// ($XDG_DATA_HOME), the .conf naming the dictionary as fcitx5 finds it; never over an
+// existing file without --force.
+TEST_F(Interop, Fcitx5InstallWritesIntoTheUsersFoldersAndNeverOverAFile) {
+  const std::string source = Path("t.txt");
+  test::WriteFile(
+      source, test::BytesOf(test::SourceText({u"Name=mytable", u"MaxCodes=2", u"UsedCodes=ab",
+                                              u"WildChar=z", u"NumRules=1", u"ce2=p11+p12+p21+p22",
+                                              u"[Text]", u"甲a", u"乙ab", u"甲乙ab"})));
+  const std::string data = Path("data");
+  const auto install = [&](std::vector<std::string> more) {
+    std::vector<std::string> args{
+        "env", "XDG_DATA_HOME=" + data, MBGEN_EXE, "export", "--to", "libime", source, "--install"};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunProgram(args);
+  };
+  RunResult r = install({});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string dict = data + "/fcitx5/table/mytable.main.dict";
+  const std::string conf = data + "/fcitx5/inputmethod/mytable.conf";
+  EXPECT_TRUE(fs::exists(dict));
+  EXPECT_EQ(test::ReadFile(conf),
+            "[InputMethod]\nName=mytable\nAddon=table\n\n[Table]\nFile=table/mytable.main.dict\n"
+            "OrderPolicy=No\n");
+  // The .conf reads back through the folders fcitx5 looks in.
+  r = RunProgram({"env", "XDG_DATA_HOME=" + data, MBGEN_EXE, "import", "-q", "--from", "libime",
+                  conf, "-o", Path("back.txt")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Utf8FromUtf16(ContentOfSource(Path("back.txt")).name), "mytable");
+  test::WriteFile(conf, "mine\n");
+  r = install({});
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(test::ReadFile(conf), "mine\n");
+  r = install({"--force"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(test::ReadFile(conf), "mine\n");
+  EXPECT_EQ(RunMbgen({"export", "--to", "rime", source, "--install"}).status, 64);
+}
+
+// ibus's cns11643 holds U+FFFFE and U+FFFFF, which libime drops: the export names them,
+// and its count is what libime_tabledict keeps.
+TEST_F(Interop, TheLibimeExportOfCns11643CountsWhatLibimeKeeps) {
+  const std::string db = "/usr/share/ibus-table/tables/cns11643.db";
+  REQUIRE_FILE(db);
+  const std::string source = Path("cns.txt"), dict = Path("cns.main.dict");
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", db, "-o", source}).status, 0);
+  const RunResult r = RunMbgen({"export", "--to", "libime", source, "-o", dict});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("holds the noncharacter U+FFFFF, which libime does not keep"),
+            std::string::npos);
+  EXPECT_NE(r.err.find("holds the noncharacter U+FFFFE, which libime does not keep"),
+            std::string::npos);
+  EXPECT_NE(r.err.find("libime, 92283 of 92285 entries written; libime would not keep 2 entries"),
+            std::string::npos)
+      << r.err;
+  ASSERT_EQ(RunProgram({"libime_tabledict", "-d", dict, Path("cns.dump.txt")}).status, 0);
+  std::size_t entries = 0;
+  bool data = false;
+  for (const std::string& line : Lines(test::ReadFile(Path("cns.dump.txt")))) {
+    if (data && !line.starts_with("^")) ++entries;
+    data = data || line == "[Data]";
+  }
+  EXPECT_EQ(entries, 92283u);
+}
+
+// A table without rules keeps no phrase-building code in libime: the export says how many
+// it will lose (those that are no character's longest code, which its import gives back).
+TEST_F(Interop, TheLibimeExportSaysWhatLibimeWillNotKeep) {
+  const std::string source = Path("t.txt");
+  test::WriteFile(source, test::BytesOf(test::SourceText({u"Name=t", u"MaxCodes=2", u"UsedCodes=ab",
+                                                          u"WildChar=z", u"NumRules=0", u"[Text]",
+                                                          u"甲a b", u"乙ab ab", u"乙b"})));
+  const RunResult r = RunMbgen({"export", "--to", "libime", source, "-o", Path("t.main.dict")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("the phrase-building code 'b' of '甲': libime keeps phrase-building "
+                       "codes only in a table with rules"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("libime, 3 of 3 entries written; libime would not keep 1 "
+                       "phrase-building code -> "),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace

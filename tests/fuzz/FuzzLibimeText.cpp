@@ -26,11 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const mbgen::TableContent content = mbgen::ContentFromSource(source.units, "fuzz.txt");
   mbgen::ImportReport again;
-  const mbgen::ExportedText exported = mbgen::ExportLibime(content, {"fuzz.txt"}, again);
-  FUZZ_CHECK(exported.entries + again.leftOut() == content.entries.size());
+  mbgen::ExportedText exported;
+  try {
+    exported = mbgen::ExportLibime(content, {"fuzz.txt"}, again);
+  } catch (const mbgen::Error&) {
+    return 0;  // libime refuses the table as a whole (no key it takes): said
+  }
+  // Entries libime would not keep are counted with the phrase-building codes it drops.
+  FUZZ_CHECK(exported.entries <= content.entries.size());
+  FUZZ_CHECK(exported.entries + again.leftOut() >= content.entries.size());
   mbgen::ImportReport back;
   const mbgen::ForeignTable read = mbgen::ParseLibimeText(exported.text, "back.txt", back);
-  FUZZ_CHECK(read.entries.size() == exported.entries);
+  // The text holds the lines libime drops too (a noncharacter), which it names.
+  FUZZ_CHECK(read.entries.size() >= exported.entries);
   FUZZ_CHECK(back.leftOut() == 0);
   return 0;
 }

@@ -52,7 +52,6 @@ TEST(Export, LibimeGetsKeysAndLengthForEveryCodeAndRule) {
             "[Rule]\n"
             "e2=p11+p12+p21+p22\n"
             "a3=p11+p21+n11\n"
-            "e2=n71+p11\n"
             "[Data]\n"
             "ab 甲\n"
             "ab 乙\n"
@@ -60,16 +59,20 @@ TEST(Export, LibimeGetsKeysAndLengthForEveryCodeAndRule) {
             "cc #丁\n"
             "ca NOSYMBOL\n"
             "abc 甲\n"
+            "^ab 乙\n"  // libime needs a ^ line for every character once it has one
             "^aa 甲\n");
   EXPECT_EQ(out.entries, 6u);
   EXPECT_TRUE(NamedAt(report, "control character", 10));
   EXPECT_TRUE(NamedAt(report, "p10", 0));
+  // libime refuses a whole table for one rule it does not take (a character past the
+  // phrase's length): that rule is left out and said.
+  EXPECT_TRUE(NamedAt(report, "the rule ce2=n71+p11 is left out: libime does not take it", 0));
   // Read back: the same entries in the same order, the rules, the stem.
   ImportReport back;
   const ForeignTable table = ParseLibimeText(out.text, "t.libime", back);
   EXPECT_EQ(Texts(table), (std::vector<std::string>{"甲 ab", "乙 ab", "甲乙 a=b", "#丁 cc",
                                                     "NOSYMBOL ca", "甲 abc"}));
-  EXPECT_EQ(table.ruleLines.size(), 3u);
+  EXPECT_EQ(table.ruleLines.size(), 2u);
   ASSERT_EQ(table.stems.size(), 1u);
   EXPECT_TRUE(back.notes().empty());
 }

@@ -36,6 +36,7 @@ class TextReader {
     });
     if (part_ != Part::Data) throw Error("the text has no [Data] section: it holds no entry");
     keepLongestStems(table);
+    dropImpliedStems(table);
     return table;
   }
 
@@ -172,6 +173,24 @@ class TextReader {
       if (keep[i]) longest.push_back(std::move(table.stems[i]));
     }
     table.stems = std::move(longest);
+  }
+
+  // A ^ line that gives a character its longest code (the first of the longest) says what
+  // the source says without it: a table that lists every character's code (as an export
+  // of ours does, libime needing a ^ line for each once it has one) imports as the table
+  // that lists only the others.
+  static void dropImpliedStems(ForeignTable& table) {
+    if (table.stems.empty()) return;
+    std::map<std::string_view, std::string_view> longest;  // character -> its longest code
+    for (const ForeignEntry& e : table.entries) {
+      const std::string_view word = table.word(e), code = table.code(e);
+      auto [it, added] = longest.try_emplace(word, code);
+      if (!added && code.size() > it->second.size()) it->second = code;
+    }
+    std::erase_if(table.stems, [&](const ForeignStem& stem) {
+      const auto it = longest.find(stem.character);
+      return it != longest.end() && it->second == stem.code;
+    });
   }
 
   const std::string& path_;
