@@ -1,8 +1,13 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "base/Counted.h"
+#include "base/Error.h"
+#include "base/InputFile.h"
+#include "base/Printable.h"
 #include "base/SameFile.h"
 #include "cli/Commands.h"
 #include "cli/ContentFile.h"
@@ -11,8 +16,10 @@
 #include "cli/ImportNotes.h"
 #include "cli/ParseCommandLine.h"
 #include "cli/StandardStreams.h"
+#include "cli/UsageError.h"
 #include "cli/WriteWholeFile.h"
 #include "interop/Formats.h"
+#include "interop/SourceFromForeignTable.h"
 
 namespace mbgen::cli {
 namespace {
@@ -21,6 +28,9 @@ struct ExportCommandOptions {
   std::string to;  // rime, ibus, libime
   std::string input;
   std::string output;  // empty: standard output
+  std::string settingsFrom;
+  bool install = false;  // into the user's own folder of the framework
+  bool force = false;    // write over an existing database or installed table
   bool quiet = false;
 };
 
@@ -52,6 +62,20 @@ Command RegisterExport(CLI::App& app) {
       ->add_option("-o,--output", options.output,
                    "write the table here (UTF-8); without -o it goes to standard output")
       ->type_name("FILE");
+  command
+      ->add_option("--settings-from", options.settingsFrom,
+                   "the original table of the framework, whose engine settings are written "
+                   "where the table did not change them (" +
+                       ListOfFormats([](const Format& format) { return std::string(format.name); },
+                                     kExportSettings) +
+                       ")")
+      ->type_name("ORIGINAL");
+  command->add_flag("--install", options.install,
+                    "write the table where the framework finds a user's own tables (ibus: "
+                    "$XDG_DATA_HOME or ~/.local/share, then ibus-table/byo-tables/NAME.db, NAME "
+                    "from INPUT's file name)");
+  command->add_flag("--force", options.force,
+                    "write over an existing database (-o NAME.db) or installed table");
   command->add_flag("-q,--quiet", options.quiet, "print nothing but problems");
   command->footer(
       notes +
@@ -67,19 +91,108 @@ Command RegisterExport(CLI::App& app) {
 
 namespace {
 
+// The folder of a user's data, as the XDG base directories give it: XDG_DATA_HOME where
+// it is set to a folder that exists, else ~/.local/share; empty when neither is known.
+std::string UserDataFolder() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
+    std::error_code error;
+    if (std::filesystem::is_directory(data, error)) return data;
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home != '/') return {};
+  return std::string(home) + "/.local/share";
+}
+
+// A name a framework can take as a file of its folder and as an engine's name.
+bool IsTableFileName(const std::string& name) {
+  if (name.empty() || name.front() == '.' || name.size() > 100) return false;
+  for (unsigned char c : name) {
+    if (!std::isalnum(c) && c != '-' && c != '_' && c != '.' && c != '+') return false;
+  }
+  return true;
+}
+
+// Where --install puts the table, its folders made; empty (said) when it cannot.
+std::string InstallPath(const Format& format, const std::string& input) {
+  const std::string name = NameOfFile(input);
+  if (!IsTableFileName(name)) {
+    Report(input, "error: the file name gives no table name " + std::string(format.framework) +
+                      " can take (letters, digits, - _ . +): name the file so, or give -o; "
+                      "nothing was written");
+    return {};
+  }
+  const std::string data = UserDataFolder();
+  if (data.empty()) {
+    Report(input,
+           "error: neither XDG_DATA_HOME nor HOME names a folder to install into; "
+           "give -o; nothing was written");
+    return {};
+  }
+  const std::filesystem::path folder = std::filesystem::path(data) / format.installFolder;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    Report(input, "error: " + PrintableLine(folder.string()) +
+                      ": cannot make the folder: " + error.message() + "; nothing was written");
+    return {};
+  }
+  return (folder / (name + format.installEnding)).string();
+}
+
 int RunExport(const ExportCommandOptions& options) {
-  const bool toStandardOutput = options.output.empty() || IsStandardStream(options.output);
-  if (!options.output.empty() && !IsStandardStream(options.output)) {
-    if (auto refusal = OutputIsAnInput(options.output, {options.input})) {
+  const Format& format = *FindFormat(options.to);
+  if (!options.settingsFrom.empty() && (format.options & kExportSettings) == 0) {
+    return UsageError(
+        "export",
+        "--settings-from is taken by --to " +
+            ListOfFormats([](const Format& f) { return std::string(f.name); }, kExportSettings) +
+            " only");
+  }
+  if (options.install && format.installFolder == nullptr) {
+    std::string takers;
+    for (const Format& f : Formats()) {
+      if (f.installFolder != nullptr) takers += std::string(takers.empty() ? "" : ", ") + f.name;
+    }
+    return UsageError("export", "--install is taken by --to " + takers + " only");
+  }
+  if (options.install && !options.output.empty()) {
+    return UsageError("export", "--install and -o both name the output: give one");
+  }
+  std::string target = options.output;
+  if (options.install) {
+    target = InstallPath(format, options.input);
+    if (target.empty()) return kIoFailure;
+  }
+  const bool toStandardOutput = target.empty() || IsStandardStream(target);
+  if (!toStandardOutput) {
+    std::vector<std::string> inputs{options.input};
+    if (!options.settingsFrom.empty()) inputs.push_back(options.settingsFrom);
+    if (auto refusal = OutputIsAnInput(target, inputs)) {
       Report(options.input, "error: " + *refusal);
       return kUsage;
+    }
+    // A database or an installed table is a user's own: never written over unasked.
+    std::error_code error;
+    if ((options.install || target.ends_with(".db")) && !options.force &&
+        std::filesystem::symlink_status(target, error).type() !=
+            std::filesystem::file_type::not_found) {
+      Report(options.input, "error: " + PrintableLine(target) +
+                                " exists; give --force to write over it; nothing was written");
+      return kUsage;
+    }
+  }
+  if (!options.settingsFrom.empty()) {
+    try {
+      InputFile::Open(options.settingsFrom);
+    } catch (const Error& e) {
+      Report(options.settingsFrom, std::string("error: ") + e.what());
+      return kIoFailure;
     }
   }
   int status = kOk;
   const std::optional<LoadedContent> loaded = LoadContent(options.input, status);
   if (!loaded) return status;
-  const Format& format = *FindFormat(options.to);
-  const std::string output = toStandardOutput ? std::string() : options.output;
+  const std::string output = toStandardOutput ? std::string() : target;
   if (format.refuseOutput != nullptr) {
     if (const std::optional<ExportFault> fault = format.refuseOutput(loaded->content, output)) {
       Report(options.input,
@@ -90,20 +203,29 @@ int RunExport(const ExportCommandOptions& options) {
     }
   }
   ImportReport report;
-  const ExportedText exported =
-      format.write(loaded->content, ExportOptions{options.input}, output, report);
+  ExportedText exported;
+  try {
+    exported = format.write(loaded->content, ExportOptions{options.input, options.settingsFrom},
+                            output, report);
+  } catch (const FileError& e) {
+    ReportFileError(options.input, e);
+    return kRejected;
+  } catch (const Error& e) {
+    Report(options.input, std::string("error: ") + e.what() + "; nothing was written");
+    return kRejected;
+  }
   PrintNotes(report, options.input);
   const std::size_t all = loaded->content.entries.size();
   const std::string summary = options.to + ", " + std::to_string(exported.entries) + " of " +
                               Counted(all, "entry", "entries") + " written";
-  if (options.output.empty() || IsStandardStream(options.output)) {
+  if (toStandardOutput) {
     WriteTextToStandardOutput(exported.text);
     if (!FlushStandardOutput()) return kIoFailure;
     if (!options.quiet) Report(options.input, summary);
     return kOk;
   }
-  if (!WriteWholeFile(options.output, exported.text, options.input)) return kIoFailure;
-  if (!options.quiet) Report(options.input, summary + " -> " + options.output);
+  if (!WriteWholeFile(target, exported.text, options.input)) return kIoFailure;
+  if (!options.quiet) Report(options.input, summary + " -> " + PrintableLine(target));
   return kOk;
 }
 

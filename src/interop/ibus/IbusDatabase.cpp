@@ -172,6 +172,43 @@ class Reader {
     return table;
   }
 
+  IbusSettings readSettings() {
+    open();
+    requireTable("ime");
+    IbusSettings settings;
+    settings.fromDatabase = true;
+    {
+      const Statement statement = prepare("SELECT attr, val FROM ime ORDER BY rowid");
+      while (step(statement.get(), "table ime")) {
+        const auto attribute = Text(statement.get(), 0);
+        const auto value = Text(statement.get(), 1);
+        if (!attribute || !value) continue;
+        settings.attributes.emplace_back(*attribute, *value);
+      }
+    }
+    if (hasTable("pinyin")) {
+      requireTable("pinyin");
+      const Statement statement = prepare("SELECT pinyin, zi, freq FROM pinyin ORDER BY rowid");
+      while (step(statement.get(), "table pinyin")) {
+        const auto pinyin = Text(statement.get(), 0);
+        const auto character = Text(statement.get(), 1);
+        if (!pinyin || !character) continue;
+        settings.pinyin.push_back({*pinyin, *character, sqlite3_column_int64(statement.get(), 2)});
+      }
+    }
+    if (hasTable("suggestion")) {
+      requireTable("suggestion");
+      const Statement statement = prepare("SELECT phrase, freq FROM suggestion ORDER BY rowid");
+      while (step(statement.get(), "table suggestion")) {
+        const auto phrase = Text(statement.get(), 0);
+        if (!phrase) continue;
+        settings.suggestions.push_back({*phrase, sqlite3_column_int64(statement.get(), 1)});
+      }
+    }
+    close();
+    return settings;
+  }
+
   std::vector<IbusUserRow> readUser() {
     open();
     requireTable("phrases");
@@ -444,6 +481,11 @@ ForeignTable ReadIbusDatabase(const std::string& path, std::string bytes, Import
 ForeignTable ReadIbusDatabase(const std::string& path, ImportReport& report,
                               const std::vector<IbusUserRow>& user) {
   return ReadIbusDatabase(path, InputFile::Open(path).readAll(), report, user);
+}
+
+IbusSettings ReadIbusDatabaseSettings(const std::string& path, std::string bytes) {
+  ImportReport unused;  // a settings reader leaves nothing out
+  return Reader(path, std::move(bytes), unused).readSettings();
 }
 
 std::vector<IbusUserRow> ReadIbusUserDatabase(const std::string& path, ImportReport& report) {
