@@ -437,9 +437,10 @@ TEST_F(Exports, RimeExportImportsBackIntoTheSameSourceFromSourceOrTable) {
   EXPECT_NE(fromTable.out.find("\n工\taaaa\n恭恭敬敬\taaaa\n㠭\taaaa\n"), std::string::npos);
 }
 
-// An export keeps an entry a source holds twice (one word with one code on two lines);
-// its import back keeps the first and counts the others as left out, and the words
-// after a repeat stand a place higher at their code.
+// An export to rime or libime keeps an entry a source holds twice (one word with one code
+// on two lines); its import back keeps the first and counts the others as left out, and
+// the words after a repeat stand a place higher at their code. ibus-table lists a word
+// once at a code: its export counts the others as left out itself.
 TEST_F(Interop, AnExportImportsBackIntoItsSourceLessItsRepeats) {
   const std::string source = Path("repeats.txt");
   test::WriteFile(
@@ -452,11 +453,16 @@ TEST_F(Interop, AnExportImportsBackIntoItsSourceLessItsRepeats) {
     fs::create_directories(fs::path(exported).parent_path());
     const RunResult out = RunMbgen({"export", "--to", peer, source, "-o", exported});
     ASSERT_EQ(out.status, 0) << out.err;
-    EXPECT_NE(out.err.find("6 of 6 entries written"), std::string::npos) << peer << out.err;
+    const bool ibus = std::string(peer) == "ibus";
+    EXPECT_NE(out.err.find(ibus ? "4 of 6 entries written" : "6 of 6 entries written"),
+              std::string::npos)
+        << peer << out.err;
     const std::string back = Path(std::string(peer) + ".txt");
     const RunResult in = RunMbgen({"import", "--from", peer, exported, "-o", back});
     ASSERT_EQ(in.status, 0) << in.err;
-    EXPECT_NE(in.err.find("4 entries written; left out: 2 repeated entries"), std::string::npos)
+    EXPECT_NE(in.err.find(ibus ? "4 entries written, nothing left out"
+                               : "4 entries written; left out: 2 repeated entries"),
+              std::string::npos)
         << peer << in.err;
     const auto words = WordsByCode(back);
     EXPECT_EQ(words.at("a"), (std::vector<std::string>{"一"})) << peer;

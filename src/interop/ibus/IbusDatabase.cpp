@@ -166,6 +166,7 @@ class Reader {
       requireTable("goucima");
       readGoucima(table);
     }
+    countEngineRows();
     // All is read: the database and its bytes go before the entries are ordered.
     close();
     FinishIbusTable(attributes, path_, std::move(frequencies), user, table, report_);
@@ -442,6 +443,47 @@ class Reader {
     const sqlite3_int64 rows = sqlite3_column_int64(count.get(), 0);
     if (rows <= 0) return;
     table.entries.reserve(std::min(static_cast<std::size_t>(rows), sizeBound_));
+  }
+
+  // The rows of the pinyin mode (characters typed by their pinyin) and of the suggestion
+  // mode (phrases offered after a commit) are ibus-table's, not the table's own: a source
+  // carries none, and they are counted as left out.
+  void countEngineRows() {
+    struct EngineTable {
+      const char* name;
+      const char* sql;
+      const char* what;  // the mode whose rows the table holds
+    };
+    static constexpr EngineTable kTables[] = {
+        {"pinyin", "SELECT rowid, zi, pinyin FROM pinyin", "pinyin mode"},
+        {"suggestion", "SELECT rowid, phrase, '' FROM suggestion", "suggestion mode"},
+    };
+    for (const EngineTable& engine : kTables) {
+      if (!hasTable(engine.name)) continue;
+      requireTable(engine.name);
+      const Statement statement = prepare(engine.sql);
+      std::size_t rows = 0;
+      while (step(statement.get(), engine.name)) {
+        const sqlite3_int64 row = sqlite3_column_int64(statement.get(), 0);
+        const std::string word = Text(statement.get(), 1).value_or("");
+        const std::string code = Text(statement.get(), 2).value_or("");
+        report_.leaveOutWith(
+            Loss::SpecialEntry, {path_, 0, std::string(engine.name) + " row " + std::to_string(row)},
+            [&] {
+              return "the word " + QuotedUtf8(word) +
+                     (code.empty() ? std::string() : " with the pinyin " + QuotedUtf8(code)) +
+                     ": a row of ibus-table's " + engine.what + ", which a source does not carry";
+            },
+            word, code);
+        ++rows;
+      }
+      if (rows > 0) {
+        report_.warn({path_, 0, std::string("table ") + engine.name},
+                     std::to_string(rows) + " rows of ibus-table's " + engine.what +
+                         " are left out; an ibus export given this database as the original "
+                         "writes them again");
+      }
+    }
   }
 
   void readGoucima(ForeignTable& table) {

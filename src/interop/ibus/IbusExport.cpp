@@ -40,8 +40,13 @@ std::string UuidOf(std::string_view name) {
   return text;
 }
 
-// Python's str.split() takes this character of a slot range for a blank.
-constexpr char16_t kIdeographicSpace = 0x3000;
+// Whether Python's str.split() takes a character for a blank: ibus-table-createdb
+// splits a BEGIN_GOUCI line so, and a phrase-building code of such a character is lost.
+constexpr bool IsPythonBlank(char16_t c) {
+  return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+         c == 0x202F || c == 0x205F || c == 0x3000;
+}
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
@@ -296,10 +301,13 @@ ExportedText ExportIbus(const TableContent& content, const ExportOptions& option
     for (const auto& [character, stem] : content.stems) {
       const auto entry = rows.firstEntry.find(character);
       if (entry == rows.firstEntry.end()) continue;
-      if (character == kIdeographicSpace) {
+      if (IsPythonBlank(character)) {
+        char unit[8];
+        std::snprintf(unit, sizeof unit, "U+%04X", static_cast<unsigned>(character));
         report.leaveOut(Loss::StemNoEntry, EntryOrigin(options, content.entries[entry->second]),
-                        "the phrase-building code of U+3000: ibus-table-createdb reads that "
-                        "character as a blank (a .db holds it)");
+                        std::string("the phrase-building code of ") + unit +
+                            ": ibus-table-createdb reads that character as a blank (a .db "
+                            "holds it)");
         continue;
       }
       out += Utf8FromUtf16(std::u16string(1, character));
