@@ -60,7 +60,8 @@ Command RegisterExport(CLI::App& app) {
   command->add_option("INPUT", options.input, "a code-table file or a source")->required();
   command
       ->add_option("-o,--output", options.output,
-                   "write the table here (UTF-8); without -o it goes to standard output")
+                   "write the table here (UTF-8 text; to ibus, NAME.db is the database); "
+                   "without -o it goes to standard output")
       ->type_name("FILE");
   command
       ->add_option("--settings-from", options.settingsFrom,
@@ -173,7 +174,8 @@ int RunExport(const ExportCommandOptions& options) {
     }
     // A database or an installed table is a user's own: never written over unasked.
     std::error_code error;
-    if ((options.install || target.ends_with(".db")) && !options.force &&
+    const bool database = format.installEnding != nullptr && target.ends_with(format.installEnding);
+    if ((options.install || database) && !options.force &&
         std::filesystem::symlink_status(target, error).type() !=
             std::filesystem::file_type::not_found) {
       Report(options.input, "error: " + PrintableLine(target) +

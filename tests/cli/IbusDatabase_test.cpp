@@ -108,17 +108,18 @@ TEST_F(IbusDatabase, IsTheDatabaseIbusTableCreatedbMakesOfTheText) {
   REQUIRE_FILE(kIbusEngine);
   std::vector<std::string> sources{Fixture()};
   if (fs::exists(Table("cangjie5"))) {
-    ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", Table("cangjie5"), "-o",
-                        Path("cangjie5.txt")})
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunMbgen({"import", "-q", "--from", "ibus", Table("cangjie5"), "-o", Path("cangjie5.txt")})
+            .status,
+        0);
     sources.push_back(Path("cangjie5.txt"));
   }
   for (const std::string& source : sources) {
     const std::string ours = source + ".db";
     const RunResult direct = RunMbgen({"export", "--to", "ibus", source, "-o", ours});
     ASSERT_EQ(direct.status, 0) << direct.err;
-    const RunResult text = RunMbgen({"export", "-q", "--to", "ibus", source, "-o", source + ".ibus"});
+    const RunResult text =
+        RunMbgen({"export", "-q", "--to", "ibus", source, "-o", source + ".ibus"});
     ASSERT_EQ(text.status, 0) << text.err;
     const std::string theirs = Createdb(source + ".ibus", source + ".createdb.db");
     for (const char* sql :
@@ -220,10 +221,10 @@ TEST_F(IbusDatabase, ARoundTripKeepsEveryEngineSettingOfDebiansTables) {
       EXPECT_EQ(Rows(db, sql), Rows(original, sql)) << name << ": " << table;
     }
     const std::string text = Path(std::string(name) + ".ibus.txt");
-    ASSERT_EQ(RunMbgen({"export", "-q", "--to", "ibus", source, "-o", text, "--settings-from",
-                        original})
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunMbgen({"export", "-q", "--to", "ibus", source, "-o", text, "--settings-from", original})
+            .status,
+        0);
     EXPECT_EQ(Rows(Createdb(text, Path(std::string(name) + ".createdb.db")), ime), settings)
         << name;
     // Settings from that text, into a database.
@@ -249,12 +250,12 @@ TEST_F(IbusDatabase, TheSettingsATableChangedAreItsOwn) {
                   "RULES = ce2:p11+p12+p21+p22\nEND_DEFINITION\n"
                   "BEGIN_CHAR_PROMPTS_DEFINITION\na 日\nb 月\nEND_CHAR_PROMPTS_DEFINITION\n"
                   "BEGIN_TABLE\nab\t甲\t1\nEND_TABLE\n");
-  test::WriteFile(Path("new.txt"),
-                  test::BytesOf(test::SourceText({u"Name=New", u"MaxCodes=3", u"UsedCodes=abc",
-                                                  u"WildChar=z", u"NumRules=1",
-                                                  u"ce2=p11+p21+p22", u"[Text]", u"甲abc"})));
-  const RunResult out = RunMbgen({"export", "--to", "ibus", Path("new.txt"), "-o",
-                                  Path("new.db"), "--settings-from", original});
+  test::WriteFile(
+      Path("new.txt"),
+      test::BytesOf(test::SourceText({u"Name=New", u"MaxCodes=3", u"UsedCodes=abc", u"WildChar=z",
+                                      u"NumRules=1", u"ce2=p11+p21+p22", u"[Text]", u"甲abc"})));
+  const RunResult out = RunMbgen({"export", "--to", "ibus", Path("new.txt"), "-o", Path("new.db"),
+                                  "--settings-from", original});
   ASSERT_EQ(out.status, 0) << out.err;
   EXPECT_NE(out.err.find("the table's name 'New' is not the original's 'Old'"), std::string::npos)
       << out.err;
@@ -279,14 +280,13 @@ TEST_F(IbusDatabase, TheSettingsATableChangedAreItsOwn) {
   const RunResult refused = RunMbgen({"export", "--to", "ibus", Path("new.txt"), "-o",
                                       Path("other.db"), "--settings-from", Path("not.txt")});
   EXPECT_EQ(refused.status, 1) << refused.err;
-  EXPECT_NE(refused.err.find("not.txt: error: the file has no BEGIN_DEFINITION"),
-            std::string::npos)
+  EXPECT_NE(refused.err.find("not.txt: error: the file has no BEGIN_DEFINITION"), std::string::npos)
       << refused.err;
   EXPECT_FALSE(fs::exists(Path("other.db")));
   // Only ibus takes it.
-  EXPECT_EQ(RunMbgen({"export", "--to", "rime", Path("new.txt"), "--settings-from", original})
-                .status,
-            64);
+  EXPECT_EQ(
+      RunMbgen({"export", "--to", "rime", Path("new.txt"), "--settings-from", original}).status,
+      64);
 }
 
 // What the export counts as written is what ibus keeps, on every table Debian installs:
@@ -308,8 +308,8 @@ TEST_F(IbusDatabase, TheExportCountsWhatIbusKeepsOfEveryDebianTable) {
     const RunResult direct = RunMbgen({"export", "--to", "ibus", source, "-o", Path(name + ".db"),
                                        "--settings-from", file.path().string()});
     ASSERT_EQ(direct.status, 0) << name << direct.err;
-    EXPECT_EQ(Rows(Path(name + ".db"), kept), std::vector<std::string>{std::to_string(
-                                                  Written(direct.err))})
+    EXPECT_EQ(Rows(Path(name + ".db"), kept),
+              std::vector<std::string>{std::to_string(Written(direct.err))})
         << name;
     const RunResult text =
         RunMbgen({"export", "--to", "ibus", source, "-o", Path(name + ".ibus.txt")});
@@ -357,9 +357,9 @@ TEST_F(IbusDatabase, InstallGoesWhereIbusTableLooksAndWritesOverNothingUnasked) 
   test::WriteFile(Path("mine.db"), "mine");
   EXPECT_EQ(RunMbgen({"export", "--to", "ibus", source, "-o", Path("mine.db")}).status, 64);
   EXPECT_EQ(test::ReadFile(Path("mine.db")), "mine");
-  EXPECT_EQ(RunMbgen({"export", "-q", "--to", "ibus", source, "-o", Path("mine.db"), "--force"})
-                .status,
-            0);
+  EXPECT_EQ(
+      RunMbgen({"export", "-q", "--to", "ibus", source, "-o", Path("mine.db"), "--force"}).status,
+      0);
   EXPECT_NE(test::ReadFile(Path("mine.db")), "mine");
   // With -o, or to another framework: usage.
   EXPECT_EQ(RunMbgen({"export", "--to", "ibus", "--install", source, "-o", Path("x.db")}).status,

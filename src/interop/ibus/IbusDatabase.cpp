@@ -468,7 +468,8 @@ class Reader {
         const std::string word = Text(statement.get(), 1).value_or("");
         const std::string code = Text(statement.get(), 2).value_or("");
         report_.leaveOutWith(
-            Loss::SpecialEntry, {path_, 0, std::string(engine.name) + " row " + std::to_string(row)},
+            Loss::SpecialEntry,
+            {path_, 0, std::string(engine.name) + " row " + std::to_string(row)},
             [&] {
               return "the word " + QuotedUtf8(word) +
                      (code.empty() ? std::string() : " with the pinyin " + QuotedUtf8(code)) +

@@ -44,8 +44,8 @@ std::string UuidOf(std::string_view name) {
 // splits a BEGIN_GOUCI line so, and a phrase-building code of such a character is lost.
 constexpr bool IsPythonBlank(char16_t c) {
   return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
 }
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
@@ -255,7 +255,8 @@ ExportedText ExportIbus(const TableContent& content, const ExportOptions& option
                   "ibus-table-createdb takes at most one = in a value; the name is "
                   "written without its equals signs");
     }
-    const bool blank = attribute.find_first_of(" \t=") != std::string::npos;
+    const bool blank =
+        attribute.empty() || attribute.find_first_of(" \t=\r\n") != std::string::npos;
     if (blank || std::count(value.begin(), value.end(), '=') > 1 ||
         value.find_first_of("\r\n") != std::string::npos ||
         (value.find('=') != std::string::npos && value.find("==") != std::string::npos)) {
