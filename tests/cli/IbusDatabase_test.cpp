@@ -289,6 +289,33 @@ TEST_F(IbusDatabase, TheSettingsATableChangedAreItsOwn) {
       64);
 }
 
+// The char prompts of a text are stored as ibus-table-createdb stores them, Python's repr
+// of their dict: quotes, backslashes and characters repr escapes included.
+TEST_F(IbusDatabase, CharPromptsAreStoredAsIbusTableCreatedbStoresThem) {
+  REQUIRE_FILE(kIbusEngine);
+  const std::string original = Path("prompts.ibus.txt");
+  test::WriteFile(original,
+                  "SCIM_Generic_Table_Phrase_Library_TEXT\nVERSION_1_0\nBEGIN_DEFINITION\n"
+                  "NAME = t\nVALID_INPUT_CHARS = abc\nEND_DEFINITION\n"
+                  "BEGIN_CHAR_PROMPTS_DEFINITION\na 日\n' ⺃\nb x'y\"z\nc \\\n\\ \"\n"
+                  "### x 注\n\xE2\x80\x8B \xC2\xAD\na 月\nEND_CHAR_PROMPTS_DEFINITION\n"
+                  "BEGIN_TABLE\nab\t甲\t1\nEND_TABLE\n");
+  const std::string theirs = Createdb(original, Path("prompts.createdb.db"));
+  const std::string source = Fixture();
+  ASSERT_EQ(RunMbgen({"export", "-q", "--to", "ibus", source, "-o", Path("ours.db"),
+                      "--settings-from", original})
+                .status,
+            0);
+  const std::string sql = "SELECT val FROM ime WHERE attr = 'char_prompts'";
+  EXPECT_EQ(Rows(Path("ours.db"), sql), Rows(theirs, sql));
+  // And back through the text the export writes.
+  ASSERT_EQ(RunMbgen({"export", "-q", "--to", "ibus", source, "-o", Path("ours.txt"),
+                      "--settings-from", Path("ours.db")})
+                .status,
+            0);
+  EXPECT_EQ(Rows(Createdb(Path("ours.txt"), Path("ours.createdb.db")), sql), Rows(theirs, sql));
+}
+
 // What the export counts as written is what ibus keeps, on every table Debian installs:
 // the words ibus-table lists at their codes (each once) in the database the export
 // writes and in the one ibus-table-createdb makes of its text. Each imports back without
