@@ -352,6 +352,28 @@ TEST_F(IbusDatabase, TheExportCountsWhatIbusKeepsOfEveryDebianTable) {
   RecordProperty("tables", static_cast<int>(tested));
 }
 
+// Noncharacters, a line separator, a byte-order mark and characters beyond the Basic
+// Multilingual Plane are words ibus-table-createdb keeps, and the database too: all are
+// counted as written, and all are there.
+TEST_F(IbusDatabase, UnusualCharactersAreKeptAndCountedAsIbusKeepsThem) {
+  REQUIRE_FILE(kIbusEngine);
+  const std::string source = Path("odd.txt");
+  test::WriteFile(source, test::BytesOf(test::SourceText(
+                              {u"Name=odd", u"MaxCodes=2", u"UsedCodes=ab", u"WildChar=z",
+                               u"NumRules=0", u"[Text]", u"\uFDD0a", u"\uFFFEab", u"\uFFFFb",
+                               u"\U0001FFFFba", u"\u2028aa", u"\uFEFF\u4E00bb", u"\U00020000a"})));
+  const RunResult text = RunMbgen({"export", "--to", "ibus", source, "-o", Path("odd.ibus.txt")});
+  ASSERT_EQ(text.status, 0) << text.err;
+  const RunResult direct = RunMbgen({"export", "--to", "ibus", source, "-o", Path("odd.db")});
+  ASSERT_EQ(direct.status, 0) << direct.err;
+  EXPECT_EQ(Written(text.err), 7u) << text.err;
+  EXPECT_EQ(Written(direct.err), 7u) << direct.err;
+  const std::string sql = "SELECT tabkeys, phrase FROM phrases ORDER BY id";
+  const std::vector<std::string> created = Rows(Createdb(Path("odd.ibus.txt"), Path("c.db")), sql);
+  EXPECT_EQ(created.size(), 7u);
+  EXPECT_EQ(Rows(Path("odd.db"), sql), created);
+}
+
 // --install writes the database where ibus-table looks for a user's own tables (asked of
 // its own module), never over one without --force; -o NAME.db likewise.
 TEST_F(IbusDatabase, InstallGoesWhereIbusTableLooksAndWritesOverNothingUnasked) {
