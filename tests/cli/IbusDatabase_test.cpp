@@ -106,7 +106,14 @@ class IbusDatabase : public ::testing::Test {
 // which the database holds), the same page size; for a small table and a real one.
 TEST_F(IbusDatabase, IsTheDatabaseIbusTableCreatedbMakesOfTheText) {
   REQUIRE_FILE(kIbusEngine);
-  std::vector<std::string> sources{Fixture()};
+  // A table with rules and no phrase-building codes: ibus-table-createdb would make them
+  // itself and stop on U+3000, which it splits as a blank; the export writes them.
+  const std::string noStems = Path("nostems.txt");
+  test::WriteFile(noStems, test::BytesOf(test::SourceText(
+                               {u"Name=n", u"MaxCodes=4", u"UsedCodes=abcd", u"WildChar=z",
+                                u"NumRules=1", u"ce2=p11+p12+p21+p22", u"[Text]", u"甲ab",
+                                u"\u3000b", u"乙cd", u"甲abcd"})));
+  std::vector<std::string> sources{Fixture(), noStems};
   if (fs::exists(Table("cangjie5"))) {
     ASSERT_EQ(
         RunMbgen({"import", "-q", "--from", "ibus", Table("cangjie5"), "-o", Path("cangjie5.txt")})

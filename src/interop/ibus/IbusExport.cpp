@@ -157,9 +157,9 @@ Attributes DefinitionOf(const TableContent& content, const ExportOptions& option
     }
   }
   if (std::string* original = Find(merged, "valid_input_chars")) {
-    // The original's keys, and after them those of the codes it lacks.
-    for (std::size_t i = 0; i < keyText.size(); ++i) {
-      if (original->find(keyText[i]) == std::string::npos) *original += keyText[i];
+    // The original's keys, and after them those of the codes it lacks (keys are ASCII).
+    for (const char key : keyText) {
+      if (original->find(key) == std::string::npos) *original += key;
     }
   }
   if (std::string* original = Find(merged, "rules")) {
@@ -191,8 +191,56 @@ std::string Attribute(const std::string& name, const std::string& value) {
 // frequencies falling in the table's order.
 struct Rows {
   std::vector<IbusDatabaseRows::Phrase> phrases;
+  std::vector<std::size_t> entryOf;            // beside phrases: the entry of each
   std::map<char16_t, std::size_t> firstEntry;  // of each written character: its entry
 };
+
+// A character's phrase-building code, and the entry it stands by.
+struct Goucima {
+  std::string character;
+  std::string code;
+  std::size_t entry = 0;
+};
+
+// The phrase-building codes ibus-table gets: the table's own of the characters written;
+// where there are none, as ibus-table-createdb makes them for a text without any, each
+// character's longest code, the first of equals.
+std::vector<Goucima> GoucimaOf(const TableContent& content, const Rows& rows) {
+  std::vector<Goucima> goucima;
+  for (const auto& [character, stem] : content.stems) {
+    const auto entry = rows.firstEntry.find(character);
+    if (entry == rows.firstEntry.end()) continue;
+    goucima.push_back(
+        {Utf8FromUtf16(std::u16string(1, character)), Utf8FromUtf16(stem), entry->second});
+  }
+  if (!goucima.empty()) return goucima;
+  std::map<std::string, Goucima> longest;
+  for (std::size_t i = 0; i < rows.phrases.size(); ++i) {
+    const IbusDatabaseRows::Phrase& phrase = rows.phrases[i];
+    if (phrase.phrase.empty() || EndOfUtf8Character(phrase.phrase, 0) != phrase.phrase.size()) {
+      continue;
+    }
+    auto [at, fresh] =
+        longest.emplace(phrase.phrase, Goucima{phrase.phrase, phrase.tabkeys, rows.entryOf[i]});
+    if (!fresh && phrase.tabkeys.size() > at->second.code.size()) {
+      at->second.code = phrase.tabkeys;
+      at->second.entry = rows.entryOf[i];
+    }
+  }
+  for (auto& [character, code] : longest) goucima.push_back(std::move(code));
+  return goucima;
+}
+
+// Whether a setting is TRUE, in any case.
+bool IsOn(const Attributes& attributes, std::string_view name) {
+  const auto at = std::find_if(attributes.begin(), attributes.end(),
+                               [&](const auto& attribute) { return attribute.first == name; });
+  if (at == attributes.end()) return false;
+  std::string lower = at->second;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower == "true";
+}
 
 Rows RowsOf(const TableContent& content, const ExportOptions& options, ImportReport& report,
             bool database, std::size_t& written) {
@@ -221,6 +269,7 @@ Rows RowsOf(const TableContent& content, const ExportOptions& options, ImportRep
         }
         rows.phrases.push_back({Utf8FromUtf16(entry.code), Utf8FromUtf16(entry.word),
                                 static_cast<std::int64_t>(frequency - index)});
+        rows.entryOf.push_back(index);
         if (entry.word.size() == 1) rows.firstEntry.emplace(entry.word[0], index);
       });
   written -= repeats;
@@ -297,23 +346,24 @@ ExportedText ExportIbus(const TableContent& content, const ExportOptions& option
     out += '\n';
   }
   out += "END_TABLE\n";
-  if (!content.stems.empty()) {
+  if (IsOn(definition, "user_can_define_phrase")) {
+    // Written, not left to ibus-table-createdb, which stops on a character it splits as
+    // a blank when it makes them itself.
     out += "\nBEGIN_GOUCI\n";
-    for (const auto& [character, stem] : content.stems) {
-      const auto entry = rows.firstEntry.find(character);
-      if (entry == rows.firstEntry.end()) continue;
+    for (const Goucima& goucima : GoucimaOf(content, rows)) {
+      const char16_t character = content.entries[goucima.entry].word[0];
       if (IsPythonBlank(character)) {
         char unit[8];
         std::snprintf(unit, sizeof unit, "U+%04X", static_cast<unsigned>(character));
-        report.leaveOut(Loss::StemNoEntry, EntryOrigin(options, content.entries[entry->second]),
+        report.leaveOut(Loss::StemNoEntry, EntryOrigin(options, content.entries[goucima.entry]),
                         std::string("the phrase-building code of ") + unit +
                             ": ibus-table-createdb reads that character as a blank (a .db "
                             "holds it)");
         continue;
       }
-      out += Utf8FromUtf16(std::u16string(1, character));
+      out += goucima.character;
       out += '\t';
-      out += Utf8FromUtf16(stem);
+      out += goucima.code;
       out += '\n';
     }
     out += "END_GOUCI\n";
@@ -330,33 +380,11 @@ ExportedText ExportIbusDatabase(const TableContent& content, const ExportOptions
   if (!settings) database.attributes.emplace_back("char_prompts", "{}");
   ExportedText result;
   Rows rows = RowsOf(content, options, report, true, result.entries);
-  database.phrases = std::move(rows.phrases);
 
-  const auto on = [&](std::string_view attribute) {
-    const std::string* value = Find(database.attributes, attribute);
-    std::string lower = value ? *value : std::string();
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower == "true";
-  };
+  const auto on = [&](std::string_view attribute) { return IsOn(database.attributes, attribute); };
   if (on("user_can_define_phrase")) {
-    for (const auto& [character, stem] : content.stems) {
-      if (!rows.firstEntry.contains(character)) continue;
-      database.goucima.emplace_back(Utf8FromUtf16(std::u16string(1, character)),
-                                    Utf8FromUtf16(stem));
-    }
-    if (database.goucima.empty()) {
-      // As ibus-table-createdb does for a text without BEGIN_GOUCI: a character builds
-      // phrases from its longest code, the first of equals.
-      std::map<std::string, std::string> longest;
-      for (const IbusDatabaseRows::Phrase& phrase : database.phrases) {
-        if (phrase.phrase.empty() || EndOfUtf8Character(phrase.phrase, 0) != phrase.phrase.size()) {
-          continue;
-        }
-        auto [at, fresh] = longest.emplace(phrase.phrase, phrase.tabkeys);
-        if (!fresh && phrase.tabkeys.size() > at->second.size()) at->second = phrase.tabkeys;
-      }
-      database.goucima.assign(longest.begin(), longest.end());
+    for (Goucima& goucima : GoucimaOf(content, rows)) {
+      database.goucima.emplace_back(std::move(goucima.character), std::move(goucima.code));
     }
   }
   const Origin from{options.settingsFrom, 0, ""};
@@ -380,6 +408,7 @@ ExportedText ExportIbusDatabase(const TableContent& content, const ExportOptions
                   "given as the original would hold them");
     }
   }
+  database.phrases = std::move(rows.phrases);
   result.text = IbusDatabaseBytes(database);
   return result;
 }
