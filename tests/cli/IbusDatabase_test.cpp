@@ -109,10 +109,10 @@ TEST_F(IbusDatabase, IsTheDatabaseIbusTableCreatedbMakesOfTheText) {
   // A table with rules and no phrase-building codes: ibus-table-createdb would make them
   // itself and stop on U+3000, which it splits as a blank; the export writes them.
   const std::string noStems = Path("nostems.txt");
-  test::WriteFile(noStems, test::BytesOf(test::SourceText(
-                               {u"Name=n", u"MaxCodes=4", u"UsedCodes=abcd", u"WildChar=z",
-                                u"NumRules=1", u"ce2=p11+p12+p21+p22", u"[Text]", u"甲ab",
-                                u"\u3000b", u"乙cd", u"甲abcd"})));
+  test::WriteFile(
+      noStems, test::BytesOf(test::SourceText(
+                   {u"Name=n", u"MaxCodes=4", u"UsedCodes=abcd", u"WildChar=z", u"NumRules=1",
+                    u"ce2=p11+p12+p21+p22", u"[Text]", u"甲ab", u"\u3000b", u"乙cd", u"甲abcd"})));
   std::vector<std::string> sources{Fixture(), noStems};
   if (fs::exists(Table("cangjie5"))) {
     ASSERT_EQ(
