@@ -86,7 +86,7 @@ Command RegisterExport(CLI::App& app) {
       ExitStatusFooter(
           {{kOk, "written"},
            {kRejected, "INPUT is a source that is rejected or a table that is not sound"},
-           {kUsage, "usage, or the output is INPUT"}}));
+           {kUsage, "usage, the output is INPUT, or a database that exists without --force"}}));
   return {command, [shared] { return RunExport(*shared); }};
 }
 
