@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -342,6 +343,9 @@ TEST_F(IbusDatabase, TheExportCountsWhatIbusKeepsOfEveryDebianTable) {
     const RunResult direct = RunMbgen({"export", "--to", "ibus", source, "-o", Path(name + ".db"),
                                        "--settings-from", file.path().string()});
     ASSERT_EQ(direct.status, 0) << name << direct.err;
+    // And every engine setting is the original's.
+    const std::string ime = "SELECT attr, val FROM ime ORDER BY attr, val";
+    EXPECT_EQ(Rows(Path(name + ".db"), ime), Rows(file.path().string(), ime)) << name;
     EXPECT_EQ(Rows(Path(name + ".db"), kept),
               std::vector<std::string>{std::to_string(Written(direct.err))})
         << name;
@@ -379,6 +383,43 @@ TEST_F(IbusDatabase, UnusualCharactersAreKeptAndCountedAsIbusKeepsThem) {
   const std::vector<std::string> created = Rows(Createdb(Path("odd.ibus.txt"), Path("c.db")), sql);
   EXPECT_EQ(created.size(), 7u);
   EXPECT_EQ(Rows(Path("odd.db"), sql), created);
+}
+
+// encode codes erbi-qs's idioms that hold "，" as ibus-table's own parse_phrase does: only
+// the characters the rule takes need a code.
+TEST_F(IbusDatabase, EncodeCodesIdiomsWithPunctuationAsIbusTableDoes) {
+  REQUIRE_FILE(kIbusEngine);
+  REQUIRE_FILE(Table("erbi-qs"));
+  const std::string source = Path("erbi-qs.txt");
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "ibus", Table("erbi-qs"), "-o", source}).status, 0);
+  std::string idioms;
+  for (const std::string& row :
+       Rows(Table("erbi-qs"), "SELECT DISTINCT phrase FROM phrases WHERE phrase LIKE '%，%'")) {
+    idioms += row + "\n";
+  }
+  test::WriteFile(Path("idioms.txt"), idioms);
+  const RunResult ours = RunMbgen({"encode", source, Path("idioms.txt")});
+  ASSERT_EQ(ours.status, 0) << ours.err;
+  fs::create_directories(Path("home"));
+  const RunResult theirs = RunProgram(
+      {"env", "HOME=" + Path("home"), "python3", "-c",
+       "import os, shutil, sys, tempfile\n"
+       "sys.path.insert(0, '/usr/share/ibus-table/engine')\n"
+       "import tabsqlitedb\n"
+       "with tempfile.TemporaryDirectory() as d:\n"
+       "    copy = os.path.join(d, 'erbi-qs.db')\n"
+       "    shutil.copy(sys.argv[1], copy)\n"
+       "    db = tabsqlitedb.TabSqliteDb(filename=copy, user_db='', unit_test=True)\n"
+       "    for line in open(sys.argv[2], encoding='utf-8'):\n"
+       "        print(line.rstrip('\\n') + '\\t' + db.parse_phrase(line.rstrip('\\n')))\n",
+       Table("erbi-qs"), Path("idioms.txt")});
+  ASSERT_EQ(theirs.status, 0) << theirs.err;
+  std::vector<std::string> a = Lines(ours.out);
+  std::vector<std::string> b = Lines(theirs.out);
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_GE(b.size(), 35u);
+  EXPECT_EQ(a, b);
 }
 
 // --install writes the database where ibus-table looks for a user's own tables (asked of

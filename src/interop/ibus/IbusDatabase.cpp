@@ -187,6 +187,13 @@ class Reader {
         settings.attributes.emplace_back(*attribute, *value);
       }
     }
+    if (hasTable("phrases")) {
+      requireTable("phrases");
+      const Statement statement = prepare("SELECT DISTINCT tabkeys FROM phrases");
+      while (step(statement.get(), "table phrases")) {
+        if (const auto code = TextInPlace(statement.get(), 0)) NoteOriginalCode(settings, *code);
+      }
+    }
     if (hasTable("pinyin")) {
       requireTable("pinyin");
       const Statement statement = prepare("SELECT pinyin, zi, freq FROM pinyin ORDER BY rowid");

@@ -152,14 +152,20 @@ Attributes DefinitionOf(const TableContent& content, const ExportOptions& option
     std::size_t value = 0;
     const auto [end, error] =
         std::from_chars(original->data(), original->data() + original->size(), value);
-    if (error != std::errc() || end != original->data() + original->size() || value < longest) {
+    // Widened only for a code longer than any of the original's.
+    if (error != std::errc() || end != original->data() + original->size() ||
+        (value < longest && settings->longestCode < longest)) {
       *original = std::to_string(longest);
     }
   }
   if (std::string* original = Find(merged, "valid_input_chars")) {
-    // The original's keys, and after them those of the codes it lacks (keys are ASCII).
+    // The original's keys, and after them those of the codes it lacks that no code of
+    // the original used (keys are ASCII).
     for (const char key : keyText) {
-      if (original->find(key) == std::string::npos) *original += key;
+      if (original->find(key) == std::string::npos &&
+          settings->codeKeys.find(key) == std::string::npos) {
+        *original += key;
+      }
     }
   }
   if (std::string* original = Find(merged, "rules")) {

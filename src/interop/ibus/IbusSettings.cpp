@@ -156,6 +156,18 @@ std::string ReprOfString(std::string_view text) {
 
 }  // namespace
 
+void NoteOriginalCode(IbusSettings& settings, std::string_view code) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < code.size(); i = EndOfUtf8Character(code, i)) {
+    ++characters;
+    const auto c = static_cast<unsigned char>(code[i]);
+    if (c < 0x80 && settings.codeKeys.find(code[i]) == std::string::npos) {
+      settings.codeKeys += code[i];
+    }
+  }
+  settings.longestCode = std::max(settings.longestCode, characters);
+}
+
 const std::string* IbusSettings::find(std::string_view attribute) const {
   for (const auto& [name, value] : attributes) {
     if (name == attribute) return &value;
@@ -270,6 +282,22 @@ IbusSettings ReadIbusSettings(const std::string& path) {
   }
   IbusSettings settings;
   settings.attributes = IbusDefinitionOfText(bytes);
+  // The codes of its table: the first field of each line between BEGIN_TABLE and
+  // END_TABLE.
+  TextLines lines(WithoutByteOrderMark(bytes));
+  std::string_view line;
+  bool inTable = false;
+  while (lines.next(line)) {
+    const std::string_view stripped = Strip(line);
+    if (stripped == "BEGIN_TABLE") {
+      inTable = true;
+    } else if (stripped == "END_TABLE") {
+      inTable = false;
+    } else if (inTable && !line.starts_with("###")) {
+      const std::size_t tab = line.find('\t');
+      if (tab != std::string_view::npos && tab > 0) NoteOriginalCode(settings, line.substr(0, tab));
+    }
+  }
   if (settings.attributes.size() == 1) {
     throw Error("the file has no BEGIN_DEFINITION with settings: it is no ibus-table source");
   }

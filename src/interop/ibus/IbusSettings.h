@@ -25,6 +25,11 @@ struct IbusSettings {
     std::string phrase;
     std::int64_t frequency = 0;
   };
+  // Of the original's own codes: the longest, in characters, and the ASCII keys they use
+  // (a table's codes may be longer than its MAX_KEY_LENGTH or use keys its
+  // VALID_INPUT_CHARS lacks; an export changes neither where its codes are no other).
+  std::size_t longestCode = 0;
+  std::string codeKeys;
   bool fromDatabase = false;  // the rows below are read only from a database
   std::vector<PinyinRow> pinyin;
   std::vector<SuggestionRow> suggestions;
@@ -47,6 +52,9 @@ std::vector<std::pair<std::string, std::string>> IbusDefinitionOfText(std::strin
 // strings as repr writes it), or false when the value is no such dict.
 bool CharPromptsOfRepr(std::string_view repr,
                        std::vector<std::pair<std::string, std::string>>& pairs);
+// Adds a code to the settings' account of the original's codes.
+void NoteOriginalCode(IbusSettings& settings, std::string_view code);
+
 // The char_prompts value ibus-table-createdb stores for these pairs: Python's repr.
 std::string ReprOfCharPrompts(const std::vector<std::pair<std::string, std::string>>& pairs);
 
