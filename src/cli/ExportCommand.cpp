@@ -106,7 +106,7 @@ std::string UserDataFolder() {
 
 // A name a framework can take as a file of its folder and as an engine's name.
 bool IsTableFileName(const std::string& name) {
-  if (name.empty() || name.front() == '.' || name.size() > 100) return false;
+  if (name.empty() || name.front() == '.' || name.front() == '-' || name.size() > 100) return false;
   for (unsigned char c : name) {
     if (!std::isalnum(c) && c != '-' && c != '_' && c != '.' && c != '+') return false;
   }

@@ -15,8 +15,8 @@ namespace mbgen {
 // With options.settingsFrom, the definition is that file's (an ibus-table .db or its
 // text): every setting of the engine as the original gives it, but those the table sets
 // where it changed them: the name, the rules, and MAX_KEY_LENGTH and VALID_INPUT_CHARS,
-// widened for a code longer than any of the original's or a key none of its codes uses. Throws FileError naming that file when it cannot be
-// read.
+// widened for a code longer than any of the original's or a key none of its codes uses. Throws
+// FileError naming that file when it cannot be read.
 ExportedText ExportIbus(const TableContent& content, const ExportOptions& options,
                         ImportReport& report);
 
