@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <set>
-#include <unordered_set>
 
 #include "base/Error.h"
 #include "base/Printable.h"
+#include "base/RepeatedTexts.h"
 #include "base/Utf16.h"
 #include "interop/ibus/IbusDatabaseWriter.h"
 #include "interop/ibus/IbusRules.h"
@@ -248,12 +249,38 @@ bool IsOn(const Attributes& attributes, std::string_view name) {
   return lower == "true";
 }
 
+// Of each entry, whether an earlier one has its word at its code: the entries grouped by
+// code (in order within each), their words compared within a group by seeded hashes.
+std::vector<char> RepeatedEntries(const TableContent& content) {
+  const auto& entries = content.entries;
+  std::vector<char> repeated(entries.size(), 0);
+  std::vector<std::size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return entries[a].code < entries[b].code; });
+  const auto bytes = [](const std::u16string& text) {
+    return std::string_view(reinterpret_cast<const char*>(text.data()),
+                            text.size() * sizeof(char16_t));
+  };
+  RepeatedTexts texts;
+  for (std::size_t a = 0; a < order.size();) {
+    std::size_t b = a + 1;
+    while (b < order.size() && entries[order[b]].code == entries[order[a]].code) ++b;
+    const std::vector<char>& again = texts.find(
+        b - a, [&](std::size_t k) { return texts.hashOf(bytes(entries[order[a + k]].word)); },
+        [&](std::size_t k) { return bytes(entries[order[a + k]].word); });
+    for (std::size_t k = 0; k < b - a; ++k) repeated[order[a + k]] = again[k];
+    a = b;
+  }
+  return repeated;
+}
+
 Rows RowsOf(const TableContent& content, const ExportOptions& options, ImportReport& report,
             bool database, std::size_t& written) {
   Rows rows;
   // Frequencies fall in the table's order, one for every entry, written or not.
   const std::size_t frequency = content.entries.size();
-  std::unordered_set<std::u16string> seen;  // code, NUL, word
+  const std::vector<char> repeated = RepeatedEntries(content);
   std::size_t repeats = 0;
   const auto ibusFault = [&](std::u16string_view word) {
     return !database && word == u"NOSYMBOL"
@@ -262,7 +289,7 @@ Rows RowsOf(const TableContent& content, const ExportOptions& options, ImportRep
   };
   written = WriteEntryLines(
       content, options, report, ibusFault, [&](const ContentEntry& entry, std::size_t index) {
-        if (!seen.insert(entry.code + u'\0' + entry.word).second) {
+        if (repeated[index] != 0) {
           report.leaveOutWith(
               Loss::Repeated, EntryOrigin(options, entry),
               [&] {
