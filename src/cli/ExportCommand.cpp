@@ -1,11 +1,13 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "base/Counted.h"
 #include "base/Error.h"
 #include "base/InputFile.h"
+#include "base/Printable.h"
 #include "base/SameFile.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
@@ -29,12 +31,11 @@ struct ExportCommandOptions {
   std::string to;  // rime, ibus, libime
   std::string input;
   std::string output;  // empty: standard output
+  std::string settingsFrom;
+  bool install = false;  // into the user's own folder of the framework
+  bool force = false;    // write over an existing database or installed table
   bool quiet = false;
-  // fcitx5 (--to libime): the table's .conf beside its dictionary.
-  std::string conf;          // --conf FILE: write one naming the dictionary -o writes
-  std::string settingsFrom;  // --settings-from ORIGINAL: the settings of the original's .conf
-  bool install = false;      // --install: into the user's fcitx5 folders
-  bool force = false;        // --force: write over the files --install or --conf would
+  std::string conf;  // fcitx5 (--to libime): write the table's .conf naming the dictionary
 };
 
 int RunExport(const ExportCommandOptions& options);
@@ -63,24 +64,32 @@ Command RegisterExport(CLI::App& app) {
   command->add_option("INPUT", options.input, "a code-table file or a source")->required();
   command
       ->add_option("-o,--output", options.output,
-                   "write the table here (UTF-8); without -o it goes to standard output")
+                   "write the table here (UTF-8 text; to ibus, NAME.db is the database); "
+                   "without -o it goes to standard output")
       ->type_name("FILE");
+  command
+      ->add_option("--settings-from", options.settingsFrom,
+                   "the original table of the framework, whose engine settings are written "
+                   "where the table did not change them (" +
+                       ListOfFormats([](const Format& format) { return std::string(format.name); },
+                                     kExportSettings) +
+                       ")")
+      ->type_name("ORIGINAL");
+  command->add_flag("--install", options.install,
+                    "write the table where the framework finds a user's own tables (ibus: "
+                    "$XDG_DATA_HOME or ~/.local/share, then ibus-table/byo-tables/NAME.db, NAME "
+                    "from INPUT's file name; libime: NAME.main.dict and NAME.conf in "
+                    "fcitx5/table/ and fcitx5/inputmethod/ there, NAME the table's name)");
+  command->add_flag("--force", options.force,
+                    "write over an existing database (-o NAME.db, -o NAME.main.dict), installed "
+                    "table or .conf");
   command->add_flag("-q,--quiet", options.quiet, "print nothing but problems");
   command
       ->add_option("--conf", options.conf,
                    "libime: also write the table's .conf here, naming the dictionary that -o "
-                   "NAME.main.dict writes")
+                   "NAME.main.dict writes (with --settings-from, the original's settings but "
+                   "Name= and File=)")
       ->type_name("FILE");
-  command
-      ->add_option("--settings-from", options.settingsFrom,
-                   "libime: the original table's .conf, whose settings the .conf written "
-                   "keeps (all but Name= and File=)")
-      ->type_name("ORIGINAL");
-  command->add_flag("--install", options.install,
-                    "libime: write NAME.main.dict and NAME.conf into the user's fcitx5 folders "
-                    "($XDG_DATA_HOME/fcitx5/table/ and inputmethod/), NAME the table's name");
-  command->add_flag("--force", options.force,
-                    "write over the files that --install or --conf would write");
   command->footer(
       notes +
       "Every entry is written in the table's order within one code; what the other framework\n"
@@ -89,11 +98,59 @@ Command RegisterExport(CLI::App& app) {
       ExitStatusFooter(
           {{kOk, "written"},
            {kRejected, "INPUT is a source that is rejected or a table that is not sound"},
-           {kUsage, "usage, or the output is INPUT"}}));
+           {kUsage, "usage, the output is INPUT, or a database that exists without --force"}}));
   return {command, [shared] { return RunExport(*shared); }};
 }
 
 namespace {
+
+// The folder of a user's data, as the XDG base directories give it: XDG_DATA_HOME where
+// it is set to a folder that exists, else ~/.local/share; empty when neither is known.
+std::string UserDataFolder() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
+    std::error_code error;
+    if (std::filesystem::is_directory(data, error)) return data;
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home != '/') return {};
+  return std::string(home) + "/.local/share";
+}
+
+// A name a framework can take as a file of its folder and as an engine's name.
+bool IsTableFileName(const std::string& name) {
+  if (name.empty() || name.front() == '.' || name.front() == '-' || name.size() > 100) return false;
+  for (unsigned char c : name) {
+    if (!std::isalnum(c) && c != '-' && c != '_' && c != '.' && c != '+') return false;
+  }
+  return true;
+}
+
+// Where --install puts the table, its folders made; empty (said) when it cannot.
+std::string InstallPath(const Format& format, const std::string& input) {
+  const std::string name = NameOfFile(input);
+  if (!IsTableFileName(name)) {
+    Report(input, "error: the file name gives no table name " + std::string(format.framework) +
+                      " can take (letters, digits, - _ . +): name the file so, or give -o; "
+                      "nothing was written");
+    return {};
+  }
+  const std::string data = UserDataFolder();
+  if (data.empty()) {
+    Report(input,
+           "error: neither XDG_DATA_HOME nor HOME names a folder to install into; "
+           "give -o; nothing was written");
+    return {};
+  }
+  const std::filesystem::path folder = std::filesystem::path(data) / format.installFolder;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    Report(input, "error: " + PrintableLine(folder.string()) +
+                      ": cannot make the folder: " + error.message() + "; nothing was written");
+    return {};
+  }
+  return (folder / (name + format.installEnding)).string();
+}
 
 // What an export to fcitx5 writes besides the dictionary: its .conf, from the settings
 // of the original's. Empty options: nothing.
@@ -164,58 +221,100 @@ std::optional<FcitxFiles> PlanFcitxFiles(const ExportCommandOptions& options,
 }
 
 int RunExport(const ExportCommandOptions& options) {
-  const bool fcitxFiles = !options.conf.empty() || !options.settingsFrom.empty() || options.install;
-  if (fcitxFiles && options.to != "libime") {
-    return UsageError("export", "--conf, --settings-from and --install are for --to libime");
+  const Format& format = *FindFormat(options.to);
+  if (!options.settingsFrom.empty() && (format.options & kExportSettings) == 0) {
+    return UsageError(
+        "export",
+        "--settings-from is taken by --to " +
+            ListOfFormats([](const Format& f) { return std::string(f.name); }, kExportSettings) +
+            " only");
   }
-  if (options.install && (!options.output.empty() || !options.conf.empty())) {
-    return UsageError("export", "--install names its own files: give no -o and no --conf");
+  if (options.install && format.installFolder == nullptr) {
+    std::string takers;
+    for (const Format& f : Formats()) {
+      if (f.installFolder != nullptr) takers += std::string(takers.empty() ? "" : ", ") + f.name;
+    }
+    return UsageError("export", "--install is taken by --to " + takers + " only");
   }
-  if (!options.install && (!options.conf.empty() || !options.settingsFrom.empty()) &&
-      !options.output.ends_with(".main.dict")) {
-    return UsageError("export",
-                      "--conf and --settings-from need -o NAME.main.dict, the "
-                      "dictionary the .conf names (or --install)");
+  if (options.install && !options.output.empty()) {
+    return UsageError("export", "--install and -o both name the output: give one");
   }
-  if (!options.install && !options.settingsFrom.empty() && options.conf.empty()) {
-    return UsageError("export", "--settings-from goes into a .conf: give --conf FILE too");
+  if (!options.conf.empty() && options.to != "libime") {
+    return UsageError("export", "--conf is for --to libime");
   }
+  if (options.to == "libime") {
+    if (options.install && !options.conf.empty()) {
+      return UsageError("export", "--install names its own files: give no -o and no --conf");
+    }
+    if (!options.install && !options.conf.empty() && !options.output.ends_with(".main.dict")) {
+      return UsageError("export",
+                        "--conf needs -o NAME.main.dict, the dictionary the .conf names (or "
+                        "--install)");
+    }
+    if (!options.install && !options.settingsFrom.empty() && options.conf.empty()) {
+      return UsageError("export", "--settings-from goes into a .conf: give --conf FILE too");
+    }
+    if (options.install) {
+      int status = kOk;
+      const std::optional<LoadedContent> loaded = LoadContent(options.input, status);
+      if (!loaded) return status;
+      const std::optional<FcitxFiles> files = PlanFcitxFiles(options, loaded->content, status);
+      if (!files) return status;
+      ExportCommandOptions installing = options;
+      installing.install = false;
+      installing.conf.clear();
+      installing.settingsFrom.clear();
+      installing.output = files->install->dictionary;
+      std::error_code error;
+      std::filesystem::create_directories(
+          std::filesystem::path(files->install->dictionary).parent_path(), error);
+      std::filesystem::create_directories(std::filesystem::path(files->install->conf).parent_path(),
+                                          error);
+      status = RunExport(installing);
+      if (status != kOk) return status;
+      const std::string conf = WriteFcitxConf(files->original ? &*files->original : nullptr,
+                                              Utf8FromUtf16(loaded->content.name), files->fileEntry);
+      if (!WriteWholeFile(files->conf, conf, options.input)) return kIoFailure;
+      if (!options.quiet) Report(options.input, "fcitx5's input method -> " + files->conf);
+      return kOk;
+    }
+  }
+  std::string target = options.output;
   if (options.install) {
-    int status = kOk;
-    const std::optional<LoadedContent> loaded = LoadContent(options.input, status);
-    if (!loaded) return status;
-    const std::optional<FcitxFiles> files = PlanFcitxFiles(options, loaded->content, status);
-    if (!files) return status;
-    ExportCommandOptions installing = options;
-    installing.install = false;
-    installing.conf.clear();
-    installing.settingsFrom.clear();
-    installing.output = files->install->dictionary;
-    std::error_code error;
-    std::filesystem::create_directories(
-        std::filesystem::path(files->install->dictionary).parent_path(), error);
-    std::filesystem::create_directories(std::filesystem::path(files->install->conf).parent_path(),
-                                        error);
-    status = RunExport(installing);
-    if (status != kOk) return status;
-    const std::string conf = WriteFcitxConf(files->original ? &*files->original : nullptr,
-                                            Utf8FromUtf16(loaded->content.name), files->fileEntry);
-    if (!WriteWholeFile(files->conf, conf, options.input)) return kIoFailure;
-    if (!options.quiet) Report(options.input, "fcitx5's input method -> " + files->conf);
-    return kOk;
+    target = InstallPath(format, options.input);
+    if (target.empty()) return kIoFailure;
   }
-  const bool toStandardOutput = options.output.empty() || IsStandardStream(options.output);
-  if (!options.output.empty() && !IsStandardStream(options.output)) {
-    if (auto refusal = OutputIsAnInput(options.output, {options.input})) {
+  const bool toStandardOutput = target.empty() || IsStandardStream(target);
+  if (!toStandardOutput) {
+    std::vector<std::string> inputs{options.input};
+    if (!options.settingsFrom.empty()) inputs.push_back(options.settingsFrom);
+    if (auto refusal = OutputIsAnInput(target, inputs)) {
       Report(options.input, "error: " + *refusal);
       return kUsage;
+    }
+    // A database or an installed table is a user's own: never written over unasked.
+    std::error_code error;
+    const bool database = format.installEnding != nullptr && target.ends_with(format.installEnding);
+    if ((options.install || database) && !options.force &&
+        std::filesystem::symlink_status(target, error).type() !=
+            std::filesystem::file_type::not_found) {
+      Report(options.input, "error: " + PrintableLine(target) +
+                                " exists; give --force to write over it; nothing was written");
+      return kUsage;
+    }
+  }
+  if (!options.settingsFrom.empty()) {
+    try {
+      InputFile::Open(options.settingsFrom);
+    } catch (const Error& e) {
+      Report(options.settingsFrom, std::string("error: ") + e.what());
+      return kIoFailure;
     }
   }
   int status = kOk;
   const std::optional<LoadedContent> loaded = LoadContent(options.input, status);
   if (!loaded) return status;
-  const Format& format = *FindFormat(options.to);
-  const std::string output = toStandardOutput ? std::string() : options.output;
+  const std::string output = toStandardOutput ? std::string() : target;
   if (format.refuseOutput != nullptr) {
     if (const std::optional<ExportFault> fault = format.refuseOutput(loaded->content, output)) {
       Report(options.input,
@@ -226,8 +325,17 @@ int RunExport(const ExportCommandOptions& options) {
     }
   }
   ImportReport report;
-  const ExportedText exported =
-      format.write(loaded->content, ExportOptions{options.input}, output, report);
+  ExportedText exported;
+  try {
+    exported = format.write(loaded->content, ExportOptions{options.input, options.settingsFrom},
+                            output, report);
+  } catch (const FileError& e) {
+    ReportFileError(options.input, e);
+    return kRejected;
+  } catch (const Error& e) {
+    Report(options.input, std::string("error: ") + e.what() + "; nothing was written");
+    return kRejected;
+  }
   PrintNotes(report, options.input);
   const std::size_t all = loaded->content.entries.size();
   std::string summary = options.to + ", " + std::to_string(exported.entries) + " of " +
@@ -242,7 +350,7 @@ int RunExport(const ExportCommandOptions& options) {
         (entriesLost > 0 && stemsLost > 0 ? " and " : "") +
         (stemsLost > 0 ? Counted(stemsLost, "phrase-building code", "phrase-building codes") : "");
   }
-  if (options.output.empty() || IsStandardStream(options.output)) {
+  if (toStandardOutput) {
     WriteTextToStandardOutput(exported.text);
     if (!FlushStandardOutput()) return kIoFailure;
     if (!options.quiet) Report(options.input, summary);
@@ -253,13 +361,13 @@ int RunExport(const ExportCommandOptions& options) {
     files = PlanFcitxFiles(options, loaded->content, status);
     if (!files) return status;
   }
-  if (!WriteWholeFile(options.output, exported.text, options.input)) return kIoFailure;
-  if (!options.quiet) Report(options.input, summary + " -> " + options.output);
+  if (!WriteWholeFile(target, exported.text, options.input)) return kIoFailure;
+  if (!options.quiet) Report(options.input, summary + " -> " + PrintableLine(target));
   if (files) {
     const std::string conf = WriteFcitxConf(files->original ? &*files->original : nullptr,
                                             Utf8FromUtf16(loaded->content.name), files->fileEntry);
     if (!WriteWholeFile(files->conf, conf, options.input)) return kIoFailure;
-    if (!options.quiet) Report(options.input, "fcitx5's input method -> " + files->conf);
+    if (!options.quiet) Report(options.input, "fcitx5's input method -> " + PrintableLine(files->conf));
   }
   return kOk;
 }

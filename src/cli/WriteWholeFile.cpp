@@ -1,5 +1,7 @@
 #include "cli/WriteWholeFile.h"
 
+#include <sys/stat.h>
+
 #include <bit>
 
 #include "base/Error.h"
@@ -8,7 +10,16 @@
 
 namespace mbgen::cli {
 
+bool IsNullDevice(const std::string& path) {
+  struct stat given {};
+  struct stat null {};
+  return ::stat(path.c_str(), &given) == 0 && S_ISCHR(given.st_mode) &&
+         ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && given.st_rdev == null.st_rdev;
+}
+
 bool WriteWholeFile(const std::string& path, std::string_view bytes, const std::string& who) {
+  // How a user tries a run without keeping its output: it is written, to nothing.
+  if (IsNullDevice(path)) return true;
   try {
     AtomicFile file(path);
     file.write(bytes.data(), bytes.size());

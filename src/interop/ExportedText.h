@@ -17,6 +17,9 @@ struct ExportedText {
 
 struct ExportOptions {
   std::string input;  // the file exported, for messages and a comment at the top
+  // The original table of the peer (export --settings-from), whose engine settings the
+  // export writes again where the table did not change them; empty: none.
+  std::string settingsFrom = {};
 };
 
 // Why a word cannot stand on a line of a text format (a control character such as a

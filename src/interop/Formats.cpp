@@ -101,8 +101,10 @@ ForeignTable ReadIbus(const std::string& path, std::string&& bytes,
   return ParseIbusText(bytes, path, report, user);
 }
 
+// An output NAME.db is the database itself; any other, the text ibus-table-createdb reads.
 ExportedText WriteIbus(const TableContent& content, const ExportOptions& options,
-                       const std::string&, ImportReport& report) {
+                       const std::string& output, ImportReport& report) {
+  if (output.ends_with(".db")) return ExportIbusDatabase(content, options, report);
   return ExportIbus(content, options, report);
 }
 
@@ -147,12 +149,17 @@ constexpr Format kFormats[] = {
      "a NAME.dict.yaml with sort: original, the columns text, code (and stem, the\n"
      "phrase-building codes), the encoder rules of the rule lines. Its name: is NAME, as\n"
      "rime finds it (-o must end in .dict.yaml); to standard output, the table's name.\n",
-     kVocabularyOptions, RecogniseRime, ReadRime, RefuseRimeOutput, WriteRime},
+     kVocabularyOptions, nullptr, nullptr, RecogniseRime, ReadRime, RefuseRimeOutput, WriteRime},
     {"ibus", "ibus-table", "ibus-table", "an ibus-table NAME.db or its source text", "",
-     "the source text that ibus-table-createdb compiles (ibus-table-createdb -n\n"
-     "NAME.db -s OUT); frequencies fall in the table's order, so each code lists its words\n"
-     "as the table does.\n",
-     kUserDatabase, RecogniseIbus, ReadIbus, nullptr, WriteIbus},
+     "with -o NAME.db (or --install) the database ibus-table loads, as\n"
+     "ibus-table-createdb makes it; otherwise the source text it compiles\n"
+     "(ibus-table-createdb -n NAME.db -s OUT). Frequencies fall in the table's order, so\n"
+     "each code lists its words as the table does. --settings-from ORIGINAL (a .db or its\n"
+     "text) writes the original's engine settings, but those the table changed.\n",
+     // ibus-table's main.py lists the .db files of its data home's byo-tables (its
+     // tables/ holds only the caches of the tables it loaded).
+     kUserDatabase | kExportSettings, "ibus-table/byo-tables", ".db", RecogniseIbus, ReadIbus,
+     nullptr, WriteIbus},
     {"libime", "fcitx5 (libime)", "libime",
      "a fcitx5 table's NAME.conf, its NAME.main.dict or its text",
      "A fcitx5 table's .conf (fcitx5/inputmethod/NAME.conf) names its dictionary, read where\n"
@@ -163,7 +170,10 @@ constexpr Format kFormats[] = {
      "any other output the text that libime_tabledict compiles. KeyCode= and Length= cover\n"
      "every code and rule; what libime would not keep (a noncharacter, a word twice at one\n"
      "code, phrase-building codes of a table without rules) is named and not counted.\n",
-     kOrderPolicy, RecogniseLibime, ReadLibime, nullptr, WriteLibime},
+     // fcitx5 lists the tables of its data home's fcitx5/inputmethod/*.conf; each names
+     // its dictionary, which a user's own tables keep in fcitx5/table/.
+     kOrderPolicy | kExportSettings, "fcitx5/table", ".main.dict", RecogniseLibime, ReadLibime,
+     nullptr, WriteLibime},
 };
 
 }  // namespace

@@ -33,6 +33,7 @@ enum FormatOption : unsigned {
   kVocabularyOptions = 1,  // the preset vocabulary: its file, its phrases, joined syllables
   kUserDatabase = 2,       // the user database beside the table
   kOrderPolicy = 4,        // fcitx5's order policy, instead of the table's .conf's
+  kExportSettings = 8,     // export --settings-from: the engine settings of the original
 };
 
 // What an import asks of a reader, besides the file.
@@ -57,6 +58,11 @@ struct Format {
   const char* importNotes;  // lines of an import's help about this format, or ""
   const char* exportNotes;  // lines of an export's help, after "NAME: "
   unsigned options;         // FormatOption bits
+  // export --install: where the framework looks for a user's own tables, under the
+  // user's data folder (XDG_DATA_HOME, else ~/.local/share), and the ending of such a
+  // file; nullptr where it takes no installed table.
+  const char* installFolder;
+  const char* installEnding;
   // How surely a file of this head and path is of the format.
   Recognition (*recognise)(std::string_view head, std::string_view path);
   // Reads the file at `path` whose bytes are given; the reader frees them when it no
@@ -68,7 +74,8 @@ struct Format {
   // Why the content cannot go to `output` (a path; empty: standard output), or none.
   std::optional<ExportFault> (*refuseOutput)(const TableContent& content,
                                              const std::string& output);
-  // The content in the format, for `output` (as refuseOutput took it).
+  // The content in the format, for `output` (as refuseOutput took it); a binary form
+  // (an ibus .db) comes as the bytes of ExportedText's text.
   ExportedText (*write)(const TableContent& content, const ExportOptions& options,
                         const std::string& output, ImportReport& report);
 };

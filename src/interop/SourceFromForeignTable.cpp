@@ -370,25 +370,27 @@ class SourceBuilder {
       wildcard_ = u'z';
       return;
     }
-    // A wildcard of '-' would begin an argument as an option does: the last choice.
-    std::u16string candidates;
-    for (char16_t c : kKeyCharacters) {
-      if (c != u'-') candidates += c;
+    // The keys no code uses, those the frameworks give no meaning first: ' stands between
+    // syllables in pinyin, digits select candidates, - = , . [ ] turn pages, ` begins a
+    // reverse lookup in rime. A wildcard of '-' would begin an argument as an option does:
+    // the last choice. Where the codes use every key, the wildcard is ?, no key of a
+    // source, which ibus-table's tables type as their wildcard too.
+    static constexpr std::u16string_view kByPreference = u"\\;/`[],.1234567890='-";
+    for (char16_t c : kByPreference) {
+      if (used[c]) continue;
+      wildcard_ = c;
+      report_.warn({},
+                   "the codes use z, so the wildcard key is " + Show(std::u16string(1, c)) +
+                       ", the first key no code uses of \\ ; / ` [ ] , . 0-9 = ' - (the keys "
+                       "the frameworks give a meaning last)",
+                   ImportFix::ChooseWildcard);
+      return;
     }
-    candidates += u'-';
-    for (char16_t c : candidates) {
-      if (!used[c]) {
-        wildcard_ = c;
-        report_.warn({},
-                     "the codes use z, so the wildcard key is " + Show(std::u16string(1, c)) +
-                         ", the first key no code uses, - coming last",
-                     ImportFix::ChooseWildcard);
-        return;
-      }
-    }
-    throw ForeignImportError(
-        "the codes use every key character, so none is free for the wildcard key",
-        ImportFix::GiveWildcard);
+    wildcard_ = u'?';
+    report_.warn({},
+                 "the codes use every key character, so the wildcard key is '?', which is no "
+                 "key of a source",
+                 ImportFix::ChooseWildcard);
   }
 
   std::u16string sourceName() {

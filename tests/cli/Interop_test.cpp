@@ -437,9 +437,10 @@ TEST_F(Exports, RimeExportImportsBackIntoTheSameSourceFromSourceOrTable) {
   EXPECT_NE(fromTable.out.find("\n工\taaaa\n恭恭敬敬\taaaa\n㠭\taaaa\n"), std::string::npos);
 }
 
-// An export keeps an entry a source holds twice (one word with one code on two lines);
-// its import back keeps the first and counts the others as left out, and the words
-// after a repeat stand a place higher at their code.
+// An export to rime or libime keeps an entry a source holds twice (one word with one code
+// on two lines); its import back keeps the first and counts the others as left out, and
+// the words after a repeat stand a place higher at their code. ibus-table lists a word
+// once at a code: its export counts the others as left out itself.
 TEST_F(Interop, AnExportImportsBackIntoItsSourceLessItsRepeats) {
   const std::string source = Path("repeats.txt");
   test::WriteFile(
@@ -452,15 +453,19 @@ TEST_F(Interop, AnExportImportsBackIntoItsSourceLessItsRepeats) {
     fs::create_directories(fs::path(exported).parent_path());
     const RunResult out = RunMbgen({"export", "--to", peer, source, "-o", exported});
     ASSERT_EQ(out.status, 0) << out.err;
-    // libime keeps one word at one code once, and the count says what it keeps.
-    EXPECT_NE(out.err.find(std::string(peer) == "libime" ? "4 of 6 entries written"
-                                                         : "6 of 6 entries written"),
+    // ibus and libime keep one word at one code once, and the count says what they keep;
+    // ibus's export leaves the repeats out itself, libime's text holds them for libime.
+    const bool ibus = std::string(peer) == "ibus";
+    const bool keepsOnce = ibus || std::string(peer) == "libime";
+    EXPECT_NE(out.err.find(keepsOnce ? "4 of 6 entries written" : "6 of 6 entries written"),
               std::string::npos)
         << peer << out.err;
     const std::string back = Path(std::string(peer) + ".txt");
     const RunResult in = RunMbgen({"import", "--from", peer, exported, "-o", back});
     ASSERT_EQ(in.status, 0) << in.err;
-    EXPECT_NE(in.err.find("4 entries written; left out: 2 repeated entries"), std::string::npos)
+    EXPECT_NE(in.err.find(ibus ? "4 entries written, nothing left out"
+                               : "4 entries written; left out: 2 repeated entries"),
+              std::string::npos)
         << peer << in.err;
     const auto words = WordsByCode(back);
     EXPECT_EQ(words.at("a"), (std::vector<std::string>{"一"})) << peer;

@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A character outside the Basic Multilingual Plane is one character.
         PhraseCase{u"\U00020000工", "xyaa"},
         PhraseCase{u"工中", "! the character '中' has no code"},
+        // Only the characters the rule takes need a code, as in ibus-table and libime: 中
+        // and ， here stand where ca4 takes nothing.
+        PhraseCase{u"工了丁中工", "absa"}, PhraseCase{u"工了丁，工", "absa"},
         PhraseCase{u"工", "! no rule is for phrases of 1 character"},
         // A phrase of the table is no character: its code is no character's code.
         PhraseCase{u"国家工", "! has no code"}));

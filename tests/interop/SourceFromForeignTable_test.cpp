@@ -98,15 +98,21 @@ TEST(SourceFromForeignTable, TheWildcardIsAKeyNoCodeUses) {
   // z is free: z.
   EXPECT_EQ(Write(Foreign({{"甲", "ab", 0, {}}}), report).description.wildcardText, u"z");
   EXPECT_TRUE(report.notes().empty());
-  // z is used: the first key character no code uses, with a note.
-  EXPECT_EQ(Write(Foreign({{"甲", "'z", 0, {}}}), report).description.wildcardText, u",");
-  EXPECT_TRUE(test::Named(report, "wildcard key is ','"));
+  // z is used: the first key no code uses of those no framework gives a meaning, with a
+  // note; ' (between pinyin syllables), digits (selection) and page keys come last.
+  EXPECT_EQ(Write(Foreign({{"甲", "'z", 0, {}}}), report).description.wildcardText, u"\\");
+  EXPECT_TRUE(test::Named(report, "wildcard key is '\\'"));
   const std::vector<ImportNote> notes = report.notes();
   EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const ImportNote& note) {
     return note.fix == ImportFix::ChooseWildcard && note.text.find("--") == std::string::npos;
   }));
+  EXPECT_EQ(Write(Foreign({{"甲", "\\;/`[]z", 0, {}}}), report).description.wildcardText, u",");
+  // A joined pinyin table whose codes use no symbol: never ', which stands between its
+  // syllables.
+  EXPECT_EQ(Write(Foreign({{"西安", "xian", 0, {}}, {"在", "zai", 0, {}}}), report)
+                .description.wildcardText,
+            u"\\");
   // - would begin an argument as an option does: taken only when no other key is free.
-  EXPECT_EQ(Write(Foreign({{"甲", "',z", 0, {}}}), report).description.wildcardText, u".");
   ForeignTable allButDash;
   for (char16_t c : std::u16string_view(u"',./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz")) {
     allButDash.add("甲", std::string(1, static_cast<char>(c)), 0, {});
@@ -116,17 +122,14 @@ TEST(SourceFromForeignTable, TheWildcardIsAKeyNoCodeUses) {
   SourceOptions options;
   options.wildcard = u'?';
   EXPECT_EQ(Write(Foreign({{"甲", "z", 0, {}}}), report, options).description.wildcardText, u"?");
-  // Every key used: no wildcard is free, and the import stops.
+  // Every key used (easy-big's codes): ?, which is no key of a source, and the import
+  // goes on.
   ForeignTable all;
   for (char16_t c : std::u16string_view(u"',-./0123456789;=[\\]`abcdefghijklmnopqrstuvwxyz")) {
     all.add("甲", std::string(1, static_cast<char>(c)), 0, {});
   }
-  try {
-    Write(all, report);
-    ADD_FAILURE() << "no wildcard is free, yet the import goes on";
-  } catch (const ForeignImportError& e) {
-    EXPECT_EQ(e.fix(), ImportFix::GiveWildcard);
-  }
+  EXPECT_EQ(Write(all, report).description.wildcardText, u"?");
+  EXPECT_TRUE(test::Named(report, "the wildcard key is '?'"));
 }
 
 struct NameCase {

@@ -166,10 +166,55 @@ class Reader {
       requireTable("goucima");
       readGoucima(table);
     }
+    countEngineRows();
     // All is read: the database and its bytes go before the entries are ordered.
     close();
     FinishIbusTable(attributes, path_, std::move(frequencies), user, table, report_);
     return table;
+  }
+
+  IbusSettings readSettings() {
+    open();
+    requireTable("ime");
+    IbusSettings settings;
+    settings.fromDatabase = true;
+    {
+      const Statement statement = prepare("SELECT attr, val FROM ime ORDER BY rowid");
+      while (step(statement.get(), "table ime")) {
+        const auto attribute = Text(statement.get(), 0);
+        const auto value = Text(statement.get(), 1);
+        if (!attribute || !value) continue;
+        settings.attributes.emplace_back(*attribute, *value);
+      }
+    }
+    if (hasTable("phrases")) {
+      requireTable("phrases");
+      const Statement statement = prepare("SELECT DISTINCT tabkeys FROM phrases");
+      while (step(statement.get(), "table phrases")) {
+        if (const auto code = TextInPlace(statement.get(), 0)) NoteOriginalCode(settings, *code);
+      }
+    }
+    if (hasTable("pinyin")) {
+      requireTable("pinyin");
+      const Statement statement = prepare("SELECT pinyin, zi, freq FROM pinyin ORDER BY rowid");
+      while (step(statement.get(), "table pinyin")) {
+        const auto pinyin = Text(statement.get(), 0);
+        const auto character = Text(statement.get(), 1);
+        if (!pinyin || !character) continue;
+        settings.pinyin.push_back({*pinyin, *character, sqlite3_column_int64(statement.get(), 2)});
+      }
+    }
+    if (hasTable("suggestion")) {
+      requireTable("suggestion");
+      const Statement statement = prepare("SELECT phrase, freq FROM suggestion ORDER BY rowid");
+      while (step(statement.get(), "table suggestion")) {
+        const auto phrase = Text(statement.get(), 0);
+        if (!phrase) continue;
+        settings.suggestions.push_back({*phrase, sqlite3_column_int64(statement.get(), 1)});
+      }
+    }
+    close();
+    return settings;
   }
 
   std::vector<IbusUserRow> readUser() {
@@ -407,6 +452,48 @@ class Reader {
     table.entries.reserve(std::min(static_cast<std::size_t>(rows), sizeBound_));
   }
 
+  // The rows of the pinyin mode (characters typed by their pinyin) and of the suggestion
+  // mode (phrases offered after a commit) are ibus-table's, not the table's own: a source
+  // carries none, and they are counted as left out.
+  void countEngineRows() {
+    struct EngineTable {
+      const char* name;
+      const char* sql;
+      const char* what;  // the mode whose rows the table holds
+    };
+    static constexpr EngineTable kTables[] = {
+        {"pinyin", "SELECT rowid, zi, pinyin FROM pinyin", "pinyin mode"},
+        {"suggestion", "SELECT rowid, phrase, '' FROM suggestion", "suggestion mode"},
+    };
+    for (const EngineTable& engine : kTables) {
+      if (!hasTable(engine.name)) continue;
+      requireTable(engine.name);
+      const Statement statement = prepare(engine.sql);
+      std::size_t rows = 0;
+      while (step(statement.get(), engine.name)) {
+        const sqlite3_int64 row = sqlite3_column_int64(statement.get(), 0);
+        const std::string word = Text(statement.get(), 1).value_or("");
+        const std::string code = Text(statement.get(), 2).value_or("");
+        report_.leaveOutWith(
+            Loss::SpecialEntry,
+            {path_, 0, std::string(engine.name) + " row " + std::to_string(row)},
+            [&] {
+              return "the word " + QuotedUtf8(word) +
+                     (code.empty() ? std::string() : " with the pinyin " + QuotedUtf8(code)) +
+                     ": a row of ibus-table's " + engine.what + ", which a source does not carry";
+            },
+            word, code);
+        ++rows;
+      }
+      if (rows > 0) {
+        report_.warn({path_, 0, std::string("table ") + engine.name},
+                     std::to_string(rows) + " rows of ibus-table's " + engine.what +
+                         " are left out; an ibus export given this database as the original "
+                         "writes them again");
+      }
+    }
+  }
+
   void readGoucima(ForeignTable& table) {
     const Statement statement = prepare("SELECT rowid, zi, goucima FROM goucima");
     while (step(statement.get(), "table goucima")) {
@@ -444,6 +531,11 @@ ForeignTable ReadIbusDatabase(const std::string& path, std::string bytes, Import
 ForeignTable ReadIbusDatabase(const std::string& path, ImportReport& report,
                               const std::vector<IbusUserRow>& user) {
   return ReadIbusDatabase(path, InputFile::Open(path).readAll(), report, user);
+}
+
+IbusSettings ReadIbusDatabaseSettings(const std::string& path, std::string bytes) {
+  ImportReport unused;  // a settings reader leaves nothing out
+  return Reader(path, std::move(bytes), unused).readSettings();
 }
 
 std::vector<IbusUserRow> ReadIbusUserDatabase(const std::string& path, ImportReport& report) {

@@ -6,6 +6,7 @@
 #include "interop/ForeignTable.h"
 #include "interop/ImportReport.h"
 #include "interop/ibus/IbusCandidateOrder.h"
+#include "interop/ibus/IbusSettings.h"
 
 namespace mbgen {
 
@@ -22,6 +23,10 @@ ForeignTable ReadIbusDatabase(const std::string& path, ImportReport& report,
 // database reads the bytes where they are, and they are freed once its rows are read.
 ForeignTable ReadIbusDatabase(const std::string& path, std::string bytes, ImportReport& report,
                               const std::vector<IbusUserRow>& user = {});
+
+// The engine settings of a database (its bytes, read already): every row of table ime,
+// and the rows of tables pinyin and suggestion. Throws Error as ReadIbusDatabase does.
+IbusSettings ReadIbusDatabaseSettings(const std::string& path, std::string bytes);
 
 // The rows of table phrases of an ibus-table user database (NAME-user.db), opened
 // read-only, in their order. Throws Error as ReadIbusDatabase does.

@@ -121,11 +121,13 @@ std::variant<std::vector<std::u16string>, PhraseCoder::Fault> PhraseCoder::encod
   for (std::size_t i = 0, k = 0; i < phrase.size(); ++k) {
     const std::size_t length = CharacterLength(phrase, i);
     character.assign(phrase.substr(i, length));
-    const auto found = codes_.find(character);
-    if (found == codes_.end()) {
-      return Fault{"the character " + Quoted(character) + " has no code", KindHere()};
-    }
+    // Only a character the rule takes needs a code, as in ibus-table's parse_phrase and
+    // libime's generate: a "，" between the characters taken adds nothing and is no fault.
     if (std::find(taken.begin(), taken.end(), k) != taken.end()) {
+      const auto found = codes_.find(character);
+      if (found == codes_.end()) {
+        return Fault{"the character " + Quoted(character) + " has no code", KindHere()};
+      }
       codesTaken.emplace_back(k, &found->second);
       oneCodeEach = oneCodeEach && found->second.size() == 1;
     }
