@@ -152,6 +152,19 @@ std::string InstallPath(const Format& format, const std::string& input) {
   return (folder / (name + format.installEnding)).string();
 }
 
+// A file of the user's that the export would write over without --force: said, and true.
+bool IsThereUnasked(const std::string& path, const ExportCommandOptions& options) {
+  std::error_code error;
+  if (options.force || path.empty() ||
+      std::filesystem::symlink_status(path, error).type() ==
+          std::filesystem::file_type::not_found) {
+    return false;
+  }
+  Report(options.input, "error: " + PrintableLine(path) +
+                            " exists; give --force to write over it; nothing was written");
+  return true;
+}
+
 // What an export to fcitx5 writes besides the dictionary: its .conf, from the settings
 // of the original's. Empty options: nothing.
 struct FcitxFiles {
@@ -203,18 +216,12 @@ std::optional<FcitxFiles> PlanFcitxFiles(const ExportCommandOptions& options,
     files.conf = options.conf;
     files.fileEntry = std::filesystem::absolute(options.output).lexically_normal().string();
   }
-  if (!options.force) {
-    std::vector<std::string> written{files.conf};
-    if (files.install) written.push_back(files.install->dictionary);
-    for (const std::string& path : written) {
-      std::error_code error;
-      if (!path.empty() && std::filesystem::exists(path, error)) {
-        Report(path,
-               "error: the file is there already: --force writes over it; nothing was "
-               "written");
-        status = kUsage;
-        return std::nullopt;
-      }
+  std::vector<std::string> written{files.conf};
+  if (files.install) written.push_back(files.install->dictionary);
+  for (const std::string& path : written) {
+    if (IsThereUnasked(path, options)) {
+      status = kUsage;
+      return std::nullopt;
     }
   }
   return files;
@@ -272,8 +279,9 @@ int RunExport(const ExportCommandOptions& options) {
                                           error);
       status = RunExport(installing);
       if (status != kOk) return status;
-      const std::string conf = WriteFcitxConf(files->original ? &*files->original : nullptr,
-                                              Utf8FromUtf16(loaded->content.name), files->fileEntry);
+      const std::string conf =
+          WriteFcitxConf(files->original ? &*files->original : nullptr,
+                         Utf8FromUtf16(loaded->content.name), files->fileEntry);
       if (!WriteWholeFile(files->conf, conf, options.input)) return kIoFailure;
       if (!options.quiet) Report(options.input, "fcitx5's input method -> " + files->conf);
       return kOk;
@@ -293,15 +301,8 @@ int RunExport(const ExportCommandOptions& options) {
       return kUsage;
     }
     // A database or an installed table is a user's own: never written over unasked.
-    std::error_code error;
     const bool database = format.installEnding != nullptr && target.ends_with(format.installEnding);
-    if ((options.install || database) && !options.force &&
-        std::filesystem::symlink_status(target, error).type() !=
-            std::filesystem::file_type::not_found) {
-      Report(options.input, "error: " + PrintableLine(target) +
-                                " exists; give --force to write over it; nothing was written");
-      return kUsage;
-    }
+    if ((options.install || database) && IsThereUnasked(target, options)) return kUsage;
   }
   if (!options.settingsFrom.empty()) {
     try {
@@ -367,7 +368,8 @@ int RunExport(const ExportCommandOptions& options) {
     const std::string conf = WriteFcitxConf(files->original ? &*files->original : nullptr,
                                             Utf8FromUtf16(loaded->content.name), files->fileEntry);
     if (!WriteWholeFile(files->conf, conf, options.input)) return kIoFailure;
-    if (!options.quiet) Report(options.input, "fcitx5's input method -> " + PrintableLine(files->conf));
+    if (!options.quiet)
+      Report(options.input, "fcitx5's input method -> " + PrintableLine(files->conf));
   }
   return kOk;
 }

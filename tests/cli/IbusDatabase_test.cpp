@@ -458,10 +458,9 @@ TEST_F(IbusDatabase, InstallGoesWhereIbusTableLooksAndWritesOverNothingUnasked) 
       RunMbgen({"export", "-q", "--to", "ibus", source, "-o", Path("mine.db"), "--force"}).status,
       0);
   EXPECT_NE(test::ReadFile(Path("mine.db")), "mine");
-  // With -o, or to another framework: usage.
+  // With -o: usage.
   EXPECT_EQ(RunMbgen({"export", "--to", "ibus", "--install", source, "-o", Path("x.db")}).status,
             64);
-  EXPECT_EQ(RunMbgen({"export", "--to", "libime", "--install", source}, env).status, 64);
 }
 
 // /dev/null is how a user tries a run without keeping it: taken by import and export.

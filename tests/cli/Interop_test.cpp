@@ -897,7 +897,7 @@ TEST_F(Interop, AFcitx5TableRoundTripKeepsItsSettingsNameAndOrder) {
   const RunResult again = RunMbgen({"export", "-q", "--to", "libime", source, "-o", dict, "--conf",
                                     conf, "--settings-from", original});
   EXPECT_EQ(again.status, 64);
-  EXPECT_NE(again.err.find("the file is there already: --force writes over it"), std::string::npos);
+  EXPECT_NE(again.err.find("exists; give --force to write over it"), std::string::npos);
 
   std::string damaged = test::ReadFile(dict);
   damaged.resize(damaged.size() / 2);
