@@ -173,9 +173,9 @@ std::string StatsDefinitions() {
              FigureDefinitions(FigureGroup::kFrequency, "; ") +
              " Rates and shares are fractions.") +
          HelpParagraph(FigureDefinitions(FigureGroup::kAfterSets, "; ")) +
-         HelpParagraph("Sets built in (through iconv): " + Joined(sets, "; ") +
-                       ". A hanzi lies in U+3400-U+4DBF, U+4E00-U+9FFF, U+F900-U+FAFF, "
-                       "U+20000-U+3134F, or is U+3007.");
+         HelpParagraph("Sets built in (gb2312, gbk and big5 through iconv): " + Joined(sets, "; ") +
+                       ". Of an encoding, a set holds the hanzi, the characters of U+3400-U+4DBF, "
+                       "U+4E00-U+9FFF, U+F900-U+FAFF, U+20000-U+3134F, and U+3007.");
 }
 
 // The files the options name to read: the inputs, the sets' files and the frequencies'.

@@ -125,6 +125,40 @@ TEST(Charsets, TheSetsBuiltInAreWhatTheirWordsSay) {
   for (const std::string_view name : DefaultCharsets()) EXPECT_TRUE(names.contains(name)) << name;
 }
 
+// The lists of data/charsets against the encodings, which iconv gives independently of
+// them: the levels nest, level 1 of the 通用规范汉字表 is in GB 2312 but for 啰 and 瞭 (added
+// in 2013), the 常用國字標準字體表 is in Big5 but for 彞 (Big5 has 彝); and the blocks end
+// where Unicode fills them, the cumulative sets in the order of the letters.
+TEST(Charsets, TheListsAndBlocksHoldWhatTheirSourcesSay) {
+  auto set = [](std::string_view name) {
+    const std::vector<char32_t> c = BuiltinCharset(name)->characters;
+    return std::set<char32_t>(c.begin(), c.end());
+  };
+  auto outside = [](const std::set<char32_t>& part, const std::set<char32_t>& whole) {
+    std::vector<char32_t> out;
+    for (const char32_t c : part) {
+      if (!whole.contains(c)) out.push_back(c);
+    }
+    return out;
+  };
+  const std::set<char32_t> tonggui = set("tonggui"), tonggui1 = set("tonggui1"),
+                           tonggui2 = set("tonggui2");
+  EXPECT_TRUE(outside(tonggui1, tonggui2).empty());
+  EXPECT_TRUE(outside(tonggui2, tonggui).empty());
+  EXPECT_TRUE(tonggui1.contains(U'矗') && !tonggui1.contains(U'乂') && tonggui2.contains(U'乂'));
+  EXPECT_TRUE(tonggui2.contains(U'齉') && !tonggui2.contains(U'亍') && tonggui.contains(U'亍'));
+  EXPECT_TRUE(tonggui.contains(0x2C613)) << "a character beyond the BMP";
+  EXPECT_EQ(outside(tonggui1, set("gb2312")), (std::vector<char32_t>{U'啰', U'瞭'}));
+  EXPECT_EQ(outside(set("guozi"), set("big5")), (std::vector<char32_t>{U'彞'}));
+
+  const std::set<char32_t> d = set("cjk-d"), toG = set("cjk-to-g"), toI = set("cjk-to-i");
+  EXPECT_TRUE(d.contains(0x2B81E) && !d.contains(0x2B81F));
+  EXPECT_FALSE(toG.contains(0x2EBF0)) << "extension I lies between F and G but comes after H";
+  EXPECT_TRUE(toG.contains(0x2EBE0) && toG.contains(0x3134A) && !toG.contains(0x31350));
+  EXPECT_TRUE(toI.contains(0x2EBF0) && toI.contains(0x323AF) && !toI.contains(0x323B0));
+  EXPECT_EQ(set("cjk-to-a").size(), set("cjk").size() + set("cjk-a").size());
+}
+
 // The rows of the figures: a name once in its group, a value to read for each figure of one
 // value and none for the others, a label for every figure the table of figures shows.
 TEST(Figures, EachFigureIsOneWellFormedRow) {
