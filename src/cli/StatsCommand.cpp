@@ -268,8 +268,12 @@ int RunStats(const StatsOptions& options) {
     for (std::size_t k = 0; k < tables.size(); ++k) {
       inputs.push_back({tables[k].path, Utf8FromUtf16(tables[k].content.name), &figures[k]});
     }
+    const std::string weightedBy = !options.freq.empty()     ? "--freq " + options.freq
+                                   : !options.corpus.empty() ? "--corpus " + options.corpus
+                                                             : "";
     const std::string page =
-        ReportPage(inputs, {"mbgen stats", "--freq or --corpus", "mbgen stats --help"});
+        ReportPage(inputs, {"mbgen stats", "--freq or --corpus", "mbgen stats --help",
+                            std::string("mbgen ") + MBGEN_VERSION, ReportDateNow(), weightedBy});
     if (pageToStandardOutput) {
       WriteToStandardOutput(page);
       return FlushStandardOutput() ? kOk : kIoFailure;
