@@ -21,10 +21,9 @@ namespace {
 
 // ---- Text -------------------------------------------------------------------------------
 
-// Text for the page: control characters escaped, long texts cut, and the five characters
-// that HTML reads as markup written as references.
-std::string Html(const std::string& utf8, std::size_t longest = 200) {
-  const std::string shown = Printable(Utf16FromUtf8(utf8), longest);
+// A printable text with the five characters that HTML reads as markup written as
+// references.
+std::string Escaped(const std::string& shown) {
   std::string out;
   for (const char c : shown) {
     switch (c) {
@@ -48,6 +47,11 @@ std::string Html(const std::string& utf8, std::size_t longest = 200) {
     }
   }
   return out;
+}
+
+// Text for the page: control characters escaped, long texts cut, markup escaped.
+std::string Html(const std::string& utf8, std::size_t longest = 200) {
+  return Escaped(Printable(Utf16FromUtf8(utf8), longest));
 }
 
 // Whether a text holds a character of the Chinese scripts (CJK radicals to the unified
@@ -89,7 +93,10 @@ std::string Grouped(std::uint64_t n) {
 // none.
 std::string Percent(const std::optional<double>& fraction) {
   if (!fraction) return "–";
-  return Number(*fraction * 100, 1) + "\u202F%";
+  // A rate under 0.1 % keeps two figures of its own ("0.012 %") rather than showing 0.0.
+  const double p = *fraction * 100;
+  const int decimals = p > 0 && p < 0.1 ? 1 - static_cast<int>(std::floor(std::log10(p))) : 1;
+  return Number(p, decimals) + "\u202F%";
 }
 
 // ---- Colours ----------------------------------------------------------------------------
@@ -412,12 +419,16 @@ double RoundUp(double value) {
   return 10 * power;
 }
 
-std::string TickText(double value, bool percent) {
-  if (percent) value *= 100;
-  if (std::fabs(value - std::round(value)) < 1e-9) {
-    return Grouped(static_cast<std::uint64_t>(std::llround(std::max(value, 0.0))));
+// A tick's value, with as many decimals as its step between ticks needs.
+std::string TickText(double value, double step, bool percent) {
+  if (percent) value *= 100, step *= 100;
+  int decimals = 0;
+  while (decimals < 6 && std::fabs(step * std::pow(10.0, decimals) -
+                                   std::round(step * std::pow(10.0, decimals))) > 1e-6) {
+    ++decimals;
   }
-  return Number(value, value < 1 ? 2 : 1);
+  if (decimals == 0) return Grouped(static_cast<std::uint64_t>(std::llround(std::max(value, 0.0))));
+  return Number(value, decimals);
 }
 
 std::string Bars(const BarChart& chart, std::size_t inputs) {
@@ -459,13 +470,14 @@ std::string Bars(const BarChart& chart, std::size_t inputs) {
   body += "<line x1=\"" + Number(x0, 1) + "\" y1=\"0\" x2=\"" + Number(x0, 1) + "\" y2=\"" +
           Number(axisY, 1) + "\" stroke=\"#222222\"/>";
   const double mantissa = top / std::pow(10.0, std::floor(std::log10(top)));
-  const int steps = (mantissa == 2.5 || mantissa == 5) ? 5 : (mantissa == 2 ? 4 : 5);
+  const long halves = std::lround(mantissa * 2);  // 2, 4, 5 or 10
+  const int steps = halves == 4 ? 4 : 5;
   const int ticks = (x1 - x0) < 170 ? 2 : steps;
   for (int k = 0; k <= ticks; ++k) {
     const double x = x0 + (x1 - x0) * k / ticks;
     body += "<line x1=\"" + Number(x, 1) + "\" y1=\"" + Number(axisY, 1) + "\" x2=\"" +
             Number(x, 1) + "\" y2=\"" + Number(axisY + 5, 1) + "\" stroke=\"#222222\"/>";
-    body += SvgText(x, axisY + 19, "tick", TickText(top * k / ticks, chart.percent),
+    body += SvgText(x, axisY + 19, "tick", TickText(top * k / ticks, top / ticks, chart.percent),
                     k == 0 ? "start" : "middle");
   }
   body += SvgText(x0, axisY + 37, "tick", Html(chart.unit));
@@ -534,7 +546,8 @@ std::string KeyShareTable(const std::vector<ReportInput>& inputs) {
     }
     if (!any) continue;
     const std::string label =
-        key < 0x80 ? KeyLabel(key) : Html(Utf8FromUtf16(std::u16string(1, key)));
+        key < 0x80 ? KeyLabel(key) : Escaped(Printable(std::u16string(1, key), 8));
+    // A key of the table may be any unit, a surrogate half among them.
     rows += "<tr><th>" + label + "</th>" + row + "</tr>";
   }
   std::string head = "<tr><th>key</th>";

@@ -3,6 +3,7 @@
 // and a set of one's own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "analysis/Charsets.h"
@@ -241,6 +242,78 @@ TEST(ReportPage, TheWordsThatNameTheFaceAreGiven) {
                             "With FREQ-OPTION each key", "DEFINED-IN defines every figure"}) {
     EXPECT_NE(page.find(given), std::string::npos) << given;
   }
+}
+
+// The keyboard as keyboards are, on one scale for every input: the rows of Q, A and Z stand
+// 1.5, 1.75 and 2.25 key widths (of 44 units, 2 of margin) in from the number row's edge,
+// the space bar 3.75; 5, T, G and B are the left index finger's, 6, Y, H and N the right
+// one's; a share of 0.75, the largest of any input, is the darkest blue, and 0.5 is one
+// colour wherever it stands. Rates stand in per cent, and the page names what made it.
+TEST(ReportPage, TheKeyboardIsOneScaleForEveryInputAndTheRowsAreStaggered) {
+  auto figuresWith = [](double shareOfA) {
+    TableStatistics t;
+    t.withFrequencies = true;
+    t.entries = 4;
+    t.codeLengths = {{1, 1}, {4, 3}};
+    CharsetFigures set;
+    set.name = "own";
+    set.size = 4;
+    set.covered = 4;
+    FrequencyFigures f;
+    f.keys = {{u'a', shareOfA}, {u'q', 1 - shareOfA}};
+    f.selectionRate = 0.125;
+    set.frequency = f;
+    t.charsets = {set};
+    return t;
+  };
+  const TableStatistics first = figuresWith(0.5), second = figuresWith(0.25);
+  const std::string page = ReportPage(
+      {{"one.txt", "", &first}, {"two.txt", "", &second}},
+      {"T", "F", "D", "maker 1.0", "2027-01-04 20:00 UTC", "--freq essay.txt", "the longest code"});
+  auto keyAt = [&page](const std::string& title) {
+    const std::size_t at = page.find("<title>" + title);
+    if (at == std::string::npos) return std::string("none");
+    const std::size_t x = page.find("x=\"", at) + 3;
+    return page.substr(x, page.find('"', x) - x);
+  };
+  EXPECT_EQ(keyAt("1:"), "46.0");
+  EXPECT_EQ(keyAt("Q:"), "68.0");
+  EXPECT_EQ(keyAt("A:"), "79.0");
+  EXPECT_EQ(keyAt("Z:"), "101.0");
+  EXPECT_EQ(keyAt("space:"), "167.0");
+  for (const char* title :
+       {"5: no key of the table, left index finger", "T: no key of the table, left index finger",
+        "B: no key of the table, left index finger", "6: no key of the table, right index finger",
+        "N: no key of the table, right index finger",
+        "Q: 75.0\u202F% of the keystrokes, left "
+        "little finger",
+        "P: no key of the table, right little finger", "space: no key of the table, thumb"}) {
+    EXPECT_NE(page.find(std::string("<title>") + title + "</title>"), std::string::npos) << title;
+  }
+  // A is 0.5 and 0.25 of the first and second input, Q 0.5 and 0.75: one scale, to 0.75.
+  auto fillOf = [&page](const std::string& title, std::size_t nth) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k <= nth; ++k) at = page.find("<title>" + title, at + 1);
+    const std::size_t fill = page.find("fill=\"", at) + 6;
+    return page.substr(fill, 7);
+  };
+  EXPECT_EQ(fillOf("Q:", 1), "#08306b");
+  EXPECT_EQ(fillOf("A:", 0), fillOf("Q:", 0));
+  EXPECT_NE(fillOf("A:", 0), fillOf("A:", 1));
+  for (const char* shown :
+       {"12.5\u202F%", "Frequencies: --freq essay.txt.", "Commit rule: the longest code.",
+        "Made by maker 1.0 on 2027-01-04 20:00 UTC.", "viewBox=\"0 0 660 ",
+        "<meta name=\"viewport\""}) {
+    EXPECT_NE(page.find(shown), std::string::npos) << shown;
+  }
+}
+
+TEST(ReportPage, TheDateIsSourceDateEpochWhereItIsSet) {
+  ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "86400", 1), 0);
+  EXPECT_EQ(ReportDateNow(), "1970-01-02 00:00 UTC");
+  ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "soon", 1), 0);
+  EXPECT_EQ(ReportDateNow().size(), std::string("2027-01-04 20:00 UTC").size());
+  ASSERT_EQ(unsetenv("SOURCE_DATE_EPOCH"), 0);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ const fs = require('fs');
 const path = require('path');
 
 const [npmFolder, page, ...rest] = process.argv.slice(2);
-const modules = path.join(npmFolder, 'node_modules');
+const modules = path.resolve(npmFolder, 'node_modules');
 const { chromium } = require(path.join(modules, 'playwright-core'));
 const axeSource = fs.readFileSync(path.join(modules, 'axe-core', 'axe.min.js'), 'utf8');
 const executablePath = fs.existsSync('/usr/lib/chromium/chromium')
