@@ -15,8 +15,28 @@ std::string FractionText(const std::optional<double>& value) {
   return text;
 }
 
+std::string PercentageText(const std::optional<double>& value) {
+  if (!value) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f%%", *value * 100);
+  return text;
+}
+
 std::string FigureText(const FigureValue& value) {
-  return value.isFraction ? FractionText(value.fraction) : std::to_string(value.count);
+  if (!value.isFraction) return std::to_string(value.count);
+  return value.percent ? PercentageText(value.fraction) : FractionText(value.fraction);
+}
+
+std::string LargestGroupCodesText(const CharsetFigures& set) {
+  std::string text;
+  for (std::size_t k = 0; k < set.largestGroupCodes.size(); ++k) {
+    if (k == kLargestGroupCodesShown) {
+      text += " +" + std::to_string(set.largestGroupCodes.size() - k);
+      break;
+    }
+    text += (k == 0 ? "" : " ") + Printable(set.largestGroupCodes[k], kShownField);
+  }
+  return text.empty() ? "-" : text;
 }
 
 namespace {
@@ -45,9 +65,37 @@ void AddRows(std::vector<FigureRow>& rows, FigureGroup group, const std::string&
       }
       continue;
     }
+    if (figure.kind == FigureKind::kLargestGroup) {
+      FigureRow size{std::string(figure.label), keyPrefix + std::string(figure.json) + ".size", {}};
+      FigureRow codes{std::string(figure.label) + " codes",
+                      keyPrefix + std::string(figure.json) + ".codes",
+                      {}};
+      for (const TableStatistics& t : tables) {
+        size.values.push_back(std::to_string(t.charsets[set].largestGroup));
+        codes.values.push_back(LargestGroupCodesText(t.charsets[set]));
+      }
+      rows.push_back(std::move(size));
+      rows.push_back(std::move(codes));
+      continue;
+    }
+    for (const FigurePart& part : figure.parts) {
+      FigureRow row{std::string(figure.label) + " " + std::string(part.label),
+                    keyPrefix + std::string(figure.json) + "." + std::string(part.json),
+                    {}};
+      for (const TableStatistics& t : tables) {
+        FigureValue value = part.value(t, set);
+        value.percent = part.kind == FigureKind::kPercentage;
+        row.values.push_back(FigureText(value));
+      }
+      rows.push_back(std::move(row));
+    }
     if (!figure.value) continue;
     FigureRow row{std::string(figure.label), keyPrefix + std::string(figure.json), {}};
-    for (const TableStatistics& t : tables) row.values.push_back(FigureText(figure.value(t, set)));
+    for (const TableStatistics& t : tables) {
+      FigureValue value = figure.value(t, set);
+      value.percent = figure.kind == FigureKind::kPercentage;
+      row.values.push_back(FigureText(value));
+    }
     rows.push_back(std::move(row));
   }
 }

@@ -32,8 +32,16 @@ std::string SetNameText(const std::string& name);
 // A fraction with four decimals ("0.1250"), "-" when there is none.
 std::string FractionText(const std::optional<double>& value);
 
+// A share as a percentage with two decimals ("12.50%"), "-" when there is none.
+std::string PercentageText(const std::optional<double>& value);
+
 // A figure's value as the table of figures shows it: a count in decimal, a fraction as
-// FractionText gives it.
+// FractionText gives it, a percentage as PercentageText does.
 std::string FigureText(const FigureValue& value);
+
+// The codes of a set's largest group as its row shows them: the first few, escaped, and
+// how many more; "-" for none.
+inline constexpr std::size_t kLargestGroupCodesShown = 4;
+std::string LargestGroupCodesText(const CharsetFigures& set);
 
 }  // namespace mbgen

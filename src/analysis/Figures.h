@@ -16,14 +16,37 @@ namespace mbgen {
 enum class FigureGroup { kTable, kCharset, kFrequency, kAfterSets };
 
 // What a figure holds: one count; one number shown with four decimals (a rate, a share or
-// a mean; none where it divides by nothing); a count per code length; a share per key.
-enum class FigureKind { kCount, kFraction, kPerCodeLength, kPerKey };
+// a mean; none where it divides by nothing); one share shown as a percentage; a count per
+// code length; a share per key; several named values (its parts), an object in --json;
+// the largest group of characters at one full code, its size and its codes.
+enum class FigureKind {
+  kCount,
+  kFraction,
+  kPercentage,
+  kPerCodeLength,
+  kPerKey,
+  kParts,
+  kLargestGroup
+};
 
 // The value of a figure of one count or one fraction.
 struct FigureValue {
   bool isFraction = false;
   std::uint64_t count = 0;
   std::optional<double> fraction;
+  bool percent = false;  // a share the table of figures shows as a percentage
+};
+
+// One value of a figure of several: each is a row of the table of figures.
+struct FigurePart {
+  // Its name in the figure's object in --json; "curve.0" stands as "0" in an object
+  // "curve".
+  std::string_view json = {};
+  // Its row's label, after the figure's.
+  std::string_view label = {};
+  FigureKind kind = FigureKind::kFraction;  // kCount, kFraction or kPercentage
+  std::string_view definition = {};
+  FigureValue (*value)(const TableStatistics& table, std::size_t set) = nullptr;
 };
 
 // One figure of stats: every place that shows, names or defines a figure (the table of
@@ -46,6 +69,8 @@ struct Figure {
   // Reads a count or a fraction off the statistics (of the set `set` for a set's figure);
   // null for the kinds of several values, which TableStatistics holds as they are shown.
   FigureValue (*value)(const TableStatistics& table, std::size_t set) = nullptr;
+  // The values of a figure of kind kParts, in the order of its rows and of its object.
+  std::span<const FigurePart> parts = {};
 };
 
 // Every figure, in the order of the table of figures and of --json.

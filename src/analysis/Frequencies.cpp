@@ -28,7 +28,7 @@ void Add(std::uint64_t& sum, std::uint64_t count, std::size_t line,
 
 }  // namespace
 
-Frequencies FrequenciesFromList(std::string_view text) {
+Frequencies FrequenciesFromList(std::string_view text, FrequencyCounts counts) {
   Frequencies result;
   // The figures sum the counts of the characters a set covers: they hold all of them.
   std::uint64_t characters = 0;
@@ -48,12 +48,13 @@ Frequencies FrequenciesFromList(std::string_view text) {
     std::u32string word;
     ForEachCharacter(
         line.substr(0, tab), [&](char32_t c) { word += c; }, lineNumber);
-    if (word.size() == 1) {
-      Add(result.characters[word[0]], count, lineNumber);
-      Add(characters, count, lineNumber,
-          "the counts of the characters add up to more than 2^64, more than the figures hold");
-    } else if (!word.empty()) {
-      Add(result.phrases[word], count, lineNumber);
+    if (word.size() > 1) Add(result.phrases[word], count, lineNumber);
+    if (word.size() == 1 || counts == FrequencyCounts::kSplit) {
+      for (const char32_t c : word) {
+        Add(result.characters[c], count, lineNumber);
+        Add(characters, count, lineNumber,
+            "the counts of the characters add up to more than 2^64, more than the figures hold");
+      }
     }
     return true;
   });

@@ -12,6 +12,7 @@
 
 #include "analysis/FigureRows.h"
 #include "analysis/Figures.h"
+#include "analysis/Typing.h"
 #include "analysis/Utf8Text.h"
 #include "base/Printable.h"
 #include "base/Utf16.h"
@@ -54,26 +55,63 @@ std::string Html(const std::string& utf8, std::size_t longest = 200) {
   return Escaped(Printable(Utf16FromUtf8(utf8), longest));
 }
 
-// Whether a text holds a character of the Chinese scripts (CJK radicals to the unified
-// ideographs, the compatibility ideographs, the full-width forms, the planes beyond).
-bool HoldsHanzi(const std::string& utf8) {
-  bool found = false;
-  ForEachCharacter(utf8, [&found](char32_t c) {
-    if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-        (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000) {
-      found = true;
-    }
-  });
-  return found;
+// Whether a character is of the Chinese scripts: CJK radicals to the unified ideographs,
+// the compatibility ideographs, the full-width forms, the planes beyond.
+bool IsChinese(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000;
 }
 
-// Html(utf8), in a span marked as Chinese where it holds hanzi, so that a reader and a
-// screen reader take it as Chinese (an element of SVG text takes `tspan`).
+// The characters of a valid UTF-8 text (Printable's), each with its bytes.
+template <typename Visit>
+void ForEachUtf8(const std::string& text, Visit visit) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n && at + k < text.size(); ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    }
+    visit(c, std::string_view(text).substr(at, n));
+    at += n;
+  }
+}
+
+// Html(utf8), each run of Chinese characters in a span marked lang="zh" (tspan in SVG
+// text), so that a reader and a screen reader take it as Chinese and the rest as English.
 std::string Text(const std::string& utf8, bool inSvg = false) {
-  const std::string shown = Html(utf8);
-  if (!HoldsHanzi(utf8)) return shown;
-  const char* element = inSvg ? "tspan" : "span";
-  return std::string("<") + element + " lang=\"zh\">" + shown + "</" + element + ">";
+  const std::string shown = Printable(Utf16FromUtf8(utf8), 200);
+  const std::string element = inSvg ? "tspan" : "span";
+  std::string out, run;
+  bool chinese = false;
+  auto flush = [&] {
+    if (run.empty()) return;
+    out += chinese ? "<" + element + " lang=\"zh\">" + Escaped(run) + "</" + element + ">"
+                   : Escaped(run);
+    run.clear();
+  };
+  ForEachUtf8(shown, [&](char32_t c, std::string_view bytes) {
+    if (IsChinese(c) != chinese && !(chinese && c == U' ')) {
+      flush();
+      chinese = IsChinese(c);
+    }
+    run += bytes;
+  });
+  flush();
+  return out;
+}
+
+// A label in our own words for an SVG's aria-label, which cannot mark a part as Chinese:
+// its Chinese characters left out (each such label also says it in English).
+std::string EnglishOf(const std::string& utf8) {
+  std::string out;
+  ForEachUtf8(Printable(Utf16FromUtf8(utf8), 200), [&out](char32_t c, std::string_view bytes) {
+    if (IsChinese(c)) return;
+    if (c == U' ' && (out.empty() || out.back() == ' ')) return;
+    out += bytes;
+  });
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return Escaped(out);
 }
 
 std::string Number(double value, int decimals) {
@@ -163,7 +201,7 @@ std::string Svg(const std::string& cls, double width, double height, const std::
                 const std::string& body) {
   return "<svg class=\"" + cls + "\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
          Number(width, 0) + " " + Number(height, 0) + "\" width=\"" + Number(width, 0) +
-         "\" height=\"" + Number(height, 0) + "\" role=\"img\" aria-label=\"" + Html(label) +
+         "\" height=\"" + Number(height, 0) + "\" role=\"img\" aria-label=\"" + EnglishOf(label) +
          "\">" + body + "</svg>";
 }
 
@@ -180,16 +218,16 @@ std::string Rect(double x, double y, double w, double h, const std::string& fill
          "\" height=\"" + Number(h, 1) + "\" fill=\"" + fill + "\"" + extra + "/>";
 }
 
-std::string Figure(const std::string& caption, const std::string& body,
-                   const std::string& cls = "") {
+std::string Captioned(const std::string& caption, const std::string& body,
+                      const std::string& cls = "") {
   return "<figure" + (cls.empty() ? "" : " class=\"" + cls + "\"") + "><figcaption>" + caption +
          "</figcaption>" + body + "</figure>";
 }
 
 // ---- The keyboard -----------------------------------------------------------------------
 
-enum class Finger { kPinky, kRing, kMiddle, kIndex, kThumb };
-
+// The fingers as analysis/Typing places the keys (PlaceOfKey), which the fingering figures
+// count by: the keyboard marks each key by its finger in these colours.
 const char* FingerColour(Finger f) {
   switch (f) {
     case Finger::kPinky:
@@ -202,8 +240,10 @@ const char* FingerColour(Finger f) {
       return "#c51b7d";
     case Finger::kThumb:
       return "#4d4d4d";
+    case Finger::kNone:
+      break;
   }
-  return "#4d4d4d";
+  return "#ffffff";
 }
 
 const char* FingerName(Finger f) {
@@ -218,62 +258,46 @@ const char* FingerName(Finger f) {
       return "index finger";
     case Finger::kThumb:
       return "thumb";
+    case Finger::kNone:
+      break;
   }
-  return "";
+  return "no finger";
 }
 
 // One key: what it types (0 for a key no table types, drawn blank), where it stands in key
-// widths from the number row's left edge, its width, the finger that types it and whether
-// the left hand does.
+// widths from the number row's left edge, and its width.
 struct Key {
   char16_t types = 0;
   double x = 0;
   int row = 0;
   double width = 1;
-  Finger finger = Finger::kPinky;
-  bool left = true;
 };
 
 // A US keyboard: the number row, then the rows of Q, A and Z staggered by 1.5, 1.75 and
-// 2.25 key widths, then the space bar; each key typed by the finger of touch typing.
+// 2.25 key widths, then the space bar.
 const std::vector<Key>& Keyboard() {
   static const std::vector<Key> keys = [] {
     std::vector<Key> all;
     const std::array<const char*, 4> rows = {"`1234567890-=", "qwertyuiop[]\\", "asdfghjkl;'",
                                              "zxcvbnm,./"};
     const std::array<double, 4> indent = {0, 1.5, 1.75, 2.25};
-    // The finger of a letter row's column (q, a, z are 0; the number row's 1 stands above
-    // q): the left hand's little, ring and middle fingers, its index on two columns, the
-    // right index on two, then middle, ring and the little finger for the rest.
-    auto fingerOf = [](int column, bool& left) {
-      left = column <= 4;
-      if (column <= 0 || column >= 9) return Finger::kPinky;
-      if (column == 1 || column == 8) return Finger::kRing;
-      if (column == 2 || column == 7) return Finger::kMiddle;
-      return Finger::kIndex;
-    };
     for (std::size_t r = 0; r < rows.size(); ++r) {
       const std::string row = rows[r];
       const int rowNumber = static_cast<int>(r);
-      if (indent[r] > 0) all.push_back({0, 0, rowNumber, indent[r], Finger::kPinky, true});
+      if (indent[r] > 0) all.push_back({0, 0, rowNumber, indent[r]});  // Tab, Caps, Shift
       double x = indent[r];
-      for (std::size_t k = 0; k < row.size(); ++k) {
-        Key key;
-        key.types = static_cast<char16_t>(row[k]);
-        key.x = x;
-        key.row = rowNumber;
-        key.width = row[k] == '\\' ? 1.5 : 1;  // the backslash ends its row
-        key.finger = fingerOf(static_cast<int>(k) - (r == 0 ? 1 : 0), key.left);
-        all.push_back(key);
-        x += key.width;
+      for (const char c : row) {
+        const double width = c == '\\' ? 1.5 : 1;  // the backslash ends its row
+        all.push_back({static_cast<char16_t>(c), x, rowNumber, width});
+        x += width;
       }
       // Backspace, Enter, Shift: to the row's end at 15 widths.
-      if (x < 15) all.push_back({0, x, rowNumber, 15 - x, Finger::kPinky, false});
+      if (x < 15) all.push_back({0, x, rowNumber, 15 - x});
     }
     // The space bar, 6.25 widths from 3.75, and the blank keys either side of it.
-    all.push_back({0, 0, 4, 3.75, Finger::kThumb, true});
-    all.push_back({u' ', 3.75, 4, 6.25, Finger::kThumb, true});
-    all.push_back({0, 10, 4, 5, Finger::kThumb, false});
+    all.push_back({0, 0, 4, 3.75});
+    all.push_back({u' ', 3.75, 4, 6.25});
+    all.push_back({0, 10, 4, 5});
     return all;
   }();
   return keys;
@@ -327,15 +351,18 @@ std::string KeyboardSvg(std::size_t input, const CharsetFigures& set, double lar
     const std::optional<double> share = ShareOf(f, key.types);
     const Rgb fill = share ? HeatColour(largest > 0 ? *share / largest : 0) : kNoKey;
     const std::string ink = TextOn(fill);
-    const std::string hand = key.finger == Finger::kThumb ? "" : key.left ? "left " : "right ";
+    const KeyPlace place = PlaceOfKey(key.types);
+    const std::string hand = place.hand == Hand::kLeft    ? "left "
+                             : place.hand == Hand::kRight ? "right "
+                                                          : "";
     const std::string title =
         KeyLabel(key.types) + ": " +
         (share ? Percent(share) + " of the keystrokes" : std::string("no key of the table")) +
-        ", " + hand + FingerName(key.finger);
+        ", " + hand + FingerName(place.finger);
     const bool space = key.types == u' ';
     body += "<g><title>" + title + "</title>" +
             Rect(x, y, w, h, Hex(fill), " rx=\"4\" stroke=\"#5c5c5c\"") +
-            Rect(x + 3, y + h - 4, w - 6, 3, FingerColour(key.finger), " rx=\"1\"");
+            Rect(x + 3, y + h - 4, w - 6, 3, FingerColour(place.finger), " rx=\"1\"");
     body += "<text x=\"" + Number(space ? x + w / 2 : x + 5, 1) + "\" y=\"" + Number(y + 16, 1) +
             "\" class=\"key\" text-anchor=\"" + (space ? "middle" : "start") + "\" fill=\"" + ink +
             "\">" + KeyLabel(key.types) + "</text>";
@@ -407,6 +434,7 @@ struct BarChart {
   bool percent = false;  // the values are fractions, drawn and ticked in per cent
   double scaleTo = 0;    // the axis reaches at least this
   std::vector<BarGroup> groups;
+  std::size_t firstInput = 0;  // the input of each group's first bar (its colour, its number)
 };
 
 // A round number at or above `value`: 1, 2, 2.5 or 5 times a power of ten.
@@ -448,15 +476,21 @@ std::string Bars(const BarChart& chart, std::size_t inputs) {
   for (const BarGroup& g : chart.groups) {
     body += SvgText(0, y + 15, "group", Text(g.label, true));
     y += kGroupRow;
+    // The axis from 0 beside the group's bars, not through its label.
+    body += "<line x1=\"" + Number(x0, 1) + "\" y1=\"" + Number(y, 1) + "\" x2=\"" + Number(x0, 1) +
+            "\" y2=\"" +
+            Number(y + kRow * static_cast<double>(std::min(g.values.size(), inputs)) + 6, 1) +
+            "\" stroke=\"#222222\"/>";
     for (std::size_t k = 0; k < g.values.size() && k < inputs; ++k) {
-      body += SvgText(x0 - 6, y + 13, "input", std::to_string(k + 1), "end");
+      const std::size_t input = chart.firstInput + k;
+      body += SvgText(x0 - 6, y + 13, "input", std::to_string(input + 1), "end");
       const std::optional<double>& v = g.values[k];
       double end = x0;
       if (v) {
         const double w = top > 0 ? std::max(*v, 0.0) / top * (x1 - x0) : 0;
         // A value above 0 stays visible however small beside the others.
         end = x0 + (*v > 0 ? std::max(w, 1.5) : 0);
-        body += Rect(x0, y + 2, end - x0, kBar, InputColour(k));
+        body += Rect(x0, y + 2, end - x0, kBar, InputColour(input));
       }
       body += SvgText(end + 4, y + 13, "value", Html(g.texts[k]));
       y += kRow;
@@ -467,8 +501,6 @@ std::string Bars(const BarChart& chart, std::size_t inputs) {
   const double axisY = y + 2;
   body += "<line x1=\"" + Number(x0, 1) + "\" y1=\"" + Number(axisY, 1) + "\" x2=\"" +
           Number(x1, 1) + "\" y2=\"" + Number(axisY, 1) + "\" stroke=\"#222222\"/>";
-  body += "<line x1=\"" + Number(x0, 1) + "\" y1=\"0\" x2=\"" + Number(x0, 1) + "\" y2=\"" +
-          Number(axisY, 1) + "\" stroke=\"#222222\"/>";
   const double mantissa = top / std::pow(10.0, std::floor(std::log10(top)));
   const long halves = std::lround(mantissa * 2);  // 2, 4, 5 or 10
   const int steps = halves == 4 ? 4 : 5;
@@ -481,8 +513,8 @@ std::string Bars(const BarChart& chart, std::size_t inputs) {
                     k == 0 ? "start" : "middle");
   }
   body += SvgText(x0, axisY + 37, "tick", Html(chart.unit));
-  return Figure(Text(chart.caption),
-                Svg("bars", kWidth, axisY + 42, chart.caption + " (" + chart.unit + ")", body));
+  return Captioned(Text(chart.caption),
+                   Svg("bars", kWidth, axisY + 42, chart.caption + " (" + chart.unit + ")", body));
 }
 
 // ---- The page's parts -------------------------------------------------------------------
@@ -553,7 +585,8 @@ std::string KeyShareTable(const std::vector<ReportInput>& inputs) {
   std::string head = "<tr><th>key</th>";
   for (std::size_t k = 0; k < inputs.size(); ++k) head += "<th>" + std::to_string(k + 1) + "</th>";
   return "<details><summary>Each key's share of the keystrokes, per cent</summary><div "
-         "class=\"scroll\"><table class=\"keys\"><thead>" +
+         "class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"key shares\"><table "
+         "class=\"keys\"><thead>" +
          head + "</tr></thead><tbody>" + rows + "</tbody></table></div></details>";
 }
 
@@ -571,9 +604,9 @@ std::string KeysSection(const std::vector<ReportInput>& inputs) {
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     const CharsetFigures* set = KeyedSet(*inputs[k].figures);
     if (!set) continue;
-    out += Figure(std::to_string(k + 1) + ". " + Text(inputs[k].path) + ": " + Text(set->name) +
-                      ", weighted by frequency",
-                  KeyboardSvg(k, *set, largest), "wide");
+    out += Captioned(std::to_string(k + 1) + ". " + Text(inputs[k].path) + ": " + Text(set->name) +
+                         ", weighted by frequency",
+                     KeyboardSvg(k, *set, largest), "wide");
   }
   return out + KeyShareTable(inputs);
 }
@@ -640,7 +673,9 @@ std::string SetCharts(const std::vector<TableStatistics>& figures) {
             [](const CharsetFigures& c) { return c.duplicates; }},
            {"Not first at their full code", [](const CharsetFigures& c) { return c.notFirst; }},
            {"Not first at their best code",
-            [](const CharsetFigures& c) { return c.notFirstAtBest; }}}) {
+            [](const CharsetFigures& c) { return c.notFirstAtBest; }},
+           {std::string(FigureNamed("largestGroup").label) + ": characters at one full code",
+            [](const CharsetFigures& c) { return c.largestGroup; }}}) {
     out +=
         Bars({caption, "characters", false, 0,
               PerSet(figures,
@@ -681,9 +716,104 @@ std::string TypingCharts(const std::vector<TableStatistics>& figures) {
   return out;
 }
 
+// The set whose weighted figures the charts of several parts show: the keyboard's.
+std::size_t KeyedSetIndex(const TableStatistics& t) {
+  for (std::size_t s = 0; s < t.charsets.size(); ++s) {
+    if (t.charsets[s].frequency) return s;
+  }
+  return 0;
+}
+
+// A group of bars per part of a figure of the frequency group (of one unit: its counts
+// left to the table), for the set `set`, of the inputs from `first` to `last`.
+std::vector<BarGroup> PartGroups(const std::vector<TableStatistics>& figures, const Figure& figure,
+                                 std::size_t set, std::size_t first, std::size_t last,
+                                 const std::vector<std::string_view>& leftOut = {}) {
+  std::vector<BarGroup> groups;
+  for (const FigurePart& part : figure.parts) {
+    if (part.kind == FigureKind::kCount ||
+        std::find(leftOut.begin(), leftOut.end(), part.json) != leftOut.end()) {
+      continue;
+    }
+    BarGroup g{std::string(part.label), {}, {}};
+    for (std::size_t k = first; k < last; ++k) {
+      const TableStatistics& t = figures[k];
+      std::optional<double> v;
+      if (set < t.charsets.size() && t.charsets[set].frequency) v = part.value(t, set).fraction;
+      g.values.push_back(v);
+      g.texts.push_back(part.kind == FigureKind::kPercentage ? Percent(v)
+                        : v                                  ? Number(*v, 3)
+                                                             : "–");
+    }
+    groups.push_back(std::move(g));
+  }
+  return groups;
+}
+
+// A chart of a figure of several parts, every input side by side, for the keyboard's set.
+std::string PartsChart(const std::vector<TableStatistics>& figures, std::string_view json,
+                       const std::string& unit) {
+  const Figure& figure = FigureNamed(json);
+  const std::size_t set = KeyedSetIndex(figures.front());
+  const bool percent = !figure.parts.empty() && figure.parts.back().kind == FigureKind::kPercentage;
+  return Bars({std::string(figure.label) + " (" + figures.front().charsets[set].name + ")", unit,
+               percent, 0, PartGroups(figures, figure, set, 0, figures.size())},
+              figures.size());
+}
+
+// Per input, its fingering and its hands side by side, for the keyboard's set; the hands'
+// bias, which may be below 0, in the caption.
+std::string FingeringAndHands(const std::vector<ReportInput>& inputs,
+                              const std::vector<TableStatistics>& figures) {
+  const Figure& fingering = FigureNamed("fingering");
+  const Figure& hands = FigureNamed("hands");
+  std::string out;
+  for (std::size_t k = 0; k < figures.size(); ++k) {
+    const std::size_t set = KeyedSetIndex(figures[k]);
+    if (set >= figures[k].charsets.size() || !figures[k].charsets[set].frequency) continue;
+    const FrequencyFigures& f = *figures[k].charsets[set].frequency;
+    const std::string of = std::to_string(k + 1) + ". " + inputs[k].path + " (" +
+                           figures[k].charsets[set].name + "): ";
+    BarChart left{of + std::string(fingering.label),
+                  "per cent of the key pairs",
+                  true,
+                  0,
+                  PartGroups(figures, fingering, set, k, k + 1),
+                  k};
+    BarChart right{of + std::string(hands.label) + ", bias " + Percent(f.handBias),
+                   "per cent of the keystrokes",
+                   true,
+                   0,
+                   PartGroups(figures, hands, set, k, k + 1, {"bias"}),
+                   k};
+    out += "<div class=\"pair\">" + Bars(left, figures.size()) + Bars(right, figures.size()) +
+           "</div>";
+  }
+  return out;
+}
+
+std::string NewTypingCharts(const std::vector<ReportInput>& inputs,
+                            const std::vector<TableStatistics>& figures) {
+  std::string out = FingeringAndHands(inputs, figures);
+  out += PartsChart(figures, "equivalence", "mean speed equivalence (the smaller the quicker)");
+  out += PartsChart(figures, "lengthShares", "per cent of typed characters");
+  out += PartsChart(figures, "fullCodeSelectionRate", "per cent of typed characters");
+  out += PartsChart(figures, "shortCodeEfficiency", "typed keys per character");
+  out += FrequencyChart(figures, std::string(FigureNamed("typedKeysPerCharacter").label),
+                        "keys typed, commit keys too", false,
+                        [](const FrequencyFigures& f) { return f.typedKeysPerCharacter; });
+  out += FrequencyChart(figures, std::string(FigureNamed("keyLoadDeviation").label),
+                        "deviation from the ideal shares, by their penalties", false,
+                        [](const FrequencyFigures& f) { return f.keyLoadDeviation; });
+  return out;
+}
+
 std::string FiguresTable(const std::vector<ReportInput>& inputs,
                          const std::vector<TableStatistics>& figures) {
-  std::string out = "<div class=\"scroll\"><table class=\"figures\"><thead><tr><th></th>";
+  // On a narrow screen the table scrolls within its box, which takes the focus for the keys.
+  std::string out =
+      "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"table of "
+      "figures\"><table class=\"figures\"><thead><tr><th></th>";
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     out += "<th>" + std::to_string(k + 1) + ". " + Text(inputs[k].path) + "</th>";
   }
@@ -711,7 +841,7 @@ const char* kStyle =
     "font-size:15px;line-height:1.4}"
     "h1{font-size:24px}h2{font-size:19px;margin-top:28px;border-bottom:1px solid #949494}"
     "figure{display:inline-block;margin:8px 24px 12px 0;vertical-align:top;max-width:100%}"
-    "figure.wide{display:block}"
+    "figure.wide{display:block}.pair{display:block}"
     "figcaption{font-size:14px;color:#3d3d3d;margin-bottom:4px;max-width:360px}"
     "figure.wide figcaption{max-width:none}"
     "svg{max-width:100%;height:auto;display:block}"
@@ -777,7 +907,10 @@ std::string ReportPage(const std::vector<ReportInput>& inputs, const ReportTexts
   }
   page += "<h2>Code lengths</h2>" + CodeLengthChart(figures);
   page += "<h2>Character sets</h2>" + SetCharts(figures);
-  if (withFrequencies) page += "<h2>Typing</h2>" + TypingCharts(figures);
+  if (withFrequencies) {
+    page += "<h2>Typing</h2>" + TypingCharts(figures);
+    page += "<h2>Fingering, hands and short codes</h2>" + NewTypingCharts(inputs, figures);
+  }
   page += "<h2>Figures</h2>" + FiguresTable(inputs, figures);
   page +=
       "<p class=\"note\">In the table, rates and shares are fractions (as --json gives "

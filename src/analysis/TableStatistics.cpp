@@ -16,13 +16,16 @@ bool IsLeftHandKey(char16_t key) {
 
 namespace {
 
-// What the figures need of one character or one phrase word: its full code and its best
-// code, each with the entry that gives it and the position there.
+// What the figures need of one character or one phrase word: its full code, its best
+// code and its shortest code (of equals, the first in the table's order), each with the
+// entry that gives it and the position there.
 struct CodeChoice {
   std::uint32_t fullEntry = 0;
   std::uint32_t bestEntry = 0;
   std::uint32_t fullPosition = 0;
   std::uint32_t bestPosition = 0;
+  std::uint32_t shortEntry = 0;
+  std::uint32_t shortPosition = 0;
 };
 
 // Picks the full and the best code among the entries of one word (in file order).
@@ -35,8 +38,14 @@ class ChoiceMaker {
     const std::size_t length = table_.content.entries[entry].code.size();
     const std::uint32_t position = positions_.position[entry];
     if (first) {
-      choice = {entry, entry, position, position};
+      choice = {entry, entry, position, position, entry, position};
       return;
+    }
+    const std::size_t shortLength = table_.content.entries[choice.shortEntry].code.size();
+    if (length < shortLength ||
+        (length == shortLength && ComesBefore(table_, entry, choice.shortEntry))) {
+      choice.shortEntry = entry;
+      choice.shortPosition = position;
     }
     const std::size_t fullLength = table_.content.entries[choice.fullEntry].code.size();
     if (length > fullLength ||
@@ -160,14 +169,222 @@ FrequencyFigures WeighSet(const AnalysedTable& table,
   return q;
 }
 
+// How the characters of a table are typed under a commit rule: the typed string of an
+// entry at the position a character has there.
+class Typist {
+ public:
+  Typist(const AnalysedTable& table, const CodePositions& positions, CommitRule rule)
+      : table_(table), positions_(positions), rule_(rule) {
+    for (const ContentEntry& e : table.content.entries)
+      longest_ = std::max(longest_, e.code.size());
+  }
+
+  std::u16string typed(std::uint32_t entry, std::uint32_t position) const {
+    const std::u16string_view code = table_.content.entries[entry].code;
+    bool commits = false;
+    switch (rule_) {
+      case CommitRule::kMaxLength:
+        commits = code.size() == longest_;
+        break;
+      case CommitRule::kUnique:
+        commits = code.size() == longest_ && positions_.entriesAt[positions_.codeOf[entry]] == 1;
+        break;
+      case CommitRule::kNone:
+        break;
+      case CommitRule::kAll:
+        commits = true;
+        break;
+    }
+    return TypedString(code, position, commits);
+  }
+  std::size_t longest() const { return longest_; }
+
+ private:
+  const AnalysedTable& table_;
+  const CodePositions& positions_;
+  CommitRule rule_;
+  std::size_t longest_ = 0;
+};
+
+std::optional<double> Share(double part, double whole) {
+  if (whole > 0) return part / whole;
+  return std::nullopt;
+}
+
+// The numbers of efficiency's points; the last, all eligible characters, stands for any.
+constexpr std::size_t kEfficiencyAt[kEfficiencyPoints] = {0, 100, 500, 1000, SIZE_MAX};
+
+// The figures of the typed strings of a set's typed characters (FrequencyFigures from
+// equivalenceFull on), each a sum over the characters weighted by their counts.
+void WeighTyping(const AnalysedTable& table, const Typist& typist,
+                 const std::vector<std::pair<char32_t, const CodeChoice*>>& covered,
+                 const Frequencies& frequencies, FrequencyFigures& q) {
+  const std::vector<ContentEntry>& entries = table.content.entries;
+  double typed = 0, equivalenceFull = 0, pairsFull = 0, equivalenceBest = 0, pairs = 0;
+  double sameHand = 0, differentHands = 0, sameFinger = 0, bigJump = 0, smallJump = 0, pinky = 0,
+         awkward = 0, triple = 0, sameKey = 0;
+  double keystrokes = 0, left = 0, right = 0, thumb = 0;
+  std::array<double, 128> perKey{};  // a letter folded to its small form
+  std::array<double, 3> byLength{};
+  double fullFirst = 0, fullNotFirst = 0, fullNotFirstTable = 0, atFullBase = 0;
+  // Each full code's typed weight and its largest count, for the order by counts.
+  std::unordered_map<std::u16string_view, std::pair<double, double>> atFull;
+  // The gain of each eligible character and the keys all of them take at their full codes.
+  std::vector<std::pair<double, char32_t>> gains;
+  for (const auto& [c, choice] : covered) {
+    const auto counted = frequencies.characters.find(c);
+    if (counted == frequencies.characters.end() || counted->second == 0) continue;
+    const double n = static_cast<double>(counted->second);
+    typed += n;
+    const std::u16string atFullTyped = typist.typed(choice->fullEntry, choice->fullPosition);
+    const std::u16string best = typist.typed(choice->bestEntry, choice->bestPosition);
+    const std::u16string shortest = typist.typed(choice->shortEntry, choice->shortPosition);
+    for (std::size_t k = 1; k < atFullTyped.size(); ++k) {
+      equivalenceFull += n * PairEquivalence(atFullTyped[k - 1], atFullTyped[k]);
+    }
+    pairsFull += n * static_cast<double>(atFullTyped.size() - 1);
+    for (std::size_t k = 0; k < best.size(); ++k) {
+      const char16_t key = best[k];
+      keystrokes += n;
+      const KeyPlace place = PlaceOfKey(key);
+      if (place.hand == Hand::kLeft) left += n;
+      if (place.hand == Hand::kRight) right += n;
+      if (key == kTypedSpace) thumb += n;
+      const char16_t folded =
+          key >= u'A' && key <= u'Z' ? static_cast<char16_t>(key - u'A' + u'a') : key;
+      if (folded < perKey.size()) perKey[folded] += n;
+      if (k == 0) continue;
+      pairs += n;
+      equivalenceBest += n * PairEquivalence(best[k - 1], key);
+      const PairFlags flags = FlagsOfPair(best[k - 1], key);
+      if (flags.sameHand) sameHand += n;
+      if (flags.differentHands) differentHands += n;
+      if (flags.sameFinger) sameFinger += n;
+      if (flags.bigJump) bigJump += n;
+      if (flags.smallJump) smallJump += n;
+      if (flags.pinky) pinky += n;
+      if (flags.awkward) awkward += n;
+      if (flags.sameKey) sameKey += n;
+      if (k >= 2 && flags.sameKey && FlagsOfPair(best[k - 2], best[k - 1]).sameKey) triple += n;
+    }
+    const std::u16string_view fullCode = entries[choice->fullEntry].code;
+    const std::u16string_view bestCode = entries[choice->bestEntry].code;
+    if (bestCode != fullCode) {
+      if (!bestCode.empty() && bestCode.size() <= 3 && bestCode.size() < fullCode.size()) {
+        byLength[bestCode.size() - 1] += n;
+      }
+    } else if (choice->bestPosition == 1) {
+      fullFirst += n;
+    } else {
+      fullNotFirst += n;
+    }
+    if (choice->fullPosition > 1) fullNotFirstTable += n;
+    auto& [weight, largest] = atFull[fullCode];
+    weight += n;
+    largest = std::max(largest, n);
+    const std::size_t s = shortest.size(), f = atFullTyped.size();
+    atFullBase += n * static_cast<double>(f);
+    if (s < f && s < typist.longest()) {
+      gains.emplace_back(n * static_cast<double>(f - s), c);
+    }
+  }
+  q.equivalenceFull = Share(equivalenceFull, pairsFull);
+  q.equivalenceBest = Share(equivalenceBest, pairs);
+  q.fingering = {Share(sameHand, pairs), Share(differentHands, pairs), Share(sameFinger, pairs),
+                 Share(bigJump, pairs),  Share(smallJump, pairs),      Share(pinky, pairs),
+                 Share(awkward, pairs),  Share(triple, pairs),         Share(sameKey, pairs)};
+  q.leftHand = Share(left, keystrokes);
+  q.rightHand = Share(right, keystrokes);
+  q.thumb = Share(thumb, keystrokes);
+  q.handBias = Share(left - right, left + right);
+  if (keystrokes > 0) {
+    double deviation = 0;
+    for (const char16_t key : KeyLoadKeys()) {
+      const KeyLoad load = KeyLoadOf(key);
+      const double p = key < perKey.size() ? perKey[key] / keystrokes : 0;
+      deviation += p > load.ideal ? load.above * (p - load.ideal) : load.below * (load.ideal - p);
+    }
+    q.keyLoadDeviation = deviation;
+  }
+  q.typedKeysPerCharacter = Share(keystrokes, typed);
+  for (std::size_t k = 0; k < byLength.size(); ++k) q.lengthShares[k] = Share(byLength[k], typed);
+  q.fullFirst = Share(fullFirst, typed);
+  q.fullNotFirst = Share(fullNotFirst, typed);
+  q.fullSelectionTableOrder = Share(fullNotFirstTable, typed);
+  double fullNotFirstByCount = 0;
+  for (const auto& [code, weights] : atFull) fullNotFirstByCount += weights.first - weights.second;
+  q.fullSelectionFrequencyOrder = Share(fullNotFirstByCount, typed);
+  // The largest gains first, of equals the lower code point; only the first 1000 are ever
+  // taken one by one.
+  q.eligible = gains.size();
+  const auto larger = [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  };
+  const std::size_t ranked = std::min<std::size_t>(gains.size(), kEfficiencyAt[3]);
+  std::partial_sort(gains.begin(), gains.begin() + static_cast<std::ptrdiff_t>(ranked), gains.end(),
+                    larger);
+  double allGains = 0;
+  for (const auto& [gain, c] : gains) allGains += gain;
+  for (std::size_t point = 0; point < kEfficiencyPoints; ++point) {
+    double gained = 0;
+    if (kEfficiencyAt[point] >= gains.size()) {
+      gained = allGains;
+    } else {
+      for (std::size_t k = 0; k < kEfficiencyAt[point]; ++k) gained += gains[k].first;
+    }
+    q.efficiency[point] = Share(atFullBase - gained, typed);
+  }
+}
+
+// The full codes of several covered characters of a set, in code order, each with its
+// characters most often typed first (of equal counts, in the table's order); the largest
+// of them.
+void GroupByFullCode(const AnalysedTable& table,
+                     const std::vector<std::pair<char32_t, const CodeChoice*>>& covered,
+                     const Frequencies* frequencies, CharsetFigures& f) {
+  const std::vector<ContentEntry>& entries = table.content.entries;
+  std::unordered_map<std::u16string_view, std::vector<std::pair<char32_t, const CodeChoice*>>>
+      atFullCode;
+  for (const auto& character : covered) {
+    atFullCode[entries[character.second->fullEntry].code].push_back(character);
+  }
+  f.largestGroup = covered.empty() ? 0 : 1;
+  for (const auto& [code, held] : atFullCode) {
+    if (held.size() < 2) continue;
+    f.duplicates += held.size();
+    ++f.groups;
+    f.largestGroup = std::max(f.largestGroup, held.size());
+    DuplicateGroup group{std::u16string(code), {}};
+    std::vector<std::tuple<std::uint64_t, std::uint32_t, char32_t>> ranked;
+    for (const auto& [c, choice] : held) {
+      std::uint64_t n = 0;
+      if (frequencies) {
+        const auto counted = frequencies->characters.find(c);
+        if (counted != frequencies->characters.end()) n = counted->second;
+      }
+      ranked.emplace_back(n, choice->fullPosition, c);
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+      return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) > std::get<0>(b)
+                                              : std::get<1>(a) < std::get<1>(b);
+    });
+    for (const auto& [n, position, c] : ranked) group.characters.emplace_back(c, n);
+    f.duplicateGroups.push_back(std::move(group));
+  }
+  std::sort(f.duplicateGroups.begin(), f.duplicateGroups.end(),
+            [](const DuplicateGroup& a, const DuplicateGroup& b) { return a.code < b.code; });
+  for (const DuplicateGroup& group : f.duplicateGroups) {
+    if (group.characters.size() == f.largestGroup) f.largestGroupCodes.push_back(group.code);
+  }
+}
+
 // The figures of one set, weighted too when `frequencies` are given.
-CharsetFigures MeasureSet(const AnalysedTable& table, const Charset& set,
+CharsetFigures MeasureSet(const AnalysedTable& table, const Typist& typist, const Charset& set,
                           const CharacterChoices& characters, const Frequencies* frequencies) {
   const std::vector<ContentEntry>& entries = table.content.entries;
   CharsetFigures f;
   f.name = set.name;
   f.size = set.characters.size();
-  std::unordered_map<std::u16string_view, std::uint32_t> atFullCode;
   std::vector<std::pair<char32_t, const CodeChoice*>> covered;
   for (const char32_t c : set.characters) {
     const auto found = characters.find(c);
@@ -175,15 +392,23 @@ CharsetFigures MeasureSet(const AnalysedTable& table, const Charset& set,
       f.missingCharacters.push_back(c);
       continue;
     }
-    covered.emplace_back(c, &found->second);
-    ++atFullCode[entries[found->second.fullEntry].code];
-    if (found->second.fullPosition > 1) ++f.notFirst;
-    if (found->second.bestPosition > 1) ++f.notFirstAtBest;
+    const CodeChoice& choice = found->second;
+    covered.emplace_back(c, &choice);
+    if (choice.fullPosition > 1) {
+      ++f.notFirst;
+      f.notFirstCharacters.push_back({c, std::u16string(entries[choice.fullEntry].code),
+                                      std::u16string(entries[choice.bestEntry].code),
+                                      choice.fullPosition, choice.bestPosition});
+    }
+    if (choice.bestPosition > 1) ++f.notFirstAtBest;
   }
   f.covered = covered.size();
   f.missing = f.missingCharacters.size();
-  std::tie(f.duplicates, f.groups) = Shared(atFullCode);
-  if (frequencies) f.frequency = WeighSet(table, covered, *frequencies);
+  GroupByFullCode(table, covered, frequencies, f);
+  if (frequencies) {
+    f.frequency = WeighSet(table, covered, *frequencies);
+    WeighTyping(table, typist, covered, *frequencies, *f.frequency);
+  }
   return f;
 }
 
@@ -231,13 +456,15 @@ std::optional<double> PhraseSelectionRate(const AnalysedTable& table, const Choi
 }  // namespace
 
 TableStatistics ComputeStatistics(const AnalysedTable& table, const std::vector<Charset>& sets,
-                                  const Frequencies* frequencies) {
+                                  const Frequencies* frequencies, CommitRule commitRule) {
   const CodePositions positions = ComputeCodePositions(table);
   const ChoiceMaker choices(table, positions);
+  const Typist typist(table, positions, commitRule);
   TableStatistics s;
+  s.commitRule = commitRule;
   const CharacterChoices characters = CountEntries(table, positions, choices, s);
   for (const Charset& set : sets) {
-    s.charsets.push_back(MeasureSet(table, set, characters, frequencies));
+    s.charsets.push_back(MeasureSet(table, typist, set, characters, frequencies));
   }
   if (frequencies) {
     s.withFrequencies = true;

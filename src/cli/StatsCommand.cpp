@@ -20,6 +20,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/JsonOutput.h"
 #include "cli/MeasuredInputs.h"
+#include "cli/ParseCommandLine.h"
 #include "cli/StandardStreams.h"
 #include "cli/StatsJson.h"
 #include "cli/UsageError.h"
@@ -35,6 +36,8 @@ struct StatsOptions {
   std::string freq;
   std::string corpus;
   std::string html;
+  std::string commit = "maxlen";
+  std::string freqCounts = "split";
   bool json = false;
   bool list = false;
   bool sorted = false;
@@ -98,13 +101,44 @@ void PrintFigures(const std::vector<AnalysedTable>& tables,
   WriteToStandardOutput(out);
 }
 
+// A set's duplicate groups in one line: each code and its characters, most often typed
+// first, with frequencies each with its count ("akak 工 2 土 1; ggll 一 王").
+std::string ShownGroups(const CharsetFigures& set, bool withFrequencies) {
+  std::string text;
+  for (const DuplicateGroup& group : set.duplicateGroups) {
+    text += (text.empty() ? "" : "; ") + Printable(group.code, kShownField);
+    for (const auto& [c, n] : group.characters) {
+      text += " " + ShownCharacters({c});
+      if (withFrequencies) text += " " + std::to_string(n);
+    }
+  }
+  return text;
+}
+
+// The characters not first at their full code: each with its full code and position, and
+// its best code and position ("土 akak 2 akak 2; 王 ggll 2 ggll 2").
+std::string ShownNotFirst(const CharsetFigures& set) {
+  std::string text;
+  for (const NotFirstCharacter& c : set.notFirstCharacters) {
+    text += (text.empty() ? "" : "; ") + ShownCharacters({c.character}) + " " +
+            Printable(c.fullCode, kShownField) + " " + std::to_string(c.fullPosition) + " " +
+            Printable(c.bestCode, kShownField) + " " + std::to_string(c.bestPosition);
+  }
+  return text;
+}
+
 void PrintLists(const std::vector<AnalysedTable>& tables,
                 const std::vector<TableStatistics>& figures) {
   std::string out;
   for (std::size_t k = 0; k < tables.size(); ++k) {
     for (const CharsetFigures& set : figures[k].charsets) {
-      out += ShownName(tables[k].path) + ": " + SetNameText(set.name) + " missing (" +
-             std::to_string(set.missing) + "): " + ShownCharacters(set.missingCharacters) + "\n";
+      const std::string head = ShownName(tables[k].path) + ": " + SetNameText(set.name);
+      out += head + " missing (" + std::to_string(set.missing) +
+             "): " + ShownCharacters(set.missingCharacters) + "\n";
+      out += head + " duplicate groups 重码组 (" + std::to_string(set.duplicateGroups.size()) +
+             "): " + ShownGroups(set, figures[k].withFrequencies) + "\n";
+      out += head + " not first 非首选 (" + std::to_string(set.notFirstCharacters.size()) +
+             "): " + ShownNotFirst(set) + "\n";
     }
     if (figures[k].withFrequencies) {
       out += ShownName(tables[k].path) + ": frequency list lacking (" +
@@ -148,7 +182,15 @@ std::string FigureDefinitions(FigureGroup group, const std::string& between) {
     std::string when(figure.condition);
     if (figure.label.empty()) when += when.empty() ? "--json" : "; --json";
     if (!when.empty()) name += " (" + when + ")";
-    pieces.push_back(name + ": " + std::string(figure.definition));
+    std::string definition(figure.definition);
+    if (!figure.parts.empty()) {
+      std::vector<std::string> parts;
+      for (const FigurePart& part : figure.parts) {
+        parts.push_back(std::string(part.label) + ": " + std::string(part.definition));
+      }
+      definition += " (" + Joined(parts, ", ") + ")";
+    }
+    pieces.push_back(name + ": " + definition);
   }
   return Joined(pieces, between) + ".";
 }
@@ -171,7 +213,19 @@ std::string StatsDefinitions() {
          HelpParagraph(
              "With --freq or --corpus, weighted by the counts of the covered characters: " +
              FigureDefinitions(FigureGroup::kFrequency, "; ") +
-             " Rates and shares are fractions.") +
+             " Rates and shares are fractions in --json; the table shows the newer ones as "
+             "percentages.") +
+         HelpParagraph(
+             "A character's typed string at a code: the code, then a space where its position "
+             "is 1 and the code does not commit itself under --commit (maxlen: a code of the "
+             "table's longest length commits itself; unique: one of that length that is the "
+             "only entry of its code; none: no code; all: every code), or a selection key "
+             "where its position is above 1 (; for the 2nd, ' for the 3rd, the digit of the "
+             "position mod 10 from the 4th). Its shortest code: of equals, the first in the "
+             "table's order. The keys lie as on libchai's keyboard: left 54321 trewq gfdsa "
+             "bvcxz, right 67890-= yuiop[] hjkl;' nm,./, columns from the centre typed by "
+             "index, index, middle, ring, pinky, pinky, pinky; rows digits 0, top 1, home 2, "
+             "bottom 3; the space the thumb's, of neither hand, as is a key off the map.") +
          HelpParagraph(FigureDefinitions(FigureGroup::kAfterSets, "; ")) +
          HelpParagraph("Sets built in (gb2312, gbk and big5 through iconv): " + Joined(sets, "; ") +
                        ". Of an encoding, a set holds the hanzi, the characters of U+3400-U+4DBF, "
@@ -237,8 +291,11 @@ int RunStats(const StatsOptions& options) {
       return kIoFailure;
     }
     try {
-      frequencies =
-          options.freq.empty() ? FrequenciesFromCorpus(bytes) : FrequenciesFromList(bytes);
+      frequencies = options.freq.empty()
+                        ? FrequenciesFromCorpus(bytes)
+                        : FrequenciesFromList(bytes, options.freqCounts == "single"
+                                                         ? FrequencyCounts::kSingle
+                                                         : FrequencyCounts::kSplit);
     } catch (const Error& e) {
       ReportInputError(path, e);
       return kRejected;
@@ -252,7 +309,8 @@ int RunStats(const StatsOptions& options) {
     std::optional<AnalysedTable> table =
         ReadMeasuredInput(input, options.sorted, options.quiet || options.json, status);
     if (!table) return status;
-    figures.push_back(ComputeStatistics(*table, sets, frequencies ? &*frequencies : nullptr));
+    figures.push_back(ComputeStatistics(*table, sets, frequencies ? &*frequencies : nullptr,
+                                        *CommitRuleNamed(options.commit)));
     tables.push_back(std::move(*table));
   }
 
@@ -268,12 +326,14 @@ int RunStats(const StatsOptions& options) {
     for (std::size_t k = 0; k < tables.size(); ++k) {
       inputs.push_back({tables[k].path, Utf8FromUtf16(tables[k].content.name), &figures[k]});
     }
-    const std::string weightedBy = !options.freq.empty()     ? "--freq " + options.freq
-                                   : !options.corpus.empty() ? "--corpus " + options.corpus
-                                                             : "";
-    const std::string page =
-        ReportPage(inputs, {"mbgen stats", "--freq or --corpus", "mbgen stats --help",
-                            std::string("mbgen ") + MBGEN_VERSION, ReportDateNow(), weightedBy});
+    const std::string weightedBy =
+        !options.freq.empty() ? "--freq " + options.freq + " --freq-counts " + options.freqCounts
+        : !options.corpus.empty() ? "--corpus " + options.corpus
+                                  : "";
+    const std::string page = ReportPage(
+        inputs, {"mbgen stats", "--freq or --corpus", "mbgen stats --help",
+                 std::string("mbgen ") + MBGEN_VERSION, ReportDateNow(), weightedBy,
+                 weightedBy.empty() ? "" : "--commit " + options.commit + " (mbgen stats --help)"});
     if (pageToStandardOutput) {
       WriteToStandardOutput(page);
       return FlushStandardOutput() ? kOk : kIoFailure;
@@ -315,9 +375,24 @@ Command RegisterStats(CLI::App& app) {
       ->add_option("--corpus", options->corpus,
                    "a UTF-8 text whose characters are counted, for the weighted figures")
       ->type_name("FILE");
+  command
+      ->add_option("--freq-counts", options->freqCounts,
+                   "how a --freq list's words of several characters count: split (default: "
+                   "a word's count for each character it holds, once per occurrence) or "
+                   "single (only the words of one character count)")
+      ->type_name("MODE")
+      ->check(OneOf({"split", "single"}));
+  command
+      ->add_option("--commit", options->commit,
+                   "when a code commits itself without a space, for the typed strings: maxlen "
+                   "(default: a code of the table's longest length), unique (one of that "
+                   "length that is its code's only entry), none, or all")
+      ->type_name("RULE")
+      ->check(OneOf({"maxlen", "unique", "none", "all"}));
   command->add_flag("--list", options->list,
-                    "name the missing characters of each set and the characters of the "
-                    "frequency list the table lacks");
+                    "name the missing characters, the duplicate groups and the characters not "
+                    "first of each set, and the characters of the frequency list the table "
+                    "lacks");
   command->add_flag("--json", options->json, "print one JSON document on standard output");
   command
       ->add_option("--html", options->html,

@@ -47,7 +47,8 @@ TEST(CodeNumbers, KeepsEveryCodeApartThroughGrowth) {
 
 TEST(Frequencies, ListLinesAndTheirFaults) {
   const Frequencies f = FrequenciesFromList(
-      "\xEF\xBB\xBF一\t3\r\n# a comment\n\n一\t2\n中国\t5\tmore\n\xF0\xA0\x80\x80\t1");
+      "\xEF\xBB\xBF一\t3\r\n# a comment\n\n一\t2\n中国\t5\tmore\n\xF0\xA0\x80\x80\t1",
+      FrequencyCounts::kSingle);
   EXPECT_EQ(f.characters.at(U'一'), 5u);
   EXPECT_EQ(f.characters.at(U'\U00020000'), 1u);
   EXPECT_EQ(f.phrases.at(U"中国"), 5u);
@@ -71,17 +72,40 @@ TEST(Frequencies, ListLinesAndTheirFaults) {
   };
   for (const Case& c : faults) {
     try {
-      FrequenciesFromList(c.text);
+      FrequenciesFromList(c.text, FrequencyCounts::kSingle);
       ADD_FAILURE() << c.text;
     } catch (const LineError& e) {
       EXPECT_EQ(e.line(), c.line) << c.text;
     }
   }
-  // The counts of phrases are summed by no figure; those of characters up to 2^64 - 1.
-  EXPECT_NO_THROW(FrequenciesFromList("中国\t9999999999999999999\n中华\t9999999999999999999\n"));
-  EXPECT_EQ(FrequenciesFromList("一\t9999999999999999999\n丁\t8446744073709551616\n")
+  // Counting single characters alone, the counts of phrases are summed by no figure; those
+  // of characters up to 2^64 - 1.
+  EXPECT_NO_THROW(FrequenciesFromList("中国\t9999999999999999999\n中华\t9999999999999999999\n",
+                                      FrequencyCounts::kSingle));
+  EXPECT_EQ(FrequenciesFromList("一\t9999999999999999999\n丁\t8446744073709551616\n",
+                                FrequencyCounts::kSingle)
                 .characters.at(U'丁'),
             8446744073709551616u);
+}
+
+// Split, a word's count counts for each character it holds, once per occurrence; the
+// words stay words for the phrase figures, and the characters' sum is bounded as before.
+TEST(Frequencies, SplitCountsTheCharactersOfWords) {
+  const Frequencies f = FrequenciesFromList("一\t3\n一一\t2\n中国\t5\n\xF0\xA0\x80\x80国\t1\n",
+                                            FrequencyCounts::kSplit);
+  EXPECT_EQ(f.characters.at(U'一'), 7u);  // 3 + 2 twice
+  EXPECT_EQ(f.characters.at(U'中'), 5u);
+  EXPECT_EQ(f.characters.at(U'国'), 6u);
+  EXPECT_EQ(f.characters.at(U'\U00020000'), 1u);
+  EXPECT_EQ(f.characters.size(), 4u);
+  EXPECT_EQ(f.phrases.size(), 3u);
+  EXPECT_EQ(f.phrases.at(U"一一"), 2u);
+  try {
+    FrequenciesFromList("中国\t9999999999999999999\n", FrequencyCounts::kSplit);
+    ADD_FAILURE() << "twice 9999999999999999999 summed";
+  } catch (const LineError& e) {
+    EXPECT_EQ(e.line(), 1u);
+  }
 }
 
 TEST(Frequencies, ACorpusCountsEveryCharacterButBlanks) {
@@ -168,8 +192,20 @@ TEST(Figures, EachFigureIsOneWellFormedRow) {
   for (const Figure& figure : Figures()) {
     EXPECT_TRUE(names.emplace(figure.group, figure.json).second) << figure.json;
     EXPECT_FALSE(figure.definition.empty()) << figure.json;
-    const bool oneValue = figure.kind == FigureKind::kCount || figure.kind == FigureKind::kFraction;
+    const bool oneValue = figure.kind == FigureKind::kCount ||
+                          figure.kind == FigureKind::kFraction ||
+                          figure.kind == FigureKind::kPercentage;
     EXPECT_EQ(figure.value != nullptr, oneValue) << figure.json;
+    EXPECT_EQ(!figure.parts.empty(), figure.kind == FigureKind::kParts) << figure.json;
+    std::set<std::string_view> parts;
+    for (const FigurePart& part : figure.parts) {
+      EXPECT_TRUE(parts.insert(part.json).second) << figure.json << "." << part.json;
+      EXPECT_TRUE(part.value != nullptr) << figure.json << "." << part.json;
+      EXPECT_FALSE(part.label.empty() || part.definition.empty()) << figure.json;
+      EXPECT_TRUE(part.kind == FigureKind::kCount || part.kind == FigureKind::kFraction ||
+                  part.kind == FigureKind::kPercentage)
+          << figure.json << "." << part.json;
+    }
     if (!figure.label.empty()) {
       EXPECT_TRUE(labels.insert(figure.label).second) << figure.label;
     }

@@ -55,6 +55,7 @@ TEST_F(Report, DocumentsMatchTheirSchemas) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"stats", "--json", source},
         {"stats", "--json", "--list", source, other, "--freq", freq, "--charset", "big5"},
+        {"stats", "--json", "--list", source, "--freq", freq, "--commit", "none"},
         {"stats", "--json", source, "--corpus", freq}}) {
     const test::RunResult r = test::RunMbgen(args);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -89,6 +90,21 @@ TEST(StatsSchema, DescribesEveryFigureAsItsRowDefinesIt) {
     ASSERT_TRUE(properties.contains(name)) << object << "." << name;
     EXPECT_EQ(properties[name].value("description", ""), figure.definition)
         << object << "." << name;
+    // A figure of parts is an object of exactly them, each described as its part is.
+    for (const FigurePart& part : figure.parts) {
+      const std::string path(part.json);
+      const std::size_t dot = path.find('.');
+      const Json& holder = dot == std::string::npos
+                               ? properties[name]
+                               : properties[name]["properties"][path.substr(0, dot)];
+      const std::string key = dot == std::string::npos ? path : path.substr(dot + 1);
+      ASSERT_TRUE(holder["properties"].contains(key)) << name << "." << path;
+      EXPECT_EQ(holder["properties"][key].value("description", ""), part.definition)
+          << name << "." << path;
+      const Json& partsRequired = holder["required"];
+      EXPECT_NE(std::find(partsRequired.begin(), partsRequired.end(), key), partsRequired.end())
+          << name << "." << path;
+    }
     const Json& required = defs[object]["required"];
     // A set's weighted figures stand in an object that is null without frequencies.
     const bool always = !figure.withFrequencies || figure.group == FigureGroup::kFrequency;
@@ -98,10 +114,17 @@ TEST(StatsSchema, DescribesEveryFigureAsItsRowDefinesIt) {
   }
   // What the objects hold besides the figures: what names an input and a set, the sets,
   // and the characters --list names.
-  const std::set<std::string> notFigures = {"input",     "kind",
-                                            "name",      "leftOut",
-                                            "charsets",  "missingCharacters",
-                                            "frequency", "lackingCharacters"};
+  const std::set<std::string> notFigures = {"input",
+                                            "kind",
+                                            "name",
+                                            "leftOut",
+                                            "charsets",
+                                            "frequency",
+                                            "missingCharacters",
+                                            "lackingCharacters",
+                                            "commitRule",
+                                            "duplicateGroups",
+                                            "notFirstCharacters"};
   for (const std::string object : {"table", "charset", "frequency"}) {
     for (const auto& [name, property] : defs[object]["properties"].items()) {
       EXPECT_NE(figures.contains({object, name}), notFigures.contains(name))
@@ -183,8 +206,18 @@ TEST_F(Report, PageRendersInChromiumWithTheFiguresOfJson) {
     }
     ASSERT_NE(value, nullptr) << key;
     std::string expected;
-    if (value->is_null()) {
+    if (value->is_array()) {
+      // A largest group's codes, joined by blanks (none: "-").
+      for (const Json& code : *value) {
+        expected += (expected.empty() ? "" : " ") + code.get<std::string>();
+      }
+      if (expected.empty()) expected = "-";
+    } else if (value->is_null()) {
       expected = "-";
+    } else if (shown.ends_with("%")) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f%%", value->get<double>() * 100);
+      expected = text;
     } else if (value->is_number_integer()) {
       expected = std::to_string(value->get<long long>());
     } else {
@@ -195,8 +228,9 @@ TEST_F(Report, PageRendersInChromiumWithTheFiguresOfJson) {
     EXPECT_EQ(shown, expected) << key << " of input " << input;
     ++cells;
   }
-  // entries .. code lengths (4 + 4), 2 sets of 11, the phrases' 4, for both inputs.
-  EXPECT_EQ(cells, 2u * (8 + 2 * 11 + 4));
+  // entries .. code lengths (4 + 4), 2 sets of 9 and their 34 weighted, the phrases' 4, for
+  // both inputs.
+  EXPECT_EQ(cells, 2u * (8 + 2 * (9 + 34) + 4));
 
   const std::string shot = (work / "report.png").string();
   const test::RunResult png =

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "analysis/Charsets.h"
 #include "cli/FifoWriter.h"
@@ -45,8 +46,10 @@ const Json* Set(const Json& table, const std::string& name) {
   return nullptr;
 }
 
-// Every figure but those of the sets, which the order of the table does not change.
-void ExpectTableFigures(const Json& t) {
+// Every figure but those of the sets, which the order of the table does not change. Split
+// (the default), the list's words count for their characters too: 中 5, 国 4, 华 1, 我 7,
+// 们 7 join 一二三工土王 你好.
+void ExpectTableFigures(const Json& t, bool split) {
   EXPECT_EQ(t["entries"], 14);
   EXPECT_EQ(t["characters"], 8);  // 一二三工土王，𠀀
   EXPECT_EQ(t["phrases"], 3);
@@ -56,9 +59,10 @@ void ExpectTableFigures(const Json& t) {
   EXPECT_EQ(t["phraseGroups"], 1);
   // Of the 12 typed phrases, 中华 (1) stands second at khl.
   EXPECT_DOUBLE_EQ(t["phraseSelectionRate"].get<double>(), 1.0 / 12);
-  EXPECT_EQ(t["frequencyCharacters"], 8);
-  EXPECT_EQ(t["frequencyLacking"], 2);
-  EXPECT_EQ(t["lackingCharacters"], "你好");  // the more often typed first
+  EXPECT_EQ(t["frequencyCharacters"], split ? 13 : 8);
+  EXPECT_EQ(t["frequencyLacking"], split ? 7 : 2);
+  // The more often typed first, of equals the lower code point.
+  EXPECT_EQ(t["lackingCharacters"], split ? "们我你中国华好" : "你好");
 }
 
 // The weighted figures of gb2312: 一 10 at a, 二 5 at ffy, 三 3 at ffb, 工 2 at akak and
@@ -93,12 +97,14 @@ TEST_F(Stats, EveryFigureOfASmallTableAsWorkedOutByHand) {
   struct Case {
     std::vector<std::string> inputs;  // the fixture as a source or a table
     bool sorted;
+    bool split = true;
   };
   const Case cases[] = {
       {{source}, false},
       {{(work / "t.mb").string()}, false},
       {{"--sorted", source}, true},
       {{(work / "s.mb").string()}, true},
+      {{"--freq-counts", "single", source}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inputs.back());
@@ -112,7 +118,7 @@ TEST_F(Stats, EveryFigureOfASmallTableAsWorkedOutByHand) {
     const Json& t = document["tables"][0];
     EXPECT_EQ(t["input"], c.inputs.back());
     EXPECT_EQ(t["name"], "t");
-    ExpectTableFigures(t);
+    ExpectTableFigures(t, c.split);
 
     const Json& gb = *Set(t, "gb2312");
     EXPECT_EQ(gb["size"], 6763);
@@ -146,6 +152,192 @@ TEST_F(Stats, EveryFigureOfASmallTableAsWorkedOutByHand) {
   }
 }
 
+// The figures of the evaluation tools for gb2312 of the fixture, as the compile orders it
+// (the longest code L has 4 keys; a code of 4 keys commits itself). Typed strings, "_" the
+// space, with the counts: at the best code 一 a_ 10, 二 ffy_ 5, 三 ffb_ 3, 工 akak 2,
+// 土 akak; 1 (second); at the full code 一 ggll, the others as at the best; at the
+// shortest code 工 a; (a is its shortest, where it stands second), the others as at the
+// best. W = 21.
+TEST_F(Stats, TheEvaluationToolsFiguresOfTheFixtureWorkedOutByHand) {
+  const std::string source = Write("t.txt", test::BytesOf(test::kStatsSource));
+  const std::string freq = Write("freq.txt", test::kStatsFrequencies);
+  ASSERT_EQ(test::RunMbgen({"compile", "-q", source, "-o", (work / "t.mb").string()}).status, 0);
+  for (const std::string& input : {source, (work / "t.mb").string()}) {
+    SCOPED_TRACE(input);
+    const Json document = StatsJson({input, "--charset", "gb2312", "--freq", freq});
+    const Json& t = document["tables"][0];
+    EXPECT_EQ(t["commitRule"], "maxlen");
+    const Json& gb = *Set(t, "gb2312");
+    EXPECT_EQ(gb["largestGroup"], Json::parse(R"({"size": 2, "codes": ["akak", "ggll"]})"));
+    const Json& f = gb["frequency"];
+    // Keys typed: 2·10 + 4·5 + 4·3 + 4·2 + 5·1 = 65.
+    EXPECT_DOUBLE_EQ(f["typedKeysPerCharacter"].get<double>(), 65.0 / 21);
+    // Pairs at the best codes: 10 + 15 + 9 + 6 + 4 = 44, with the equivalences of
+    // data/pair_equivalence.txt: a_ 1.3; ff 1.3, fy 1.2, y_ 1.3; fb 1.8, b_ 1.2; ak 1,
+    // ka 1.2; k; 1.7. At the full codes 一's ggll (gg 1.3, gl 1.1, ll 1.4) makes 64 pairs.
+    const double typedByBest = 1.3 * 10 + 3.8 * 5 + 4.3 * 3 + 3.2 * 2 + 4.9;
+    EXPECT_NEAR(f["equivalence"]["best"].get<double>(), typedByBest / 44, 1e-12);
+    EXPECT_NEAR(f["equivalence"]["full"].get<double>(), (typedByBest - 13 + 38) / 64, 1e-12);
+    // ff (8) repeats a left-hand key; fb (3) is the left index finger a row apart; k; (1)
+    // the right middle finger and pinky; fy (5) and ak ka ak (6 + 3) change hands; a_ y_
+    // b_ are with the space.
+    const Json fingering = f["fingering"];
+    EXPECT_DOUBLE_EQ(fingering["sameHand"].get<double>(), 12.0 / 44);
+    EXPECT_DOUBLE_EQ(fingering["differentHands"].get<double>(), 14.0 / 44);
+    EXPECT_DOUBLE_EQ(fingering["sameFinger"].get<double>(), 3.0 / 44);
+    EXPECT_DOUBLE_EQ(fingering["smallJump"].get<double>(), 3.0 / 44);
+    EXPECT_EQ(fingering["bigJump"], 0.0);
+    EXPECT_DOUBLE_EQ(fingering["pinky"].get<double>(), 1.0 / 44);
+    EXPECT_EQ(fingering["awkward"], 0.0);
+    EXPECT_EQ(fingering["triple"], 0.0);
+    EXPECT_DOUBLE_EQ(fingering["sameKey"].get<double>(), 8.0 / 44);
+    // Keystrokes: left a 16, f 16, b 3; right y 5, k 6, ; 1; the space 18.
+    EXPECT_DOUBLE_EQ(f["hands"]["left"].get<double>(), 35.0 / 65);
+    EXPECT_DOUBLE_EQ(f["hands"]["right"].get<double>(), 12.0 / 65);
+    EXPECT_DOUBLE_EQ(f["hands"]["bias"].get<double>(), 23.0 / 47);
+    EXPECT_DOUBLE_EQ(f["hands"]["thumb"].get<double>(), 18.0 / 65);
+    // data/key_distribution.txt penalises no key below its ideal share; above it a (ideal
+    // 3 %, penalty 1), b (1 %, 3), f (6 %, 0.5) and y (1 %, 2) count, k (7 %) and the space
+    // (5 %) have no penalty above, and ; (1/65) stays below its 3 %.
+    EXPECT_NEAR(f["keyLoadDeviation"].get<double>(),
+                (16.0 / 65 - 0.03) + 3 * (3.0 / 65 - 0.01) + 0.5 * (16.0 / 65 - 0.06) +
+                    2 * (5.0 / 65 - 0.01),
+                1e-12);
+    // 一 is typed by a one-key code; 二 三 工 by their full code first there, 土 second.
+    EXPECT_EQ(f["lengthShares"], Json({{"1", 10.0 / 21},
+                                       {"2", 0.0},
+                                       {"3", 0.0},
+                                       {"fullFirst", 10.0 / 21},
+                                       {"fullNotFirst", 1.0 / 21}}));
+    // 土 stands second at akak; by the counts too, as 工 (2) is typed more often.
+    EXPECT_DOUBLE_EQ(f["fullCodeSelectionRate"]["tableOrder"].get<double>(), 1.0 / 21);
+    EXPECT_DOUBLE_EQ(f["fullCodeSelectionRate"]["frequencyOrder"].get<double>(), 1.0 / 21);
+    // Eligible: 一 (a_ 2 keys against ggll 4: gain 20) and 工 (a; 2 against akak 4: gain 4).
+    // At the full codes 4·10 + 4·5 + 4·3 + 4·2 + 5·1 = 85 keys.
+    const Json& efficiency = f["shortCodeEfficiency"];
+    EXPECT_EQ(efficiency["eligible"], 2);
+    EXPECT_DOUBLE_EQ(efficiency["curve"]["0"].get<double>(), 85.0 / 21);
+    for (const char* n : {"100", "500", "1000", "all"}) {
+      EXPECT_DOUBLE_EQ(efficiency["curve"][n].get<double>(), 61.0 / 21) << n;
+    }
+  }
+}
+
+// A fixture of its own for the commit rules and the fingerings the other lacks: 甲 aaaa
+// (the only entry of its code), 乙 ce, 丁 bbbb and 七 bbbb (second), typed 2, 1, 1 and 3
+// times (W = 7).
+TEST_F(Stats, CommitRulesAndFingeringsWorkedOutByHand) {
+  const std::string source = Write(
+      "u.txt",
+      test::BytesOf(test::SourceText(
+          {u"Name=u", u"MaxCodes=4", u"MaxElement=1", u"UsedCodes=abcdefghijklmnopqrstuvwxyz",
+           u"WildChar=?", u"NumRules=0", u"[Text]", u"甲aaaa", u"乙ce", u"丁bbbb", u"七bbbb"})));
+  const std::string freq = Write("freq.txt", "甲\t2\n乙\t1\n丁\t1\n七\t3\n");
+  auto figures = [&](const char* rule) {
+    std::vector<std::string> args = {source, "--charset", "gb2312", "--freq", freq, "--list"};
+    if (rule) args.insert(args.end(), {"--commit", rule});
+    const Json document = StatsJson(args);
+    EXPECT_EQ(document["tables"][0]["commitRule"], rule ? rule : "maxlen");
+    return *Set(document["tables"][0], "gb2312");
+  };
+  const Json gb = figures(nullptr);
+  EXPECT_EQ(gb["duplicateGroups"],
+            Json::parse(R"([{"code": "bbbb", "characters": "七丁", "counts": [3, 1]}])"));
+  EXPECT_EQ(gb["notFirstCharacters"], Json::parse(R"([{"character": "七", "fullCode": "bbbb",
+      "fullPosition": 2, "bestCode": "bbbb", "bestPosition": 2}])"));
+  const Json& f = gb["frequency"];
+  // maxlen: aaaa (×2), ce_ (×1), bbbb (×1), bbbb; (×3): 30 keys, 23 pairs.
+  EXPECT_DOUBLE_EQ(f["typedKeysPerCharacter"].get<double>(), 30.0 / 7);
+  // aa (6) repeats the left pinky: the same hand, the same key, the pinky; ce (1) is the
+  // left middle finger from the bottom row to the top: the same finger, a big jump, and
+  // awkward; bb (3 + 9) repeats the left index finger; b; (3) changes hands. Triples: two
+  // in each of aaaa (×2), bbbb (×1) and bbbb; (×3).
+  const Json& fingering = f["fingering"];
+  EXPECT_DOUBLE_EQ(fingering["sameHand"].get<double>(), 19.0 / 23);
+  EXPECT_DOUBLE_EQ(fingering["differentHands"].get<double>(), 3.0 / 23);
+  EXPECT_DOUBLE_EQ(fingering["sameFinger"].get<double>(), 1.0 / 23);
+  EXPECT_DOUBLE_EQ(fingering["bigJump"].get<double>(), 1.0 / 23);
+  EXPECT_EQ(fingering["smallJump"], 0.0);
+  EXPECT_DOUBLE_EQ(fingering["pinky"].get<double>(), 6.0 / 23);
+  EXPECT_DOUBLE_EQ(fingering["awkward"].get<double>(), 1.0 / 23);
+  EXPECT_DOUBLE_EQ(fingering["triple"].get<double>(), 12.0 / 23);
+  EXPECT_DOUBLE_EQ(fingering["sameKey"].get<double>(), 18.0 / 23);
+  // aa 1.3, ce 1.8, e_ 1.5, bb 1.3, b; 1.2; the best codes are the full codes.
+  const double equivalence = (2 * 3 * 1.3 + 1.8 + 1.5 + 3 * 1.3 + 3 * (3 * 1.3 + 1.2)) / 23;
+  EXPECT_NEAR(f["equivalence"]["best"].get<double>(), equivalence, 1e-12);
+  EXPECT_NEAR(f["equivalence"]["full"].get<double>(), equivalence, 1e-12);
+  // Left a 8, c 1, e 1, b 4 + 12; right ; 3; the space 1.
+  EXPECT_DOUBLE_EQ(f["hands"]["left"].get<double>(), 26.0 / 30);
+  EXPECT_DOUBLE_EQ(f["hands"]["right"].get<double>(), 3.0 / 30);
+  EXPECT_DOUBLE_EQ(f["hands"]["bias"].get<double>(), 23.0 / 29);
+  EXPECT_DOUBLE_EQ(f["hands"]["thumb"].get<double>(), 1.0 / 30);
+  // Above their ideal shares: a (3 %, penalty 1), b (1 %, 3), c (3 %, 1), ; (3 %, 1); e
+  // (6 %) and the space (5 %, no penalty) are not.
+  EXPECT_NEAR(f["keyLoadDeviation"].get<double>(),
+              (8.0 / 30 - 0.03) + 3 * (16.0 / 30 - 0.01) + (1.0 / 30 - 0.03) + (3.0 / 30 - 0.03),
+              1e-12);
+  EXPECT_EQ(f["lengthShares"]["1"], 0.0);
+  EXPECT_DOUBLE_EQ(f["lengthShares"]["fullFirst"].get<double>(), 4.0 / 7);
+  EXPECT_DOUBLE_EQ(f["lengthShares"]["fullNotFirst"].get<double>(), 3.0 / 7);
+  // 七 (3) stands second at bbbb in the table's order; ordered by the counts 丁 (1) would.
+  EXPECT_DOUBLE_EQ(f["fullCodeSelectionRate"]["tableOrder"].get<double>(), 3.0 / 7);
+  EXPECT_DOUBLE_EQ(f["fullCodeSelectionRate"]["frequencyOrder"].get<double>(), 1.0 / 7);
+  // No character has a shorter code: every point is the keys at the full codes.
+  EXPECT_EQ(f["shortCodeEfficiency"]["eligible"], 0);
+  EXPECT_DOUBLE_EQ(f["shortCodeEfficiency"]["curve"]["all"].get<double>(), 30.0 / 7);
+  EXPECT_EQ(gb["largestGroup"], Json::parse(R"({"size": 2, "codes": ["bbbb"]})"));
+
+  // unique: bbbb has two entries and asks for a space (丁 bbbb_); none: aaaa_ too; all: ce
+  // without one.
+  struct Rule {
+    const char* name;
+    double keys, spaces;
+  };
+  for (const Rule& rule :
+       {Rule{"maxlen", 30, 1}, Rule{"unique", 31, 2}, Rule{"none", 33, 4}, Rule{"all", 29, 0}}) {
+    SCOPED_TRACE(rule.name);
+    const Json set = figures(rule.name);
+    EXPECT_DOUBLE_EQ(set["frequency"]["typedKeysPerCharacter"].get<double>(), rule.keys / 7);
+    EXPECT_DOUBLE_EQ(set["frequency"]["hands"]["thumb"].get<double>(), rule.spaces / rule.keys);
+    // Today's keys per character counts no commit key under any rule.
+    EXPECT_DOUBLE_EQ(set["frequency"]["keysPerCharacter"].get<double>(), 29.0 / 7);
+  }
+}
+
+// The figures of the evaluation tools on Debian's wubi86 weighted by rime's essay, under
+// every commit rule and both ways of counting, against tests/cli/stats-reference, which
+// works them out again from their definitions out of the table's entries in its order
+// (mbgen dump of the table compiled from the dictionary).
+TEST_F(Stats, TheEvaluationToolsFiguresOfWubi86AgreeWithAReference) {
+  const std::string dictionary = "/usr/share/rime-data/wubi86.dict.yaml";
+  const std::string essay = "/usr/share/rime-data/essay.txt";
+  if (!std::filesystem::exists(dictionary) || !std::filesystem::exists(essay)) {
+    GTEST_SKIP() << "no rime-data wubi86 and essay (./dev setup installs them)";
+  }
+  const std::string imported = (work / "w.txt").string(), table = (work / "w.mb").string();
+  ASSERT_EQ(test::RunMbgen({"import", "-q", "--from", "rime", dictionary, "-o", imported}).status,
+            0);
+  ASSERT_EQ(test::RunMbgen({"compile", "-q", imported, "-o", table}).status, 0);
+  const test::RunResult dump = test::RunMbgen({"dump", table});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  const std::string listing = Write("w.dump", dump.out);
+  for (const char* rule : {"maxlen", "unique", "none", "all"}) {
+    for (const char* counts : {"split", "single"}) {
+      SCOPED_TRACE(std::string(rule) + " " + counts);
+      const test::RunResult stats =
+          test::RunMbgen({"stats", table, "--charset", "gb2312", "--freq", essay, "--commit", rule,
+                          "--freq-counts", counts, "--json"});
+      ASSERT_EQ(stats.status, 0) << stats.err;
+      const std::string figures = Write("w.json", stats.out);
+      const test::RunResult reference = test::RunProgram(
+          {"python3", std::string(MBGEN_SOURCE_DIR) + "/tests/cli/stats-reference", listing, essay,
+           figures, rule, counts, std::string(MBGEN_SOURCE_DIR) + "/data"});
+      EXPECT_EQ(reference.status, 0) << reference.out << reference.err;
+      EXPECT_NE(reference.out.find("; 0 differences"), std::string::npos) << reference.out;
+    }
+  }
+}
+
 // Several inputs stand side by side; a corpus counts each character where it stands.
 TEST_F(Stats, SeveralInputsAndACorpus) {
   const std::string source = Write("t.txt", test::BytesOf(test::kStatsSource));
@@ -167,11 +359,17 @@ TEST_F(Stats, TextShowsTheFiguresAndListsWhatIsMissing) {
   const std::string mine = Write("mine.txt", "一x");
   const test::RunResult r = test::RunMbgen({"stats", source, "--charset", mine, "--list"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("\n  entries               14\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nmine\n  size                   2\n  covered                1\n"),
-            std::string::npos)
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  entries +14\n"))) << r.out;
+  EXPECT_TRUE(
+      std::regex_search(r.out, std::regex("\nmine\n  size +2\n  covered +1\n  missing +1\n")))
       << r.out;
   EXPECT_NE(r.out.find("t.txt: mine missing (1): x\n"), std::string::npos) << r.out;
+  // 一 alone of the set is covered: no group, and first at its codes.
+  EXPECT_NE(r.out.find("t.txt: mine duplicate groups 重码组 (0): \n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("t.txt: mine not first 非首选 (0): \n"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  最大重码组 largest group +1\n  最大重码组 "
+                                                  "largest group codes +-\n")))
+      << r.out;
 }
 
 TEST_F(Stats, BadInputsAreNamedWithTheirLine) {

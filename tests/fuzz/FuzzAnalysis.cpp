@@ -96,8 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<mbgen::Frequencies> frequencies;
   if (parts.size() > 3) {
     try {
-      frequencies = (options & 0x20) != 0 ? mbgen::FrequenciesFromCorpus(parts[3])
-                                          : mbgen::FrequenciesFromList(parts[3]);
+      frequencies = (options & 0x20) != 0
+                        ? mbgen::FrequenciesFromCorpus(parts[3])
+                        : mbgen::FrequenciesFromList(
+                              parts[3], (options & 0x40) != 0 ? mbgen::FrequencyCounts::kSingle
+                                                              : mbgen::FrequencyCounts::kSplit);
     } catch (const mbgen::Error&) {
     }
   }
