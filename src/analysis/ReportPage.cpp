@@ -91,7 +91,7 @@ std::string Text(const std::string& utf8, bool inSvg = false) {
     run.clear();
   };
   ForEachUtf8(shown, [&](char32_t c, std::string_view bytes) {
-    if (IsChinese(c) != chinese && !(chinese && c == U' ')) {
+    if (IsChinese(c) != chinese) {
       flush();
       chinese = IsChinese(c);
     }

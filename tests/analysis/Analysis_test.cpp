@@ -344,6 +344,47 @@ TEST(ReportPage, TheKeyboardIsOneScaleForEveryInputAndTheRowsAreStaggered) {
   }
 }
 
+// Each table's fingering and hands stand side by side, in its own colour and number; the
+// bias, which may be below 0, is said in the hands' caption, not drawn; the Chinese of a
+// label, and only it, is marked as Chinese.
+TEST(ReportPage, EachTableHasItsFingeringAndItsHandsSideBySide) {
+  auto figuresWith = [](double left) {
+    TableStatistics t;
+    t.withFrequencies = true;
+    t.entries = 1;
+    CharsetFigures set;
+    set.name = "own";
+    FrequencyFigures f;
+    f.fingering.sameHand = 0.4;
+    f.leftHand = left;
+    f.rightHand = 1 - left;
+    f.handBias = 2 * left - 1;
+    f.thumb = 0.25;
+    set.frequency = f;
+    t.charsets = {set};
+    return t;
+  };
+  const TableStatistics first = figuresWith(0.6), second = figuresWith(0.3);
+  const std::string page =
+      ReportPage({{"a.txt", "", &first}, {"b.txt", "", &second}}, {"T", "F", "D"});
+  std::vector<std::string> pairs;
+  for (std::size_t at = page.find("<div class=\"pair\">"); at != std::string::npos;
+       at = page.find("<div class=\"pair\">", at + 1)) {
+    pairs.push_back(page.substr(at, page.find("</div>", at) - at));
+  }
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_NE(pairs[0].find("1. a.txt (own): <span lang=\"zh\">指法</span> fingering"),
+            std::string::npos);
+  EXPECT_NE(pairs[0].find("bias 20.0\u202F%"), std::string::npos);
+  EXPECT_NE(pairs[1].find("2. b.txt (own): <span lang=\"zh\">手</span> hands, bias -40.0\u202F%"),
+            std::string::npos);
+  EXPECT_NE(pairs[1].find("<tspan lang=\"zh\">左手</tspan> left"), std::string::npos);
+  EXPECT_NE(pairs[1].find(">30.0\u202F%<"), std::string::npos);
+  EXPECT_EQ(pairs[1].find("偏倚率"), std::string::npos);
+  EXPECT_EQ(pairs[1].find("#1f5fa8"), std::string::npos) << "the first input's colour";
+  EXPECT_NE(pairs[1].find("#c0501a"), std::string::npos) << "the second input's colour";
+}
+
 TEST(ReportPage, TheDateIsSourceDateEpochWhereItIsSet) {
   ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "86400", 1), 0);
   EXPECT_EQ(ReportDateNow(), "1970-01-02 00:00 UTC");
