@@ -584,7 +584,7 @@ std::string KeyShareTable(const std::vector<ReportInput>& inputs) {
   }
   std::string head = "<tr><th>key</th>";
   for (std::size_t k = 0; k < inputs.size(); ++k) head += "<th>" + std::to_string(k + 1) + "</th>";
-  return "<details><summary>Each key's share of the keystrokes, per cent</summary><div "
+  return "<details open><summary>Each key's share of the keystrokes, per cent</summary><div "
          "class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"key shares\"><table "
          "class=\"keys\"><thead>" +
          head + "</tr></thead><tbody>" + rows + "</tbody></table></div></details>";
@@ -667,7 +667,7 @@ std::string SetCharts(const std::vector<TableStatistics>& figures) {
                         return std::pair{v, Percent(v)};
                       })},
               figures.size());
-  for (const auto& [caption, read] :
+  for (const auto& chart :
        std::vector<std::pair<std::string, std::size_t (*)(const CharsetFigures&)>>{
            {"Duplicates: covered characters sharing their full code",
             [](const CharsetFigures& c) { return c.duplicates; }},
@@ -676,10 +676,11 @@ std::string SetCharts(const std::vector<TableStatistics>& figures) {
             [](const CharsetFigures& c) { return c.notFirstAtBest; }},
            {std::string(FigureNamed("largestGroup").label) + ": characters at one full code",
             [](const CharsetFigures& c) { return c.largestGroup; }}}) {
+    const auto read = chart.second;
     out +=
-        Bars({caption, "characters", false, 0,
+        Bars({chart.first, "characters", false, 0,
               PerSet(figures,
-                     [&](const CharsetFigures& c) {
+                     [read](const CharsetFigures& c) {
                        const std::size_t n = read(c);
                        return std::pair{std::optional<double>(static_cast<double>(n)), Grouped(n)};
                      })},
