@@ -529,7 +529,7 @@ std::string InputsLegend(const std::vector<ReportInput>& inputs) {
   return out + "</ol>";
 }
 
-std::string About(const std::vector<ReportInput>& inputs, const ReportTexts& texts) {
+std::string About(const ReportTexts& texts) {
   std::vector<std::string> lines;
   if (!texts.frequencies.empty()) {
     lines.push_back("Frequencies: " + Text(texts.frequencies) + ".");
@@ -547,7 +547,6 @@ std::string About(const std::vector<ReportInput>& inputs, const ReportTexts& tex
   if (!made.empty()) lines.push_back(made + ".");
   std::string out = "<p class=\"about\">";
   for (const std::string& line : lines) out += line + " ";
-  (void)inputs;
   return out + "</p>";
 }
 
@@ -896,7 +895,7 @@ std::string ReportPage(const std::vector<ReportInput>& inputs, const ReportTexts
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
       "'unsafe-inline'\"><title>" +
       Html(texts.title) + "</title><style>" + std::string(kStyle) + "</style></head><body><h1>" +
-      Html(texts.title) + "</h1>" + InputsLegend(inputs) + About(inputs, texts);
+      Html(texts.title) + "</h1>" + InputsLegend(inputs) + About(texts);
   if (inputs.empty()) return page + "</body></html>\n";
   const bool withFrequencies = figures.front().withFrequencies;
 
