@@ -377,7 +377,7 @@ std::span<const Figure> Figures() {
        .group = G::kFrequency,
        .kind = K::kParts,
        .withFrequencies = true,
-       .definition = "the shares of typed characters that a full code would not give first",
+       .definition = "the shares of typed characters not first at their full code",
        .parts = kFullSelection},
       {.json = "shortCodeEfficiency",
        .label = "简码效率 short-code efficiency",

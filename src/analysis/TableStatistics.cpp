@@ -242,7 +242,8 @@ void WeighTyping(const AnalysedTable& table, const Typist& typist,
     for (std::size_t k = 1; k < atFullTyped.size(); ++k) {
       equivalenceFull += n * PairEquivalence(atFullTyped[k - 1], atFullTyped[k]);
     }
-    pairsFull += n * static_cast<double>(atFullTyped.size() - 1);
+    // A typed string is never empty but under `all` for an empty code, which has no pair.
+    pairsFull += n * static_cast<double>(std::max<std::size_t>(atFullTyped.size(), 1) - 1);
     for (std::size_t k = 0; k < best.size(); ++k) {
       const char16_t key = best[k];
       keystrokes += n;

@@ -213,8 +213,8 @@ std::string StatsDefinitions() {
          HelpParagraph(
              "With --freq or --corpus, weighted by the counts of the covered characters: " +
              FigureDefinitions(FigureGroup::kFrequency, "; ") +
-             " Rates and shares are fractions in --json; the table shows the newer ones as "
-             "percentages.") +
+             " Rates and shares are fractions in --json; the table shows those of fingering, "
+             "hands, code typed and full-code selection as percentages.") +
          HelpParagraph(
              "A character's typed string at a code: the code, then a space where its position "
              "is 1 and the code does not commit itself under --commit (maxlen: a code of the "

@@ -12,6 +12,7 @@
 #include "analysis/Figures.h"
 #include "analysis/Frequencies.h"
 #include "analysis/ReportPage.h"
+#include "analysis/Typing.h"
 #include "base/Error.h"
 
 namespace mbgen {
@@ -391,6 +392,45 @@ TEST(ReportPage, TheDateIsSourceDateEpochWhereItIsSet) {
   ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "soon", 1), 0);
   EXPECT_EQ(ReportDateNow().size(), std::string("2027-01-04 20:00 UTC").size());
   ASSERT_EQ(unsetenv("SOURCE_DATE_EPOCH"), 0);
+}
+
+// The data the build puts into the program read whole: every one of the 2,116 ordered
+// pairs of the 46 keys of the equivalence table has its value (each at least 1), the
+// typed space stands for its `_` and a letter of either case for itself, and the key
+// distribution names the same 46 keys.
+TEST(Typing, TheDataAreReadWhole) {
+  const std::u16string keys = KeyLoadKeys();
+  ASSERT_EQ(keys.size(), 46u);
+  EXPECT_NE(keys.find(kTypedSpace), std::u16string::npos);
+  for (const char16_t a : keys) {
+    for (const char16_t b : keys) {
+      EXPECT_GE(PairEquivalence(a, b), 1.0) << static_cast<int>(a) << " " << static_cast<int>(b);
+    }
+  }
+  EXPECT_EQ(PairEquivalence(u'a', kTypedSpace), 1.3);
+  EXPECT_EQ(PairEquivalence(u'F', u'B'), 1.8);
+  EXPECT_EQ(PairEquivalence(u'_', u'a'), 0.0);  // a key `_` of a code is no space
+  EXPECT_EQ(PairEquivalence(u'`', u'a'), 0.0);  // a key off the table
+  EXPECT_EQ(KeyLoadOf(u'd').ideal, 0.07);
+  EXPECT_EQ(KeyLoadOf(kTypedSpace).ideal, 0.05);
+  EXPECT_EQ(KeyLoadOf(u'b').above, 3.0);
+  EXPECT_EQ(KeyLoadOf(u'`').ideal, 0.0);
+}
+
+// The typed string under each position, and the rules by name.
+TEST(Typing, TypedStringsAndRules) {
+  EXPECT_EQ(TypedString(u"ab", 1, false), u"ab ");
+  EXPECT_EQ(TypedString(u"abcd", 1, true), u"abcd");
+  EXPECT_EQ(TypedString(u"ab", 2, true), u"ab;");
+  EXPECT_EQ(TypedString(u"ab", 3, false), u"ab'");
+  EXPECT_EQ(TypedString(u"ab", 4, false), u"ab4");
+  EXPECT_EQ(TypedString(u"ab", 10, false), u"ab0");
+  EXPECT_EQ(TypedString(u"ab", 13, false), u"ab3");
+  for (const char* name : {"maxlen", "unique", "none", "all"}) {
+    ASSERT_TRUE(CommitRuleNamed(name)) << name;
+    EXPECT_STREQ(CommitRuleName(*CommitRuleNamed(name)), name);
+  }
+  EXPECT_FALSE(CommitRuleNamed("max"));
 }
 
 }  // namespace

@@ -359,17 +359,40 @@ TEST_F(Stats, TextShowsTheFiguresAndListsWhatIsMissing) {
   const std::string mine = Write("mine.txt", "一x");
   const test::RunResult r = test::RunMbgen({"stats", source, "--charset", mine, "--list"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  entries +14\n"))) << r.out;
-  EXPECT_TRUE(
-      std::regex_search(r.out, std::regex("\nmine\n  size +2\n  covered +1\n  missing +1\n")))
-      << r.out;
+  // The rows as a reader sees them, each run of blanks as one (the columns are as wide as
+  // the longest label).
+  std::string rows;
+  for (const char c : r.out) {
+    if (c != ' ' || rows.empty() || rows.back() != ' ') rows += c;
+  }
+  EXPECT_NE(rows.find("\n entries 14\n"), std::string::npos) << r.out;
+  EXPECT_NE(rows.find("\nmine\n size 2\n covered 1\n missing 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("t.txt: mine missing (1): x\n"), std::string::npos) << r.out;
   // 一 alone of the set is covered: no group, and first at its codes.
   EXPECT_NE(r.out.find("t.txt: mine duplicate groups 重码组 (0): \n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("t.txt: mine not first 非首选 (0): \n"), std::string::npos) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  最大重码组 largest group +1\n  最大重码组 "
-                                                  "largest group codes +-\n")))
+  EXPECT_NE(rows.find("\n 最大重码组 largest group 1\n 最大重码组 largest group codes -\n"),
+            std::string::npos)
       << r.out;
+
+  // Weighted, the designers' words beside the English and the shares as percentages;
+  // --list names gb2312's groups with their counts and the characters not first.
+  const std::string freq = Write("freq.txt", test::kStatsFrequencies);
+  const test::RunResult weighted =
+      test::RunMbgen({"stats", source, "--charset", "gb2312", "--freq", freq, "--list"});
+  ASSERT_EQ(weighted.status, 0) << weighted.err;
+  std::string shown;
+  for (const char c : weighted.out) {
+    if (c != ' ' || shown.empty() || shown.back() != ' ') shown += c;
+  }
+  for (const char* row :
+       {"\n 指法 fingering 同键 same key 18.18%\n", "\n 速度当量 equivalence best 1.2773\n",
+        "\n 简码效率 short-code efficiency N = 0 4.0476\n",
+        "\n 最大重码组 largest group codes akak ggll\n",
+        "t.txt: gb2312 duplicate groups 重码组 (2): akak 工 2 土 1; ggll 一 10 王 0\n",
+        "t.txt: gb2312 not first 非首选 (2): 土 akak 2 akak 2; 王 ggll 2 ggll 2\n"}) {
+    EXPECT_NE(shown.find(row), std::string::npos) << row << weighted.out;
+  }
 }
 
 TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
