@@ -1,11 +1,13 @@
 #pragma once
 
+#include <string_view>
+
 namespace mbgen {
 
-// The character lists of data/charsets, built into the program (cmake/EmbedCharacterList):
-// each is its file's characters in the file's order, one a line, each line ended by a line
-// feed, the header (the lines that begin with #) left out.
-extern const char kTongguiList[];  // data/charsets/tonggui.txt
-extern const char kGuoziList[];    // data/charsets/guozi.txt
+// The text of data/charsets/tonggui.txt and data/charsets/guozi.txt, which the build puts
+// into the program (CharacterLists.cpp.in): each file's characters in its order, one a
+// line, after a header whose lines begin with #.
+std::string_view TongguiList();
+std::string_view GuoziList();
 
 }  // namespace mbgen

@@ -84,12 +84,21 @@ std::vector<char32_t> UpTo(char letter) {
   return all;
 }
 
-// The first `count` characters of a list built in (all of them for none), ascending.
-std::vector<char32_t> Listed(const char* list, std::size_t count = SIZE_MAX) {
+// The first `count` characters of a list built in (all of them for none), ascending; its
+// header, the lines that begin with #, left out.
+std::vector<char32_t> Listed(std::string_view list, std::size_t count = SIZE_MAX) {
   std::vector<char32_t> found;
-  ForEachCharacter(list, [&](char32_t c) {
-    if (!IsBlank(c) && found.size() < count) found.push_back(c);
-  });
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find('\n', at);
+    if (end == std::string_view::npos) end = list.size();
+    const std::string_view line = list.substr(at, end - at);
+    if (!line.starts_with('#')) {
+      ForEachCharacter(line, [&](char32_t c) {
+        if (!IsBlank(c) && found.size() < count) found.push_back(c);
+      });
+    }
+    at = end + 1;
+  }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
@@ -119,11 +128,11 @@ std::span<const BuiltinSet> BuiltinCharsets() {
            return leadOk && trailOk && (lead != 0xF9 || trail <= 0xD5);
          });
        }},
-      {"tonggui", "通用规范汉字表, all three levels (8,105)", [] { return Listed(kTongguiList); }},
-      {"tonggui1", "通用规范汉字表, level 1 (3,500)", [] { return Listed(kTongguiList, 3500); }},
+      {"tonggui", "通用规范汉字表, all three levels (8,105)", [] { return Listed(TongguiList()); }},
+      {"tonggui1", "通用规范汉字表, level 1 (3,500)", [] { return Listed(TongguiList(), 3500); }},
       {"tonggui2", "通用规范汉字表, levels 1 and 2 (6,500)",
-       [] { return Listed(kTongguiList, 6500); }},
-      {"guozi", "常用國字標準字體表 (4,808)", [] { return Listed(kGuoziList); }},
+       [] { return Listed(TongguiList(), 6500); }},
+      {"guozi", "常用國字標準字體表 (4,808)", [] { return Listed(GuoziList()); }},
       {"cjk", "U+4E00-U+9FFF", [] { return Range(kBasic); }},
       {"cjk-a", "U+3400-U+4DBF", [] { return Range(kExtensions[0]); }},
       {"cjk-b", "U+20000-U+2A6DF (42,720)", [] { return Range(kExtensions[1]); }},
