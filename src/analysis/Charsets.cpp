@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
+#include "analysis/CharacterLists.h"
 #include "analysis/Utf8Text.h"
 #include "base/Error.h"
 #include "base/Iconv.h"
@@ -43,10 +45,63 @@ std::vector<char32_t> DecodePairs(const char* encoding, Wanted wanted) {
   return found;
 }
 
-std::vector<char32_t> Range(char32_t first, char32_t last) {
+// The blocks of CJK unified ideographs, each from its first code point to the last one
+// Unicode 18.0 fills (not to the block's nominal end, whose unassigned code points no table
+// can cover), in the order of their letters, which the cumulative sets follow (I lies
+// between F and G by code point, but comes after H).
+struct Block {
+  char32_t first;
+  char32_t last;
+};
+constexpr Block kBasic{0x4E00, 0x9FFF};
+constexpr Block kExtensions[] = {
+    {0x3400, 0x4DBF},    // A
+    {0x20000, 0x2A6DF},  // B
+    {0x2A700, 0x2B73F},  // C
+    {0x2B740, 0x2B81E},  // D
+    {0x2B820, 0x2CEAD},  // E
+    {0x2CEB0, 0x2EBE0},  // F
+    {0x30000, 0x3134A},  // G
+    {0x31350, 0x323AF},  // H
+    {0x2EBF0, 0x2EE5D},  // I
+    {0x323B0, 0x33479},  // J
+};
+
+std::vector<char32_t> Range(Block block) {
   std::vector<char32_t> all;
-  for (char32_t c = first; c <= last; ++c) all.push_back(c);
+  for (char32_t c = block.first; c <= block.last; ++c) all.push_back(c);
   return all;
+}
+
+// The basic block and the extensions from A to `letter`, ascending.
+std::vector<char32_t> UpTo(char letter) {
+  std::vector<char32_t> all = Range(kBasic);
+  for (int k = 0; k <= letter - 'a'; ++k) {
+    const std::vector<char32_t> block = Range(kExtensions[k]);
+    all.insert(all.end(), block.begin(), block.end());
+  }
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+// The first `count` characters of a list built in (all of them for none), ascending; its
+// header, the lines that begin with #, left out.
+std::vector<char32_t> Listed(std::string_view list, std::size_t count = SIZE_MAX) {
+  std::vector<char32_t> found;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find('\n', at);
+    if (end == std::string_view::npos) end = list.size();
+    const std::string_view line = list.substr(at, end - at);
+    if (!line.starts_with('#')) {
+      ForEachCharacter(line, [&](char32_t c) {
+        if (!IsBlank(c) && found.size() < count) found.push_back(c);
+      });
+    }
+    at = end + 1;
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
 }
 
 }  // namespace
@@ -73,8 +128,32 @@ std::span<const BuiltinSet> BuiltinCharsets() {
            return leadOk && trailOk && (lead != 0xF9 || trail <= 0xD5);
          });
        }},
-      {"cjk", "U+4E00-U+9FFF", [] { return Range(0x4E00, 0x9FFF); }},
-      {"cjk-a", "U+3400-U+4DBF", [] { return Range(0x3400, 0x4DBF); }},
+      {"tonggui", "通用规范汉字表, all three levels (8,105)", [] { return Listed(TongguiList()); }},
+      {"tonggui1", "通用规范汉字表, level 1 (3,500)", [] { return Listed(TongguiList(), 3500); }},
+      {"tonggui2", "通用规范汉字表, levels 1 and 2 (6,500)",
+       [] { return Listed(TongguiList(), 6500); }},
+      {"guozi", "常用國字標準字體表 (4,808)", [] { return Listed(GuoziList()); }},
+      {"cjk", "U+4E00-U+9FFF", [] { return Range(kBasic); }},
+      {"cjk-a", "U+3400-U+4DBF", [] { return Range(kExtensions[0]); }},
+      {"cjk-b", "U+20000-U+2A6DF (42,720)", [] { return Range(kExtensions[1]); }},
+      {"cjk-c", "U+2A700-U+2B73F (4,160)", [] { return Range(kExtensions[2]); }},
+      {"cjk-d", "U+2B740-U+2B81E (223)", [] { return Range(kExtensions[3]); }},
+      {"cjk-e", "U+2B820-U+2CEAD (5,774)", [] { return Range(kExtensions[4]); }},
+      {"cjk-f", "U+2CEB0-U+2EBE0 (7,473)", [] { return Range(kExtensions[5]); }},
+      {"cjk-g", "U+30000-U+3134A (4,939)", [] { return Range(kExtensions[6]); }},
+      {"cjk-h", "U+31350-U+323AF (4,192)", [] { return Range(kExtensions[7]); }},
+      {"cjk-i", "U+2EBF0-U+2EE5D (622)", [] { return Range(kExtensions[8]); }},
+      {"cjk-j", "U+323B0-U+33479 (4,298)", [] { return Range(kExtensions[9]); }},
+      {"cjk-to-a", "cjk and cjk-a (27,584)", [] { return UpTo('a'); }},
+      {"cjk-to-b", "cjk and cjk-a to cjk-b (70,304)", [] { return UpTo('b'); }},
+      {"cjk-to-c", "cjk and cjk-a to cjk-c (74,464)", [] { return UpTo('c'); }},
+      {"cjk-to-d", "cjk and cjk-a to cjk-d (74,687)", [] { return UpTo('d'); }},
+      {"cjk-to-e", "cjk and cjk-a to cjk-e (80,461)", [] { return UpTo('e'); }},
+      {"cjk-to-f", "cjk and cjk-a to cjk-f (87,934)", [] { return UpTo('f'); }},
+      {"cjk-to-g", "cjk and cjk-a to cjk-g (92,873)", [] { return UpTo('g'); }},
+      {"cjk-to-h", "cjk and cjk-a to cjk-h (97,065)", [] { return UpTo('h'); }},
+      {"cjk-to-i", "cjk and cjk-a to cjk-i (97,687)", [] { return UpTo('i'); }},
+      {"cjk-to-j", "cjk and cjk-a to cjk-j (101,985)", [] { return UpTo('j'); }},
   };
   return kSets;
 }

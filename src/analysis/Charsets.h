@@ -26,8 +26,10 @@ struct BuiltinSet {
   std::vector<char32_t> (*characters)();
 };
 
-// The sets built in, in the order a help or a message names them: gb2312, gbk, big5, cjk,
-// cjk-a.
+// The sets built in, in the order a help or a message names them: gb2312, gbk, big5 (of the
+// encodings); tonggui, tonggui1, tonggui2, guozi (of the lists of data/charsets); cjk and
+// cjk-a to cjk-j (the blocks of CJK unified ideographs, as far as Unicode 18.0 fills
+// them); cjk-to-a to cjk-to-j (cjk and the extensions from A up to that letter).
 std::span<const BuiltinSet> BuiltinCharsets();
 
 // The sets a table is measured against when none is named: gb2312 and gbk.
@@ -36,7 +38,9 @@ std::span<const std::string_view> DefaultCharsets();
 // A set built in, by name; none for another name. The sets of an encoding are what the C
 // library's iconv decodes its two-byte codes to: gb2312 the hanzi of rows 16 to 87,
 // gbk the hanzi of every two-byte code, big5 the hanzi of levels 1 and 2 (lead bytes A4
-// to C6 and C9 to F9, up to F9D5). Throws Error when iconv lacks the encoding.
+// to C6 and C9 to F9, up to F9D5). tonggui is the 8,105 characters of the 通用规范汉字表,
+// tonggui1 its level 1 (its first 3,500), tonggui2 its levels 1 and 2 (its first 6,500);
+// guozi the 4,808 of the 常用國字標準字體表. Throws Error when iconv lacks the encoding.
 std::optional<Charset> BuiltinCharset(std::string_view name);
 
 // A set of one's own: every character of a UTF-8 text except blanks and line ends, once

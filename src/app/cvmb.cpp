@@ -263,7 +263,8 @@ void TForm1::ReportButtonClick() {
     // takes them and defines every figure.
     page =
         ReportPage({{input, QString::fromStdU16String(table.content.name).toStdString(), &figures}},
-                   {"mbgen stats", "--freq or --corpus", "mbgen stats --help"});
+                   {"mbgen stats", "--freq or --corpus", "mbgen stats --help",
+                    std::string("mbgen-gui ") + MBGEN_VERSION, ReportDateNow()});
   } catch (const std::exception& e) {
     QGuiApplication::restoreOverrideCursor();
     showMessageBox(MessageBoxKind::Error, reportInput_ + QStringLiteral(": ") +

@@ -227,9 +227,9 @@ std::string StatsDefinitions() {
              "index, index, middle, ring, pinky, pinky, pinky; rows digits 0, top 1, home 2, "
              "bottom 3; the space the thumb's, of neither hand, as is a key off the map.") +
          HelpParagraph(FigureDefinitions(FigureGroup::kAfterSets, "; ")) +
-         HelpParagraph("Sets built in (through iconv): " + Joined(sets, "; ") +
-                       ". A hanzi lies in U+3400-U+4DBF, U+4E00-U+9FFF, U+F900-U+FAFF, "
-                       "U+20000-U+3134F, or is U+3007.");
+         HelpParagraph("Sets built in (gb2312, gbk and big5 through iconv): " + Joined(sets, "; ") +
+                       ". Of an encoding, a set holds the hanzi, the characters of U+3400-U+4DBF, "
+                       "U+4E00-U+9FFF, U+F900-U+FAFF, U+20000-U+3134F, and U+3007.");
 }
 
 // The files the options name to read: the inputs, the sets' files and the frequencies'.
@@ -326,8 +326,14 @@ int RunStats(const StatsOptions& options) {
     for (std::size_t k = 0; k < tables.size(); ++k) {
       inputs.push_back({tables[k].path, Utf8FromUtf16(tables[k].content.name), &figures[k]});
     }
-    const std::string page =
-        ReportPage(inputs, {"mbgen stats", "--freq or --corpus", "mbgen stats --help"});
+    const std::string weightedBy =
+        !options.freq.empty() ? "--freq " + options.freq + " --freq-counts " + options.freqCounts
+        : !options.corpus.empty() ? "--corpus " + options.corpus
+                                  : "";
+    const std::string page = ReportPage(
+        inputs, {"mbgen stats", "--freq or --corpus", "mbgen stats --help",
+                 std::string("mbgen ") + MBGEN_VERSION, ReportDateNow(), weightedBy,
+                 weightedBy.empty() ? "" : "--commit " + options.commit + " (mbgen stats --help)"});
     if (pageToStandardOutput) {
       WriteToStandardOutput(page);
       return FlushStandardOutput() ? kOk : kIoFailure;

@@ -3,6 +3,7 @@
 // and a set of one's own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "analysis/Charsets.h"
@@ -150,6 +151,40 @@ TEST(Charsets, TheSetsBuiltInAreWhatTheirWordsSay) {
   for (const std::string_view name : DefaultCharsets()) EXPECT_TRUE(names.contains(name)) << name;
 }
 
+// The lists of data/charsets against the encodings, which iconv gives independently of
+// them: the levels nest, level 1 of the 通用规范汉字表 is in GB 2312 but for 啰 and 瞭 (added
+// in 2013), the 常用國字標準字體表 is in Big5 but for 彞 (Big5 has 彝); and the blocks end
+// where Unicode fills them, the cumulative sets in the order of the letters.
+TEST(Charsets, TheListsAndBlocksHoldWhatTheirSourcesSay) {
+  auto set = [](std::string_view name) {
+    const std::vector<char32_t> c = BuiltinCharset(name)->characters;
+    return std::set<char32_t>(c.begin(), c.end());
+  };
+  auto outside = [](const std::set<char32_t>& part, const std::set<char32_t>& whole) {
+    std::vector<char32_t> out;
+    for (const char32_t c : part) {
+      if (!whole.contains(c)) out.push_back(c);
+    }
+    return out;
+  };
+  const std::set<char32_t> tonggui = set("tonggui"), tonggui1 = set("tonggui1"),
+                           tonggui2 = set("tonggui2");
+  EXPECT_TRUE(outside(tonggui1, tonggui2).empty());
+  EXPECT_TRUE(outside(tonggui2, tonggui).empty());
+  EXPECT_TRUE(tonggui1.contains(U'矗') && !tonggui1.contains(U'乂') && tonggui2.contains(U'乂'));
+  EXPECT_TRUE(tonggui2.contains(U'齉') && !tonggui2.contains(U'亍') && tonggui.contains(U'亍'));
+  EXPECT_TRUE(tonggui.contains(0x2C613)) << "a character beyond the BMP";
+  EXPECT_EQ(outside(tonggui1, set("gb2312")), (std::vector<char32_t>{U'啰', U'瞭'}));
+  EXPECT_EQ(outside(set("guozi"), set("big5")), (std::vector<char32_t>{U'彞'}));
+
+  const std::set<char32_t> d = set("cjk-d"), toG = set("cjk-to-g"), toI = set("cjk-to-i");
+  EXPECT_TRUE(d.contains(0x2B81E) && !d.contains(0x2B81F));
+  EXPECT_FALSE(toG.contains(0x2EBF0)) << "extension I lies between F and G but comes after H";
+  EXPECT_TRUE(toG.contains(0x2EBE0) && toG.contains(0x3134A) && !toG.contains(0x31350));
+  EXPECT_TRUE(toI.contains(0x2EBF0) && toI.contains(0x323AF) && !toI.contains(0x323B0));
+  EXPECT_EQ(set("cjk-to-a").size(), set("cjk").size() + set("cjk-a").size());
+}
+
 // The rows of the figures: a name once in its group, a value to read for each figure of one
 // value and none for the others, a label for every figure the table of figures shows.
 TEST(Figures, EachFigureIsOneWellFormedRow) {
@@ -244,6 +279,119 @@ TEST(ReportPage, TheWordsThatNameTheFaceAreGiven) {
                             "With FREQ-OPTION each key", "DEFINED-IN defines every figure"}) {
     EXPECT_NE(page.find(given), std::string::npos) << given;
   }
+}
+
+// The keyboard as keyboards are, on one scale for every input: the rows of Q, A and Z stand
+// 1.5, 1.75 and 2.25 key widths (of 44 units, 2 of margin) in from the number row's edge,
+// the space bar 3.75; 5, T, G and B are the left index finger's, 6, Y, H and N the right
+// one's; a share of 0.75, the largest of any input, is the darkest blue, and 0.5 is one
+// colour wherever it stands. Rates stand in per cent, and the page names what made it.
+TEST(ReportPage, TheKeyboardIsOneScaleForEveryInputAndTheRowsAreStaggered) {
+  auto figuresWith = [](double shareOfA) {
+    TableStatistics t;
+    t.withFrequencies = true;
+    t.entries = 4;
+    t.codeLengths = {{1, 1}, {4, 3}};
+    CharsetFigures set;
+    set.name = "own";
+    set.size = 4;
+    set.covered = 4;
+    FrequencyFigures f;
+    f.keys = {{u'a', shareOfA}, {u'q', 1 - shareOfA}};
+    f.selectionRate = 0.125;
+    set.frequency = f;
+    t.charsets = {set};
+    return t;
+  };
+  const TableStatistics first = figuresWith(0.5), second = figuresWith(0.25);
+  const std::string page = ReportPage(
+      {{"one.txt", "", &first}, {"two.txt", "", &second}},
+      {"T", "F", "D", "maker 1.0", "2027-01-04 20:00 UTC", "--freq essay.txt", "the longest code"});
+  auto keyAt = [&page](const std::string& title) {
+    const std::size_t at = page.find("<title>" + title);
+    if (at == std::string::npos) return std::string("none");
+    const std::size_t x = page.find("x=\"", at) + 3;
+    return page.substr(x, page.find('"', x) - x);
+  };
+  EXPECT_EQ(keyAt("1:"), "46.0");
+  EXPECT_EQ(keyAt("Q:"), "68.0");
+  EXPECT_EQ(keyAt("A:"), "79.0");
+  EXPECT_EQ(keyAt("Z:"), "101.0");
+  EXPECT_EQ(keyAt("space:"), "167.0");
+  for (const char* title :
+       {"5: no key of the table, left index finger", "T: no key of the table, left index finger",
+        "B: no key of the table, left index finger", "6: no key of the table, right index finger",
+        "N: no key of the table, right index finger",
+        "Q: 75.0\u202F% of the keystrokes, left "
+        "little finger",
+        "P: no key of the table, right little finger", "space: no key of the table, thumb"}) {
+    EXPECT_NE(page.find(std::string("<title>") + title + "</title>"), std::string::npos) << title;
+  }
+  // A is 0.5 and 0.25 of the first and second input, Q 0.5 and 0.75: one scale, to 0.75.
+  auto fillOf = [&page](const std::string& title, std::size_t nth) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k <= nth; ++k) at = page.find("<title>" + title, at + 1);
+    const std::size_t fill = page.find("fill=\"", at) + 6;
+    return page.substr(fill, 7);
+  };
+  EXPECT_EQ(fillOf("Q:", 1), "#08306b");
+  EXPECT_EQ(fillOf("A:", 0), fillOf("Q:", 0));
+  EXPECT_NE(fillOf("A:", 0), fillOf("A:", 1));
+  for (const char* shown :
+       {"12.5\u202F%", "Frequencies: --freq essay.txt.", "Commit rule: the longest code.",
+        "Made by maker 1.0 on 2027-01-04 20:00 UTC.", "viewBox=\"0 0 660 ",
+        "<meta name=\"viewport\""}) {
+    EXPECT_NE(page.find(shown), std::string::npos) << shown;
+  }
+}
+
+// Each table's fingering and hands stand side by side, in its own colour and number; the
+// bias, which may be below 0, is said in the hands' caption, not drawn; the Chinese of a
+// label, and only it, is marked as Chinese.
+TEST(ReportPage, EachTableHasItsFingeringAndItsHandsSideBySide) {
+  auto figuresWith = [](double left) {
+    TableStatistics t;
+    t.withFrequencies = true;
+    t.entries = 1;
+    CharsetFigures set;
+    set.name = "own";
+    FrequencyFigures f;
+    f.fingering.sameHand = 0.4;
+    f.leftHand = left;
+    f.rightHand = 1 - left;
+    f.handBias = 2 * left - 1;
+    f.thumb = 0.25;
+    set.frequency = f;
+    t.charsets = {set};
+    return t;
+  };
+  const TableStatistics first = figuresWith(0.6), second = figuresWith(0.3);
+  const std::string page =
+      ReportPage({{"a.txt", "", &first}, {"b.txt", "", &second}}, {"T", "F", "D"});
+  std::vector<std::string> pairs;
+  for (std::size_t at = page.find("<div class=\"pair\">"); at != std::string::npos;
+       at = page.find("<div class=\"pair\">", at + 1)) {
+    pairs.push_back(page.substr(at, page.find("</div>", at) - at));
+  }
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_NE(pairs[0].find("1. a.txt (own): <span lang=\"zh\">指法</span> fingering"),
+            std::string::npos);
+  EXPECT_NE(pairs[0].find("bias 20.0\u202F%"), std::string::npos);
+  EXPECT_NE(pairs[1].find("2. b.txt (own): <span lang=\"zh\">手</span> hands, bias -40.0\u202F%"),
+            std::string::npos);
+  EXPECT_NE(pairs[1].find("<tspan lang=\"zh\">左手</tspan> left"), std::string::npos);
+  EXPECT_NE(pairs[1].find(">30.0\u202F%<"), std::string::npos);
+  EXPECT_EQ(pairs[1].find("偏倚率"), std::string::npos);
+  EXPECT_EQ(pairs[1].find("#1f5fa8"), std::string::npos) << "the first input's colour";
+  EXPECT_NE(pairs[1].find("#c0501a"), std::string::npos) << "the second input's colour";
+}
+
+TEST(ReportPage, TheDateIsSourceDateEpochWhereItIsSet) {
+  ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "86400", 1), 0);
+  EXPECT_EQ(ReportDateNow(), "1970-01-02 00:00 UTC");
+  ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "soon", 1), 0);
+  EXPECT_EQ(ReportDateNow().size(), std::string("2027-01-04 20:00 UTC").size());
+  ASSERT_EQ(unsetenv("SOURCE_DATE_EPOCH"), 0);
 }
 
 // The data the build puts into the program read whole: every one of the 2,116 ordered

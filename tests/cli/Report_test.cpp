@@ -165,7 +165,7 @@ TEST_F(Report, PageRendersInChromiumWithTheFiguresOfJson) {
                         "--dump-dom", "file://" + page});
   ASSERT_EQ(dom.status, 0) << dom.err;
   ASSERT_NE(dom.out.find("<svg class=\"keyboard\""), std::string::npos);
-  ASSERT_NE(dom.out.find("entries per code length"), std::string::npos);
+  ASSERT_NE(dom.out.find("Entries per code length"), std::string::npos);
 
   // Each cell: <td class="n" data-key="KEY" data-input="I">VALUE</td>.
   const std::string open = "<td class=\"n\" data-key=\"";
@@ -238,6 +238,53 @@ TEST_F(Report, PageRendersInChromiumWithTheFiguresOfJson) {
                         "--window-size=1200,1600", "--screenshot=" + shot, "file://" + page});
   ASSERT_EQ(png.status, 0) << png.err;
   EXPECT_EQ(test::ReadFile(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+// Four inputs (one named in hanzi, one whose code lengths one length dwarfs), a set named
+// in hanzi, with frequencies and without, in Chromium at a phone's width and a desktop's:
+// axe-core finds nothing against WCAG 2.1 A and AA, and the checks of check-report.cjs
+// (nothing wider than the window, every SVG scaled by its viewBox, every text at least
+// 12 px and 4.5:1 against what it stands on, no two labels over each other, hanzi marked
+// lang="zh") find nothing either.
+TEST_F(Report, PagePassesTheBrowserChecksAtAPhonesWidthAndADesktops) {
+  const std::string npm = std::string(MBGEN_SOURCE_DIR) + "/build/npm";
+  if (!HasProgram("chromium") || !HasProgram("node")) {
+    GTEST_SKIP() << "chromium or node is not installed (./dev setup installs them)";
+  }
+  if (!std::filesystem::exists(npm + "/node_modules/playwright-core") ||
+      !std::filesystem::exists(npm + "/node_modules/axe-core")) {
+    GTEST_SKIP() << "playwright-core and axe-core are not in " << npm
+                 << ": ./dev setup installs them from the npm registry, which it could not reach";
+  }
+  const std::string source = Write("t.txt", test::BytesOf(test::kStatsSource));
+  const std::string named =
+      Write("五笔.dict.yaml", "---\nname: 五笔\n...\n一\tb\n工\tb\n中国\tkhl\n");
+  std::string longCodes = "---\nname: long\n...\n";
+  for (const char* c : {"一", "二", "三", "工", "土", "王", "中", "国", "我", "们"}) {
+    longCodes += std::string(c) + "\tabcd\n";
+  }
+  longCodes += "你\ta\n";
+  const std::string dwarfed = Write("long.dict.yaml", longCodes);
+  const std::string other = Write("o.dict.yaml", "---\nname: o\n...\n一\tb\n二\tq\n中国\tkhl\n");
+  const std::string set = Write("常用.txt", "一二三工土王中国你好");
+  const std::string freq = Write("freq.txt", test::kStatsFrequencies);
+  const std::string check = std::string(MBGEN_SOURCE_DIR) + "/tests/browser/check-report.cjs";
+  for (const bool withFrequencies : {true, false}) {
+    const std::string page = (work / (withFrequencies ? "weighted.html" : "plain.html")).string();
+    std::vector<std::string> args = {"stats", "-q",  "--html",    page,     source,      named,
+                                     dwarfed, other, "--charset", "gb2312", "--charset", set};
+    if (withFrequencies) args.insert(args.end(), {"--freq", freq});
+    const test::RunResult made = test::RunMbgen(args);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const test::RunResult r = test::RunProgram({"node", check, npm, page, "390", "1280"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json found = Json::parse(r.out);
+    for (const char* width : {"390", "1280"}) {
+      ASSERT_TRUE(found.contains(width)) << r.out;
+      EXPECT_TRUE(found[width].empty()) << page << " at " << width << " px:\n"
+                                        << found[width].dump(1);
+    }
+  }
 }
 
 }  // namespace

@@ -417,7 +417,10 @@ TEST_F(Stats, BadInputsAreNamedWithTheirLine) {
       {{source, "--freq", badFreq, "--corpus", notUtf8}, 64, ""},
       {{source, "--charset", "gb18030"},
        64,
-       "mbgen: error: --charset gb18030: no such set (gb2312, gbk, big5, cjk, cjk-a) and no such "
+       "mbgen: error: --charset gb18030: no such set (gb2312, gbk, big5, tonggui, tonggui1, "
+       "tonggui2, guozi, cjk, cjk-a, cjk-b, cjk-c, cjk-d, cjk-e, cjk-f, cjk-g, cjk-h, cjk-i, "
+       "cjk-j, cjk-to-a, cjk-to-b, cjk-to-c, cjk-to-d, cjk-to-e, cjk-to-f, cjk-to-g, cjk-to-h, "
+       "cjk-to-i, cjk-to-j) and no such "
        "file; see 'mbgen stats --help'\n"},
       {{(work / "none.txt").string()}, 3, ""},
       {{notUtf8}, 1, ""},                    // no table of any kind
