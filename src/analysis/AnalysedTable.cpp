@@ -72,7 +72,7 @@ AnalysedTable AnalysedTableFromSource(std::u16string_view units, const std::stri
 
 namespace {
 
-AnalysedTable FromCodeTable(const std::string& path, std::string_view bytes) {
+AnalysedTable FromCodeTable(const std::string& path, std::string_view bytes, bool whole) {
   const CodeTableReader reader = CodeTableReader::FromBytes(bytes);
   const CodeTableVerification check = VerifyCodeTable(reader);
   if (!check.sound()) {
@@ -82,12 +82,14 @@ AnalysedTable FromCodeTable(const std::string& path, std::string_view bytes) {
   table.path = path;
   table.read = {path};
   table.kind = InputKind::CodeTable;
-  table.content = ContentFromCodeTable(reader, false);
+  table.content = ContentFromCodeTable(reader, whole);
   return table;
 }
 
-AnalysedTable FromForeign(const std::string& path, const Format& format, std::string&& bytes) {
+AnalysedTable FromForeign(const std::string& path, const Format& format, std::string&& bytes,
+                          bool whole) {
   ImportReport report;
+  if (whole) report.keepEveryLoss();
   std::vector<std::string> read;
   const ForeignTable foreign = format.read(path, std::move(bytes), {}, report, read);
   SourceOptions options;
@@ -104,7 +106,7 @@ AnalysedTable FromForeign(const std::string& path, const Format& format, std::st
 
 }  // namespace
 
-AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted) {
+AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted, bool whole) {
   std::string bytes;
   SourceUnits units;
   try {
@@ -125,10 +127,11 @@ AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted) {
   if (!units.empty()) {
     return AnalysedTableFromSource(std::u16string_view(units.data(), units.size()), path, sorted);
   }
-  return AnalysedTableFromBytes(path, std::move(bytes), sorted);
+  return AnalysedTableFromBytes(path, std::move(bytes), sorted, whole);
 }
 
-AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& bytes, bool sorted) {
+AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& bytes, bool sorted,
+                                     bool whole) {
   // What the kind is told by: the units of a source's head, which leave out an odd last
   // byte.
   const std::string_view head = std::string_view(bytes).substr(
@@ -139,9 +142,9 @@ AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& byte
     return AnalysedTableFromSource(std::u16string_view(units.data(), units.size()), path, sorted);
   }
   if (const Format* format = RecogniseFormat(head, path)) {
-    return FromForeign(path, *format, std::move(bytes));
+    return FromForeign(path, *format, std::move(bytes), whole);
   }
-  return FromCodeTable(path, bytes);
+  return FromCodeTable(path, bytes, whole);
 }
 
 }  // namespace mbgen

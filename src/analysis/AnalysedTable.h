@@ -71,10 +71,15 @@ class UnsoundTable : public Error {
 // order the imported source compiles to. Throws UnreadableInput when the file cannot be
 // read, else Error (LineError for a line of a source a compile stops at) with a message a
 // user can read.
-AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted);
+//
+// `whole` keeps what only a comparison needs: a code-table file's phrase-building codes
+// (its stems), and every record another framework's table leaves out, listed in
+// `report.dropped()` with its word and code.
+AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted, bool whole = false);
 
 // The same from the bytes of the file at `path`, read already.
-AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& bytes, bool sorted);
+AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& bytes, bool sorted,
+                                     bool whole = false);
 
 // A source's units as a table to measure: what LoadAnalysedTable makes of a source, and of
 // the source imported from another framework's table.

@@ -1,10 +1,15 @@
 #include "analysis/TableDiff.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "analysis/CodePositions.h"
+#include "base/Utf16.h"
+#include "interop/ImportReport.h"
 
 namespace mbgen {
 namespace {
@@ -91,9 +96,269 @@ std::u16string Utf16Number(std::size_t n) {
   return std::u16string(digits.begin(), digits.end());
 }
 
+// UTF-8 of another framework's file as units: a byte that is no part of a character
+// stands as the lone surrogate DCXX, as a message shows it (\uDCXX).
+std::u16string UnitsOfFile(std::string_view utf8) {
+  std::u16string units;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Character c = DecodeUtf8(utf8, at);
+    if (c.length == 0) {
+      units += static_cast<char16_t>(0xDC00 | static_cast<unsigned char>(utf8[at]));
+      ++at;
+      continue;
+    }
+    AppendCodePoint(units, c.value);
+    at += c.length;
+  }
+  return units;
+}
+
+// Words with their codes, the words in order of first appearance: what a table's records
+// that no source carries give, or its left-out phrase-building codes.
+struct Listed {
+  std::vector<std::u16string> order;
+  std::unordered_map<std::u16string, std::vector<std::u16string>> codes;
+
+  void add(std::u16string word, std::u16string code) {
+    auto [at, added] = codes.try_emplace(word);
+    if (added) order.push_back(std::move(word));
+    at->second.push_back(std::move(code));
+  }
+};
+
+bool IsStemLoss(Loss kind) {
+  return kind == Loss::StemNotKey || kind == Loss::StemNoSlot || kind == Loss::StemNoEntry ||
+         kind == Loss::StemSecond;
+}
+
+// What the import of a table of another framework left out, sorted by what can be
+// compared: entries, phrase-building codes, and records of no word (by kind and code).
+struct LeftOut {
+  Listed entries;
+  Listed stems;
+  std::vector<std::pair<int, std::string>> wordless;
+
+  explicit LeftOut(const AnalysedTable& table) {
+    for (const DroppedRecord& r : table.report.dropped()) {
+      if (r.word.empty()) {
+        wordless.emplace_back(static_cast<int>(r.kind), r.code);
+      } else if (IsStemLoss(r.kind)) {
+        stems.add(UnitsOfFile(r.word), UnitsOfFile(r.code));
+      } else {
+        entries.add(UnitsOfFile(r.word), UnitsOfFile(r.code));
+      }
+    }
+    std::sort(wordless.begin(), wordless.end());
+  }
+};
+
+bool SameAsLists(std::vector<std::u16string> x, std::vector<std::u16string> y) {
+  if (x.size() != y.size()) return false;
+  std::sort(x.begin(), x.end());
+  std::sort(y.begin(), y.end());
+  return x == y;
+}
+
+// Compares the left-out records of both tables, word by word, as the entries are.
+void CompareLeftOut(const Listed& older, const Listed& newer, TableDiff& diff) {
+  for (const std::u16string& word : newer.order) {
+    const std::vector<std::u16string>& now = newer.codes.at(word);
+    const auto before = older.codes.find(word);
+    if (before == older.codes.end()) {
+      diff.added.push_back({word, now, true});
+    } else if (!SameAsLists(before->second, now)) {
+      diff.changed.push_back({word, before->second, now, true});
+    }
+  }
+  for (const std::u16string& word : older.order) {
+    if (!newer.codes.contains(word)) diff.removed.push_back({word, older.codes.at(word), true});
+  }
+}
+
+void CompareLeftOutStems(const Listed& older, const Listed& newer, TableDiff& diff) {
+  std::vector<std::u16string> characters = older.order;
+  for (const std::u16string& c : newer.order) {
+    if (!older.codes.contains(c)) characters.push_back(c);
+  }
+  std::sort(characters.begin(), characters.end());
+  static const std::vector<std::u16string> kNone;
+  for (const std::u16string& c : characters) {
+    const auto a = older.codes.find(c);
+    const auto b = newer.codes.find(c);
+    const std::vector<std::u16string>& x = a == older.codes.end() ? kNone : a->second;
+    const std::vector<std::u16string>& y = b == newer.codes.end() ? kNone : b->second;
+    if (!SameAsLists(x, y)) diff.formation.push_back({c, x, y, true});
+  }
+}
+
+// The phrase-building codes the tables store. One that is simply one of the codes of a
+// character whose entries changed (added, removed or given other codes) follows from the
+// lines that show them; any other is shown.
+void CompareFormation(const AnalysedTable& older, const AnalysedTable& newer, TableDiff& diff) {
+  std::unordered_map<char16_t, const WordCodes*> added, removed;
+  std::unordered_map<char16_t, const CodeChange*> changed;
+  for (const WordCodes& w : diff.added) {
+    if (w.word.size() == 1 && !w.leftOut) added.emplace(w.word[0], &w);
+  }
+  for (const WordCodes& w : diff.removed) {
+    if (w.word.size() == 1 && !w.leftOut) removed.emplace(w.word[0], &w);
+  }
+  for (const CodeChange& c : diff.changed) {
+    if (c.word.size() == 1 && !c.leftOut) changed.emplace(c.word[0], &c);
+  }
+  const std::map<char16_t, std::u16string>& a = older.content.formationCodes;
+  const std::map<char16_t, std::u16string>& b = newer.content.formationCodes;
+  auto among = [](const std::optional<std::u16string>& code,
+                  const std::vector<std::u16string>& codes) {
+    return !code || std::find(codes.begin(), codes.end(), *code) != codes.end();
+  };
+  auto compare = [&](char16_t c, std::optional<std::u16string> x,
+                     std::optional<std::u16string> y) {
+    if (x == y) return;
+    if (const auto w = added.find(c); w != added.end() && !x && among(y, w->second->codes)) return;
+    if (const auto w = removed.find(c); w != removed.end() && !y && among(x, w->second->codes)) {
+      return;
+    }
+    if (const auto w = changed.find(c);
+        w != changed.end() && among(x, w->second->oldCodes) && among(y, w->second->newCodes)) {
+      return;
+    }
+    FormationChange f{std::u16string(1, c), {}, {}, false};
+    if (x) f.oldCodes.push_back(std::move(*x));
+    if (y) f.newCodes.push_back(std::move(*y));
+    diff.formation.push_back(std::move(f));
+  };
+  auto i = a.begin();
+  auto j = b.begin();
+  while (i != a.end() || j != b.end()) {
+    if (j == b.end() || (i != a.end() && i->first < j->first)) {
+      compare(i->first, i->second, std::nullopt);
+      ++i;
+    } else if (i == a.end() || j->first < i->first) {
+      compare(j->first, std::nullopt, j->second);
+      ++j;
+    } else {
+      compare(i->first, i->second, j->second);
+      ++i;
+      ++j;
+    }
+  }
+}
+
+// The fewest words of `before` whose move makes the order of the words both lists hold
+// the order of `after`: those off a longest run that keeps its order.
+std::vector<MovedWord> MovedWords(const std::vector<std::u16string>& before,
+                                  const std::vector<std::u16string>& after) {
+  // Each word of `after`, by its occurrence: a word listed twice is matched in turn.
+  std::unordered_map<std::u16string_view, std::vector<std::uint32_t>> placesAfter;
+  for (std::uint32_t k = 0; k < after.size(); ++k) placesAfter[after[k]].push_back(k);
+  std::unordered_map<std::u16string_view, std::size_t> used;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> common;  // place before, place after
+  for (std::uint32_t k = 0; k < before.size(); ++k) {
+    const auto found = placesAfter.find(before[k]);
+    if (found == placesAfter.end()) continue;
+    std::size_t& n = used[before[k]];
+    if (n == found->second.size()) continue;
+    common.emplace_back(k, found->second[n++]);
+  }
+  // A longest increasing run of the places after, by patience.
+  std::vector<std::size_t> tails, previous(common.size(), SIZE_MAX);
+  for (std::size_t k = 0; k < common.size(); ++k) {
+    const auto at = std::lower_bound(tails.begin(), tails.end(), common[k].second,
+                                     [&](std::size_t t, std::uint32_t v) {
+                                       return common[t].second < v;
+                                     });
+    if (at != tails.begin()) previous[k] = *(at - 1);
+    if (at == tails.end()) {
+      tails.push_back(k);
+    } else {
+      *at = k;
+    }
+  }
+  std::vector<bool> stays(common.size(), false);
+  for (std::size_t k = tails.empty() ? SIZE_MAX : tails.back(); k != SIZE_MAX; k = previous[k]) {
+    stays[k] = true;
+  }
+  std::vector<MovedWord> moved;
+  for (std::size_t k = 0; k < common.size(); ++k) {
+    if (stays[k]) continue;
+    moved.push_back({before[common[k].first], common[k].first + 1, common[k].second + 1});
+  }
+  std::sort(moved.begin(), moved.end(),
+            [](const MovedWord& x, const MovedWord& y) { return x.newPosition < y.newPosition; });
+  return moved;
+}
+
+// Each character's full code (its longest, of equals the first in the table's order) and
+// its position there, for the characters of the sets.
+struct FullCodes {
+  std::unordered_map<char32_t, std::uint32_t> entryOf;
+
+  FullCodes(const AnalysedTable& table, const std::unordered_set<char32_t>& wanted) {
+    const std::vector<ContentEntry>& entries = table.content.entries;
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+      const char32_t c = SingleCharacter(entries[i].word);
+      if (c == 0 || !wanted.contains(c)) continue;
+      const auto [at, added] = entryOf.try_emplace(c, i);
+      if (added) continue;
+      const std::size_t length = entries[i].code.size();
+      const std::size_t longest = entries[at->second].code.size();
+      if (length > longest || (length == longest && ComesBefore(table, i, at->second))) {
+        at->second = i;
+      }
+    }
+  }
+};
+
+// One table's view of a set: its duplicates, its groups' codes and its characters not
+// first at their full code.
+struct SetView {
+  std::vector<char32_t> duplicates;
+  std::vector<std::u16string> groups;
+  std::vector<char32_t> notFirst;
+
+  SetView(const AnalysedTable& table, const CodePositions& positions, const FullCodes& full,
+          const Charset& set) {
+    const std::vector<ContentEntry>& entries = table.content.entries;
+    std::unordered_map<std::u16string_view, std::uint32_t> atCode;
+    std::vector<std::pair<char32_t, std::uint32_t>> covered;
+    for (const char32_t c : set.characters) {
+      const auto found = full.entryOf.find(c);
+      if (found == full.entryOf.end()) continue;
+      covered.emplace_back(c, found->second);
+      ++atCode[entries[found->second].code];
+      if (positions.position[found->second] > 1) notFirst.push_back(c);
+    }
+    for (const auto& [c, entry] : covered) {
+      if (atCode.at(entries[entry].code) > 1) duplicates.push_back(c);
+    }
+    for (const auto& [code, n] : atCode) {
+      if (n > 1) groups.emplace_back(code);
+    }
+    std::sort(groups.begin(), groups.end());
+  }
+};
+
+template <typename T>
+std::vector<T> Without(const std::vector<T>& these, const std::vector<T>& those) {
+  std::vector<T> left;
+  std::set_difference(these.begin(), these.end(), those.begin(), those.end(),
+                      std::back_inserter(left));
+  return left;
+}
+
 }  // namespace
 
-TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer) {
+std::size_t TableDiff::leftOut() const {
+  std::size_t n = 0;
+  for (const WordCodes& w : added) n += w.leftOut ? 1 : 0;
+  for (const WordCodes& w : removed) n += w.leftOut ? 1 : 0;
+  for (const CodeChange& c : changed) n += c.leftOut ? 1 : 0;
+  return n;
+}
+
+TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
+                     const std::vector<Charset>& sets) {
   TableDiff diff;
   const TableContent& a = older.content;
   const TableContent& b = newer.content;
@@ -168,8 +433,33 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer) {
     std::vector<std::u16string> before = WordsAt(older, oldByCode, oldId);
     std::vector<std::u16string> after = WordsAt(newer, newByCode, newId);
     if (Common(before, after) == Common(after, before)) continue;
-    diff.reordered.push_back(
-        {b.entries[newByCode.at(newId, 0)].code, std::move(before), std::move(after)});
+    std::vector<MovedWord> moved = MovedWords(before, after);
+    const bool firstChanged = before.front() != after.front();
+    diff.reordered.push_back({b.entries[newByCode.at(newId, 0)].code, std::move(before),
+                              std::move(after), std::move(moved), firstChanged});
+  }
+
+  const LeftOut oldLeftOut(older);
+  const LeftOut newLeftOut(newer);
+  CompareLeftOut(oldLeftOut.entries, newLeftOut.entries, diff);
+  CompareFormation(older, newer, diff);
+  CompareLeftOutStems(oldLeftOut.stems, newLeftOut.stems, diff);
+  diff.uncompared = {oldLeftOut.wordless.size(), newLeftOut.wordless.size(),
+                     oldLeftOut.wordless != newLeftOut.wordless};
+
+  if (!sets.empty()) {
+    std::unordered_set<char32_t> wanted;
+    for (const Charset& set : sets) wanted.insert(set.characters.begin(), set.characters.end());
+    const FullCodes oldFull(older, wanted);
+    const FullCodes newFull(newer, wanted);
+    for (const Charset& set : sets) {
+      const SetView x(older, oldPositions, oldFull, set);
+      const SetView y(newer, newPositions, newFull, set);
+      diff.charsets.push_back({set.name, Without(y.duplicates, x.duplicates),
+                               Without(x.duplicates, y.duplicates), Without(y.groups, x.groups),
+                               Without(x.groups, y.groups), Without(y.notFirst, x.notFirst),
+                               Without(x.notFirst, y.notFirst)});
+    }
   }
   return diff;
 }

@@ -1,29 +1,57 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "analysis/AnalysedTable.h"
+#include "analysis/Charsets.h"
 
 namespace mbgen {
 
+// A word and its codes. `leftOut`: a record of another framework's table that no source
+// can carry (a word with ASCII or a blank, too long, a code of other keys, a repeat): it
+// stands in no table, but it is compared as the file holds it.
 struct WordCodes {
   std::u16string word;
   std::vector<std::u16string> codes;  // in the table's order
+  bool leftOut = false;
 };
 
 struct CodeChange {
   std::u16string word;
   std::vector<std::u16string> oldCodes;
   std::vector<std::u16string> newCodes;
+  bool leftOut = false;
+};
+
+// A character whose phrase-building code differs: the code the phrase coder builds its
+// phrases from, which a table stores beside its entries. None is an empty list. `leftOut`:
+// one another framework's table gives and no source can carry.
+struct FormationChange {
+  std::u16string character;
+  std::vector<std::u16string> oldCodes;
+  std::vector<std::u16string> newCodes;
+  bool leftOut = false;
+};
+
+// A word that moved among the words both tables list under a code: its position there,
+// from 1, in each table (among all the words of the code).
+struct MovedWord {
+  std::u16string word;
+  std::uint32_t oldPosition = 0;
+  std::uint32_t newPosition = 0;
 };
 
 // A code both tables have whose words they list in another order: the words of the code
-// in each table's order (words added or removed there included).
+// in each table's order (words added or removed there included), the fewest words whose
+// move makes the one order the other, and whether the first candidate changed.
 struct Reordering {
   std::u16string code;
   std::vector<std::u16string> oldOrder;
   std::vector<std::u16string> newOrder;
+  std::vector<MovedWord> moved;  // in the new order
+  bool firstChanged = false;
 };
 
 // A value of the description that differs: "name", "keys", "maxCodes", "wildcard" or
@@ -34,22 +62,61 @@ struct DescriptionChange {
   std::vector<std::u16string> newValue;
 };
 
+// What the change does to one character set, each list ascending: the duplicates (covered
+// characters whose full code another covered character of the set shares) gained and
+// lost, the codes of such groups gained and lost, and the characters whose position at
+// their full code is above 1 gained and lost (those that went from first to not first and
+// back, and those covered by one table only). The figures of stats are these counts.
+struct CharsetChange {
+  std::string name;
+  std::vector<char32_t> duplicatesGained;
+  std::vector<char32_t> duplicatesLost;
+  std::vector<std::u16string> groupsGained;
+  std::vector<std::u16string> groupsLost;
+  std::vector<char32_t> notFirstGained;
+  std::vector<char32_t> notFirstLost;
+
+  bool empty() const {
+    return duplicatesGained.empty() && duplicatesLost.empty() && groupsGained.empty() &&
+           groupsLost.empty() && notFirstGained.empty() && notFirstLost.empty();
+  }
+};
+
+// Records another framework's table leaves out that hold no word (a line that is no
+// record, an entry without a word): they cannot be matched, only counted. `differ` says
+// whether those of the one table are other than those of the other (by kind and code).
+struct UncomparedRecords {
+  std::size_t older = 0;
+  std::size_t newer = 0;
+  bool differ = false;
+};
+
 struct TableDiff {
   std::vector<WordCodes> added;       // words only the new table has, in its order
   std::vector<WordCodes> removed;     // words only the old table has, in its order
   std::vector<CodeChange> changed;    // words of both whose codes differ, in the new order
-  std::vector<Reordering> reordered;  // in the new table's order
+  std::vector<FormationChange> formation;  // by character
+  std::vector<Reordering> reordered;       // in the new table's order
   std::vector<DescriptionChange> description;
+  std::vector<CharsetChange> charsets;  // of every set given, in their order
+  UncomparedRecords uncompared;
 
+  // The charsets follow from the entries: they make no difference of their own.
   bool same() const {
-    return added.empty() && removed.empty() && changed.empty() && reordered.empty() &&
-           description.empty();
+    return added.empty() && removed.empty() && changed.empty() && formation.empty() &&
+           reordered.empty() && description.empty() && !uncompared.differ;
   }
+  // How many of the added, removed and changed words are records no source carries.
+  std::size_t leftOut() const;
 };
 
 // What changed from one table to another, whatever their kinds. A word's codes are
 // compared as a list that may hold a code twice; a code is reordered when the words that
-// both tables list under it stand in another order.
-TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer);
+// both tables list under it stand in another order. A character's phrase-building code is
+// shown where it is not simply one of the codes its changed entries show already. The
+// tables are best read `whole` (LoadAnalysedTable), so that their phrase-building codes
+// and what an import leaves out are compared too.
+TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
+                     const std::vector<Charset>& sets = {});
 
 }  // namespace mbgen
