@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -132,23 +133,26 @@ bool IsStemLoss(Loss kind) {
 }
 
 // What the import of a table of another framework left out, sorted by what can be
-// compared: entries, phrase-building codes, and records of no word (by kind and code).
+// compared: entries, phrase-building codes, and the rest (by kind, word and code). The
+// phrase-building codes a table keeps of characters without an entry (ibus-table's
+// goucima of every character) are matched only against a table of the same format: any
+// other has no place for them.
 struct LeftOut {
   Listed entries;
   Listed stems;
-  std::vector<std::pair<int, std::string>> wordless;
+  std::vector<std::tuple<int, std::string, std::string>> uncompared;
 
-  explicit LeftOut(const AnalysedTable& table) {
+  LeftOut(const AnalysedTable& table, bool stemsCompared) {
     for (const DroppedRecord& r : table.report.dropped()) {
-      if (r.word.empty()) {
-        wordless.emplace_back(static_cast<int>(r.kind), r.code);
+      if (r.word.empty() || (IsStemLoss(r.kind) && !stemsCompared)) {
+        uncompared.emplace_back(static_cast<int>(r.kind), r.word, r.code);
       } else if (IsStemLoss(r.kind)) {
         stems.add(UnitsOfFile(r.word), UnitsOfFile(r.code));
       } else {
         entries.add(UnitsOfFile(r.word), UnitsOfFile(r.code));
       }
     }
-    std::sort(wordless.begin(), wordless.end());
+    std::sort(uncompared.begin(), uncompared.end());
   }
 };
 
@@ -439,13 +443,15 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
                               std::move(after), std::move(moved), firstChanged});
   }
 
-  const LeftOut oldLeftOut(older);
-  const LeftOut newLeftOut(newer);
+  const bool oneFormat = older.kind == InputKind::Foreign && newer.kind == InputKind::Foreign &&
+                         older.format == newer.format;
+  const LeftOut oldLeftOut(older, oneFormat);
+  const LeftOut newLeftOut(newer, oneFormat);
   CompareLeftOut(oldLeftOut.entries, newLeftOut.entries, diff);
   CompareFormation(older, newer, diff);
   CompareLeftOutStems(oldLeftOut.stems, newLeftOut.stems, diff);
-  diff.uncompared = {oldLeftOut.wordless.size(), newLeftOut.wordless.size(),
-                     oldLeftOut.wordless != newLeftOut.wordless};
+  diff.uncompared = {oldLeftOut.uncompared.size(), newLeftOut.uncompared.size(),
+                     oldLeftOut.uncompared != newLeftOut.uncompared};
 
   if (!sets.empty()) {
     std::unordered_set<char32_t> wanted;

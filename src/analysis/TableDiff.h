@@ -82,9 +82,11 @@ struct CharsetChange {
   }
 };
 
-// Records another framework's table leaves out that hold no word (a line that is no
-// record, an entry without a word): they cannot be matched, only counted. `differ` says
-// whether those of the one table are other than those of the other (by kind and code).
+// Records another framework's table leaves out that cannot be matched, only counted: those
+// that hold no word (a line that is no record, an entry without a word), and phrase-
+// building codes of characters without an entry when the other table is of another
+// format, which has no place for them. `differ` says whether those of the one table are
+// other than those of the other (by kind, word and code).
 struct UncomparedRecords {
   std::size_t older = 0;
   std::size_t newer = 0;

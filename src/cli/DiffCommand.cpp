@@ -120,7 +120,7 @@ std::string Summary(const TableDiff& diff) {
             " no source carries";
   }
   if (diff.uncompared.older != 0 || diff.uncompared.newer != 0) {
-    line += "; records of no word, not compared: " + std::to_string(diff.uncompared.older) +
+    line += "; records not compared: " + std::to_string(diff.uncompared.older) +
             " -> " + std::to_string(diff.uncompared.newer) +
             (diff.uncompared.differ ? " (they differ)" : " (alike)");
   }
@@ -129,10 +129,16 @@ std::string Summary(const TableDiff& diff) {
 
 // "first 一 -> 工", "工 2 -> 1": how a code's words moved.
 std::string MovesText(const Reordering& r) {
+  // A code whose words were turned round names its first few moves; --json has them all.
+  constexpr std::size_t kNamedMoves = 8;
   std::string out;
-  for (const MovedWord& m : r.moved) {
+  for (std::size_t k = 0; k < r.moved.size() && k < kNamedMoves; ++k) {
+    const MovedWord& m = r.moved[k];
     out += (out.empty() ? "" : ", ") + Shown(m.word) + " " + std::to_string(m.oldPosition) +
            " -> " + std::to_string(m.newPosition);
+  }
+  if (r.moved.size() > kNamedMoves) {
+    out += " and " + Counted(r.moved.size() - kNamedMoves, "word", "words") + " more";
   }
   if (r.firstChanged) {
     out += "; first " + Shown(r.oldOrder.front()) + " -> " + Shown(r.newOrder.front());
@@ -321,8 +327,8 @@ Command RegisterDiff(CLI::App& app) {
       "  ~ CHAR (phrase-building)<TAB>OLD -> NEW   a character's phrase-building code, where\n"
       "                              it is not simply one of the codes a ~ line shows\n"
       "  ^ CODE<TAB>WORD OLD -> NEW; first A -> B   a code whose words stand in another\n"
-      "                              order: the words that moved, with their positions, and\n"
-      "                              the first candidate where it changed\n"
+      "                              order: the words that moved (the first 8), with their\n"
+      "                              positions, and the first candidate where it changed\n"
       "  ! FIELD<TAB>OLD -> NEW      the name, keys, maxCodes or wildcard changed\n"
       "  ! rule -<TAB>LINE, ! rule +<TAB>LINE   the rule lines, when they changed\n"
       "  * SET duplicates +N<TAB>CHARS   what the change does to each set (--charset): the\n"
