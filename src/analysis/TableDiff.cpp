@@ -35,30 +35,6 @@ struct EntriesByCode {
   std::uint32_t at(std::uint32_t code, std::size_t k) const { return entries[start[code] + k]; }
 };
 
-std::vector<std::u16string> WordsAt(const AnalysedTable& table, const EntriesByCode& byCode,
-                                    std::uint32_t code) {
-  std::vector<std::u16string> words;
-  for (std::size_t k = 0; k < byCode.size(code); ++k) {
-    words.push_back(table.content.entries[byCode.at(code, k)].word);
-  }
-  return words;
-}
-
-// The words of `order` that the other list holds as well, as many times as both hold them.
-std::vector<std::u16string> Common(const std::vector<std::u16string>& order,
-                                   const std::vector<std::u16string>& other) {
-  std::unordered_map<std::u16string_view, std::size_t> left;
-  for (const std::u16string& w : other) ++left[w];
-  std::vector<std::u16string> kept;
-  for (const std::u16string& w : order) {
-    const auto found = left.find(w);
-    if (found == left.end() || found->second == 0) continue;
-    --found->second;
-    kept.push_back(w);
-  }
-  return kept;
-}
-
 void CompareValue(TableDiff& diff, const char* field, const std::u16string& a,
                   const std::u16string& b) {
   if (a != b) diff.description.push_back({field, {a}, {b}});
@@ -249,29 +225,57 @@ void CompareFormation(const AnalysedTable& older, const AnalysedTable& newer, Ta
   }
 }
 
-// The fewest words of `before` whose move makes the order of the words both lists hold
-// the order of `after`: those off a longest run that keeps its order.
-std::vector<MovedWord> MovedWords(const std::vector<std::u16string>& before,
-                                  const std::vector<std::u16string>& after) {
-  // Each word of `after`, by its occurrence: a word listed twice is matched in turn.
-  std::unordered_map<std::u16string_view, std::vector<std::uint32_t>> placesAfter;
-  for (std::uint32_t k = 0; k < after.size(); ++k) placesAfter[after[k]].push_back(k);
-  std::unordered_map<std::u16string_view, std::size_t> used;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> common;  // place before, place after
-  for (std::uint32_t k = 0; k < before.size(); ++k) {
-    const auto found = placesAfter.find(before[k]);
-    if (found == placesAfter.end()) continue;
-    std::size_t& n = used[before[k]];
-    if (n == found->second.size()) continue;
-    common.emplace_back(k, found->second[n++]);
+constexpr std::uint32_t kUnmatched = 0xFFFFFFFFu;
+
+// Matches the words of one code in two tables: of each word of `before`, the place in
+// `after` of the same word by occurrence (the k-th 甲 to the k-th 甲), kUnmatched where
+// `after` has no more of it; `matched` says which words of `after` were matched. A code's
+// few words are compared pair by pair; a crowded code goes by a map.
+void MatchWords(const std::vector<std::u16string_view>& before,
+                const std::vector<std::u16string_view>& after, std::vector<std::uint32_t>& afterOf,
+                std::vector<bool>& matched) {
+  afterOf.assign(before.size(), kUnmatched);
+  matched.assign(after.size(), false);
+  if (before.size() * after.size() <= 4096) {
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      for (std::size_t j = 0; j < after.size(); ++j) {
+        if (matched[j] || before[i] != after[j]) continue;
+        matched[j] = true;
+        afterOf[i] = static_cast<std::uint32_t>(j);
+        break;
+      }
+    }
+    return;
   }
-  // A longest increasing run of the places after, by patience.
+  std::unordered_map<std::u16string_view, std::vector<std::uint32_t>> places;
+  for (std::uint32_t j = 0; j < after.size(); ++j) places[after[j]].push_back(j);
+  std::unordered_map<std::u16string_view, std::size_t> used;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const auto found = places.find(before[i]);
+    if (found == places.end()) continue;
+    std::size_t& n = used[before[i]];
+    if (n == found->second.size()) continue;
+    afterOf[i] = found->second[n++];
+    matched[afterOf[i]] = true;
+  }
+}
+
+// The fewest words of `before` whose move makes the order of the words both lists hold
+// the order after: those off a longest run whose places after (`afterOf`, of MatchWords)
+// rise.
+std::vector<MovedWord> MovedWords(const std::vector<std::u16string_view>& before,
+                                  const std::vector<std::uint32_t>& afterOf) {
+  std::vector<std::uint32_t> common;  // the places before of the words matched
+  for (std::uint32_t k = 0; k < before.size(); ++k) {
+    if (afterOf[k] != kUnmatched) common.push_back(k);
+  }
+  // A longest rising run of the places after, by patience.
   std::vector<std::size_t> tails, previous(common.size(), SIZE_MAX);
   for (std::size_t k = 0; k < common.size(); ++k) {
-    const auto at = std::lower_bound(tails.begin(), tails.end(), common[k].second,
-                                     [&](std::size_t t, std::uint32_t v) {
-                                       return common[t].second < v;
-                                     });
+    const std::uint32_t place = afterOf[common[k]];
+    const auto at = std::lower_bound(
+        tails.begin(), tails.end(), place,
+        [&](std::size_t t, std::uint32_t v) { return afterOf[common[t]] < v; });
     if (at != tails.begin()) previous[k] = *(at - 1);
     if (at == tails.end()) {
       tails.push_back(k);
@@ -286,7 +290,7 @@ std::vector<MovedWord> MovedWords(const std::vector<std::u16string>& before,
   std::vector<MovedWord> moved;
   for (std::size_t k = 0; k < common.size(); ++k) {
     if (stays[k]) continue;
-    moved.push_back({before[common[k].first], common[k].first + 1, common[k].second + 1});
+    moved.push_back({before[common[k]], common[k] + 1, afterOf[common[k]] + 1});
   }
   std::sort(moved.begin(), moved.end(),
             [](const MovedWord& x, const MovedWord& y) { return x.newPosition < y.newPosition; });
@@ -378,14 +382,24 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
   const EntriesByCode oldByCode(oldPositions);
   const EntriesByCode newByCode(newPositions);
 
-  // Words at a code that is not the same in both: the only words whose codes can differ.
+  // Words that lost or gained a code: the only words whose codes can differ. A code that
+  // lists the same words in both is matched word for word (the k-th 甲 to the k-th 甲);
+  // only the words left over are looked at further, so that a table in another order
+  // costs little more than the same table.
   std::unordered_set<std::u16string_view> touched;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> differing;  // old code, new code
   auto touch = [&touched](const AnalysedTable& t, const EntriesByCode& byCode, std::uint32_t code) {
     for (std::size_t k = 0; k < byCode.size(code); ++k) {
       touched.insert(t.content.entries[byCode.at(code, k)].word);
     }
   };
+  struct Reordered {
+    std::uint32_t oldId, newId;
+    std::vector<std::uint32_t> afterOf;  // of each word before, its place after, or kNone
+  };
+  std::vector<Reordered> reorders;
+  std::vector<std::u16string_view> before, after;
+  std::vector<std::uint32_t> afterOf;
+  std::vector<bool> matched;
   std::vector<bool> newSeen(newPositions.entriesAt.size());
   for (std::uint32_t oldId = 0; oldId < oldPositions.codeIds.size(); ++oldId) {
     const std::uint32_t newId = newPositions.codeIds.find(oldPositions.codeIds.code(oldId));
@@ -399,9 +413,31 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
       same = a.entries[oldByCode.at(oldId, k)].word == b.entries[newByCode.at(newId, k)].word;
     }
     if (same) continue;
-    touch(older, oldByCode, oldId);
-    touch(newer, newByCode, newId);
-    differing.emplace_back(oldId, newId);
+    before.clear();
+    after.clear();
+    for (std::size_t k = 0; k < oldByCode.size(oldId); ++k) {
+      before.push_back(a.entries[oldByCode.at(oldId, k)].word);
+    }
+    for (std::size_t k = 0; k < newByCode.size(newId); ++k) {
+      after.push_back(b.entries[newByCode.at(newId, k)].word);
+    }
+    MatchWords(before, after, afterOf, matched);
+    bool inOrder = true;
+    std::uint32_t last = 0;
+    bool any = false;
+    for (std::size_t k = 0; k < before.size(); ++k) {
+      if (afterOf[k] == kUnmatched) {
+        touched.insert(before[k]);
+        continue;
+      }
+      if (any && afterOf[k] < last) inOrder = false;
+      last = afterOf[k];
+      any = true;
+    }
+    for (std::size_t k = 0; k < after.size(); ++k) {
+      if (!matched[k]) touched.insert(after[k]);
+    }
+    if (!inOrder) reorders.push_back({oldId, newId, afterOf});
   }
   for (std::uint32_t id = 0; id < newSeen.size(); ++id) {
     if (!newSeen[id]) touch(newer, newByCode, id);
@@ -412,15 +448,14 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
     const CodesOfWords newCodes = Collect(newer, touched);
     for (const std::u16string_view word : newCodes.order) {
       const std::vector<std::u16string>& now = newCodes.codes.at(word);
-      const auto before = oldCodes.codes.find(word);
-      if (before == oldCodes.codes.end()) {
+      const auto found = oldCodes.codes.find(word);
+      if (found == oldCodes.codes.end()) {
         diff.added.push_back({std::u16string(word), now});
         continue;
       }
-      std::vector<std::u16string> x = before->second, y = now;
-      std::sort(x.begin(), x.end());
-      std::sort(y.begin(), y.end());
-      if (x != y) diff.changed.push_back({std::u16string(word), before->second, now});
+      if (!SameAsLists(found->second, now)) {
+        diff.changed.push_back({std::u16string(word), found->second, now});
+      }
     }
     for (const std::u16string_view word : oldCodes.order) {
       if (!newCodes.codes.contains(word)) {
@@ -430,17 +465,23 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
   }
 
   // Reorderings, in the order of the new table's codes.
-  std::sort(differing.begin(), differing.end(), [&](const auto& x, const auto& y) {
-    return ComesBefore(newer, newByCode.at(x.second, 0), newByCode.at(y.second, 0));
+  std::sort(reorders.begin(), reorders.end(), [&](const Reordered& x, const Reordered& y) {
+    return ComesBefore(newer, newByCode.at(x.newId, 0), newByCode.at(y.newId, 0));
   });
-  for (const auto& [oldId, newId] : differing) {
-    std::vector<std::u16string> before = WordsAt(older, oldByCode, oldId);
-    std::vector<std::u16string> after = WordsAt(newer, newByCode, newId);
-    if (Common(before, after) == Common(after, before)) continue;
-    std::vector<MovedWord> moved = MovedWords(before, after);
-    const bool firstChanged = before.front() != after.front();
-    diff.reordered.push_back({b.entries[newByCode.at(newId, 0)].code, std::move(before),
-                              std::move(after), std::move(moved), firstChanged});
+  diff.reordered.reserve(reorders.size());
+  for (Reordered& r : reorders) {
+    Reordering out;
+    out.code = b.entries[newByCode.at(r.newId, 0)].code;
+    for (std::size_t k = 0; k < oldByCode.size(r.oldId); ++k) {
+      out.oldOrder.push_back(a.entries[oldByCode.at(r.oldId, k)].word);
+    }
+    for (std::size_t k = 0; k < newByCode.size(r.newId); ++k) {
+      out.newOrder.push_back(b.entries[newByCode.at(r.newId, k)].word);
+    }
+    out.moved = MovedWords(out.oldOrder, r.afterOf);
+    out.firstChanged = out.oldOrder.front() != out.newOrder.front();
+    std::vector<std::uint32_t>().swap(r.afterOf);
+    diff.reordered.push_back(std::move(out));
   }
 
   const bool oneFormat = older.kind == InputKind::Foreign && newer.kind == InputKind::Foreign &&

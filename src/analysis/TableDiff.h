@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/AnalysedTable.h"
@@ -38,18 +39,20 @@ struct FormationChange {
 // A word that moved among the words both tables list under a code: its position there,
 // from 1, in each table (among all the words of the code).
 struct MovedWord {
-  std::u16string word;
+  std::u16string_view word;
   std::uint32_t oldPosition = 0;
   std::uint32_t newPosition = 0;
 };
 
 // A code both tables have whose words they list in another order: the words of the code
 // in each table's order (words added or removed there included), the fewest words whose
-// move makes the one order the other, and whether the first candidate changed.
+// move makes the one order the other, and whether the first candidate changed. A
+// table's codes in another order are many: these views point into the tables' entries,
+// which must outlive it.
 struct Reordering {
-  std::u16string code;
-  std::vector<std::u16string> oldOrder;
-  std::vector<std::u16string> newOrder;
+  std::u16string_view code;
+  std::vector<std::u16string_view> oldOrder;
+  std::vector<std::u16string_view> newOrder;
   std::vector<MovedWord> moved;  // in the new order
   bool firstChanged = false;
 };

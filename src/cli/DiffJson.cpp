@@ -17,10 +17,19 @@ Json Text(std::u16string_view text) {
   return Utf8ShowingSurrogates(text);
 }
 
-Json Texts(const std::vector<std::u16string>& texts) {
+template <typename Texts>
+Json TextArray(const Texts& texts) {
   Json all = Json::array();
-  for (const std::u16string& t : texts) all.push_back(Text(t));
+  for (const std::u16string_view t : texts) all.push_back(Text(t));
   return all;
+}
+
+Json Texts(const std::vector<std::u16string>& texts) {
+  return TextArray(texts);
+}
+
+Json Texts(const std::vector<std::u16string_view>& texts) {
+  return TextArray(texts);
 }
 
 Json Characters(const std::vector<char32_t>& characters) {
