@@ -1,6 +1,7 @@
 #include "cli/DiffJson.h"
 
 #include <charconv>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "base/Printable.h"
@@ -17,19 +18,10 @@ Json Text(std::u16string_view text) {
   return Utf8ShowingSurrogates(text);
 }
 
-template <typename Texts>
-Json TextArray(const Texts& texts) {
-  Json all = Json::array();
-  for (const std::u16string_view t : texts) all.push_back(Text(t));
-  return all;
-}
-
 Json Texts(const std::vector<std::u16string>& texts) {
-  return TextArray(texts);
-}
-
-Json Texts(const std::vector<std::u16string_view>& texts) {
-  return TextArray(texts);
+  Json all = Json::array();
+  for (const std::u16string& t : texts) all.push_back(Text(t));
+  return all;
 }
 
 Json Characters(const std::vector<char32_t>& characters) {
@@ -51,6 +43,110 @@ Json FigureNumber(const std::string& text) {
   return n;
 }
 
+// A string as nlohmann's dump writes it (no escape but for the quote, the backslash and
+// the controls): of valid UTF-8, as Utf8ShowingSurrogates gives every text of a table.
+void AppendString(std::string& out, std::string_view utf8) {
+  out += '"';
+  for (const char c : utf8) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+// One record of an array of the document, written straight as dump(2) writes it at the
+// depth of an array's records: the many records of a large diff make no JSON value each.
+class Record {
+ public:
+  explicit Record(std::string& out, std::size_t depth = 4) : out_(out), depth_(depth) {
+    out_ += '{';
+  }
+  ~Record() {
+    out_ += '\n';
+    out_.append(depth_, ' ');
+    out_ += '}';
+  }
+  void text(const char* name, std::u16string_view value) {
+    key(name);
+    AppendString(out_, Utf8ShowingSurrogates(value));
+  }
+  template <typename Texts>
+  void texts(const char* name, const Texts& values) {
+    key(name);
+    if (values.empty()) {
+      out_ += "[]";
+      return;
+    }
+    out_ += '[';
+    bool first = true;
+    for (const std::u16string_view v : values) {
+      out_ += first ? "\n" : ",\n";
+      first = false;
+      out_.append(depth_ + 4, ' ');
+      AppendString(out_, Utf8ShowingSurrogates(v));
+    }
+    out_ += '\n';
+    out_.append(depth_ + 2, ' ');
+    out_ += ']';
+  }
+  void number(const char* name, std::uint64_t value) {
+    key(name);
+    out_ += std::to_string(value);
+  }
+  void flag(const char* name, bool value) {
+    key(name);
+    out_ += value ? "true" : "false";
+  }
+  void moves(const char* name, const std::vector<MovedWord>& moved) {
+    key(name);
+    if (moved.empty()) {
+      out_ += "[]";
+      return;
+    }
+    out_ += '[';
+    bool first = true;
+    for (const MovedWord& m : moved) {
+      out_ += first ? "\n" : ",\n";
+      first = false;
+      out_.append(depth_ + 4, ' ');
+      Record move(out_, depth_ + 4);
+      move.text("word", m.word);
+      move.number("old", m.oldPosition);
+      move.number("new", m.newPosition);
+    }
+    out_ += '\n';
+    out_.append(depth_ + 2, ' ');
+    out_ += ']';
+  }
+
+ private:
+  void key(const char* name) {
+    out_ += keys_++ == 0 ? "\n" : ",\n";
+    out_.append(depth_ + 2, ' ');
+    out_ += '"';
+    out_ += name;
+    out_ += "\": ";
+  }
+  std::string& out_;
+  std::size_t depth_;
+  std::size_t keys_ = 0;
+};
+
 // The document in the form nlohmann's dump(2) gives it, written a field and a record at a
 // time: a value's lines indented to where it stands.
 class StreamedDocument {
@@ -59,9 +155,9 @@ class StreamedDocument {
 
   void field(const char* name, const Json& value) {
     key(name);
-    append(value, 2);
+    Append(value, 2, out_);
   }
-  // An array of the records `each` makes of `items`.
+  // An array of the records `each` makes of `items`: each(item, out) appends one.
   template <typename Items, typename Make>
   void array(const char* name, const Items& items, Make each) {
     key(name);
@@ -74,11 +170,14 @@ class StreamedDocument {
     for (const auto& item : items) {
       out_ += first ? "\n    " : ",\n    ";
       first = false;
-      append(each(item), 4);
+      each(item, out_);
       if (out_.size() > kChunk) flush();
     }
     out_ += "\n  ]";
   }
+  // A value made with nlohmann, at the depth of an array's records.
+  static void AppendRecord(const Json& value, std::string& out) { Append(value, 4, out); }
+
   bool finish() {
     out_ += "\n}\n";
     flush();
@@ -93,12 +192,12 @@ class StreamedDocument {
     out_ += Json(name).dump();
     out_ += ": ";
   }
-  void append(const Json& value, std::size_t indent) {
+  static void Append(const Json& value, std::size_t indent, std::string& out) {
     const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
     const std::string margin(indent, ' ');
     for (const char c : text) {
-      out_ += c;
-      if (c == '\n') out_ += margin;
+      out += c;
+      if (c == '\n') out += margin;
     }
   }
   void flush() {
@@ -134,38 +233,41 @@ bool WriteDiffJson(const std::string& oldPath, const std::string& newPath, const
                                   {"differ", diff.uncompared.differ}});
   }
   if (!countsOnly) {
-    auto words = [](const WordCodes& w) {
-      Json item{{"word", Text(w.word)}, {"codes", Texts(w.codes)}};
-      if (w.leftOut) item["leftOut"] = true;
-      return item;
+    auto words = [](const WordCodes& w, std::string& out) {
+      Record item(out);
+      item.text("word", w.word);
+      item.texts("codes", w.codes);
+      if (w.leftOut) item.flag("leftOut", true);
     };
     document.array("added", diff.added, words);
     document.array("removed", diff.removed, words);
-    document.array("changed", diff.changed, [](const CodeChange& c) {
-      Json item{{"word", Text(c.word)}, {"old", Texts(c.oldCodes)}, {"new", Texts(c.newCodes)}};
-      if (c.leftOut) item["leftOut"] = true;
-      return item;
+    document.array("changed", diff.changed, [](const CodeChange& c, std::string& out) {
+      Record item(out);
+      item.text("word", c.word);
+      item.texts("old", c.oldCodes);
+      item.texts("new", c.newCodes);
+      if (c.leftOut) item.flag("leftOut", true);
     });
-    document.array("reordered", diff.reordered, [](const Reordering& r) {
-      Json moved = Json::array();
-      for (const MovedWord& m : r.moved) {
-        moved.push_back({{"word", Text(m.word)}, {"old", m.oldPosition}, {"new", m.newPosition}});
-      }
-      return Json{{"code", Text(r.code)},
-                  {"old", Texts(r.oldOrder)},
-                  {"new", Texts(r.newOrder)},
-                  {"moved", moved},
-                  {"firstChanged", r.firstChanged}};
+    document.array("reordered", diff.reordered, [](const Reordering& r, std::string& out) {
+      Record item(out);
+      item.text("code", r.code);
+      item.texts("old", r.oldOrder);
+      item.texts("new", r.newOrder);
+      item.moves("moved", r.moved);
+      item.flag("firstChanged", r.firstChanged);
     });
-    document.array("description", diff.description, [](const DescriptionChange& d) {
-      return Json{{"field", d.field}, {"old", Texts(d.oldValue)}, {"new", Texts(d.newValue)}};
+    document.array("description", diff.description, [](const DescriptionChange& d,
+                                                       std::string& out) {
+      StreamedDocument::AppendRecord(
+          {{"field", d.field}, {"old", Texts(d.oldValue)}, {"new", Texts(d.newValue)}}, out);
     });
     if (!diff.formation.empty()) {
-      document.array("formation", diff.formation, [](const FormationChange& f) {
-        Json item{
-            {"character", Text(f.character)}, {"old", Texts(f.oldCodes)}, {"new", Texts(f.newCodes)}};
-        if (f.leftOut) item["leftOut"] = true;
-        return item;
+      document.array("formation", diff.formation, [](const FormationChange& f, std::string& out) {
+        Record item(out);
+        item.text("character", f.character);
+        item.texts("old", f.oldCodes);
+        item.texts("new", f.newCodes);
+        if (f.leftOut) item.flag("leftOut", true);
       });
     }
     std::vector<const CharsetChange*> sets;
@@ -173,14 +275,15 @@ bool WriteDiffJson(const std::string& oldPath, const std::string& newPath, const
       if (!set.empty()) sets.push_back(&set);
     }
     if (!sets.empty()) {
-      document.array("charsets", sets, [](const CharsetChange* set) {
-        return Json{{"name", set->name},
+      document.array("charsets", sets, [](const CharsetChange* set, std::string& out) {
+        StreamedDocument::AppendRecord(Json{{"name", set->name},
                     {"duplicatesGained", Characters(set->duplicatesGained)},
                     {"duplicatesLost", Characters(set->duplicatesLost)},
                     {"groupsGained", Texts(set->groupsGained)},
                     {"groupsLost", Texts(set->groupsLost)},
                     {"notFirstGained", Characters(set->notFirstGained)},
-                    {"notFirstLost", Characters(set->notFirstLost)}};
+                    {"notFirstLost", Characters(set->notFirstLost)}},
+                                       out);
       });
     }
   }
@@ -189,10 +292,11 @@ bool WriteDiffJson(const std::string& oldPath, const std::string& newPath, const
     for (const FigureRow& row : figures) {
       if (!row.heading && row.values.size() == 2) rows.push_back(&row);
     }
-    document.array("figures", rows, [](const FigureRow* row) {
-      return Json{{"figure", row->key},
-                  {"old", FigureNumber(row->values[0])},
-                  {"new", FigureNumber(row->values[1])}};
+    document.array("figures", rows, [](const FigureRow* row, std::string& out) {
+      StreamedDocument::AppendRecord(Json{{"figure", row->key},
+                                          {"old", FigureNumber(row->values[0])},
+                                          {"new", FigureNumber(row->values[1])}},
+                                     out);
     });
   }
   return document.finish();
