@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -357,6 +358,38 @@ std::vector<T> Without(const std::vector<T>& these, const std::vector<T>& those)
 
 }  // namespace
 
+struct Reorderings::Tables {
+  const AnalysedTable& older;
+  const AnalysedTable& newer;
+  EntriesByCode oldByCode;
+  EntriesByCode newByCode;
+
+  std::vector<std::u16string_view> words(const AnalysedTable& table, const EntriesByCode& byCode,
+                                         std::uint32_t code) const {
+    std::vector<std::u16string_view> all;
+    all.reserve(byCode.size(code));
+    for (std::size_t k = 0; k < byCode.size(code); ++k) {
+      all.push_back(table.content.entries[byCode.at(code, k)].word);
+    }
+    return all;
+  }
+};
+
+Reordering Reorderings::operator[](std::size_t k) const {
+  const auto [oldId, newId] = codes_[k];
+  const Tables& t = *tables_;
+  Reordering r;
+  r.code = t.newer.content.entries[t.newByCode.at(newId, 0)].code;
+  r.oldOrder = t.words(t.older, t.oldByCode, oldId);
+  r.newOrder = t.words(t.newer, t.newByCode, newId);
+  std::vector<std::uint32_t> afterOf;
+  std::vector<bool> matched;
+  MatchWords(r.oldOrder, r.newOrder, afterOf, matched);
+  r.moved = MovedWords(r.oldOrder, afterOf);
+  r.firstChanged = r.oldOrder.front() != r.newOrder.front();
+  return r;
+}
+
 std::size_t TableDiff::leftOut() const {
   std::size_t n = 0;
   for (const WordCodes& w : added) n += w.leftOut ? 1 : 0;
@@ -379,8 +412,10 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
 
   const CodePositions oldPositions = ComputeCodePositions(older);
   const CodePositions newPositions = ComputeCodePositions(newer);
-  const EntriesByCode oldByCode(oldPositions);
-  const EntriesByCode newByCode(newPositions);
+  auto tables = std::make_shared<Reorderings::Tables>(
+      Reorderings::Tables{older, newer, EntriesByCode(oldPositions), EntriesByCode(newPositions)});
+  const EntriesByCode& oldByCode = tables->oldByCode;
+  const EntriesByCode& newByCode = tables->newByCode;
 
   // Words that lost or gained a code: the only words whose codes can differ. A code that
   // lists the same words in both is matched word for word (the k-th 甲 to the k-th 甲);
@@ -392,11 +427,7 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
       touched.insert(t.content.entries[byCode.at(code, k)].word);
     }
   };
-  struct Reordered {
-    std::uint32_t oldId, newId;
-    std::vector<std::uint32_t> afterOf;  // of each word before, its place after, or kNone
-  };
-  std::vector<Reordered> reorders;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> reorders;  // old code, new code
   std::vector<std::u16string_view> before, after;
   std::vector<std::uint32_t> afterOf;
   std::vector<bool> matched;
@@ -437,7 +468,7 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
     for (std::size_t k = 0; k < after.size(); ++k) {
       if (!matched[k]) touched.insert(after[k]);
     }
-    if (!inOrder) reorders.push_back({oldId, newId, afterOf});
+    if (!inOrder) reorders.emplace_back(oldId, newId);
   }
   for (std::uint32_t id = 0; id < newSeen.size(); ++id) {
     if (!newSeen[id]) touch(newer, newByCode, id);
@@ -465,24 +496,11 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
   }
 
   // Reorderings, in the order of the new table's codes.
-  std::sort(reorders.begin(), reorders.end(), [&](const Reordered& x, const Reordered& y) {
-    return ComesBefore(newer, newByCode.at(x.newId, 0), newByCode.at(y.newId, 0));
+  std::sort(reorders.begin(), reorders.end(), [&](const auto& x, const auto& y) {
+    return ComesBefore(newer, newByCode.at(x.second, 0), newByCode.at(y.second, 0));
   });
-  diff.reordered.reserve(reorders.size());
-  for (Reordered& r : reorders) {
-    Reordering out;
-    out.code = b.entries[newByCode.at(r.newId, 0)].code;
-    for (std::size_t k = 0; k < oldByCode.size(r.oldId); ++k) {
-      out.oldOrder.push_back(a.entries[oldByCode.at(r.oldId, k)].word);
-    }
-    for (std::size_t k = 0; k < newByCode.size(r.newId); ++k) {
-      out.newOrder.push_back(b.entries[newByCode.at(r.newId, k)].word);
-    }
-    out.moved = MovedWords(out.oldOrder, r.afterOf);
-    out.firstChanged = out.oldOrder.front() != out.newOrder.front();
-    std::vector<std::uint32_t>().swap(r.afterOf);
-    diff.reordered.push_back(std::move(out));
-  }
+  diff.reordered.codes_ = std::move(reorders);
+  diff.reordered.tables_ = std::move(tables);
 
   const bool oneFormat = older.kind == InputKind::Foreign && newer.kind == InputKind::Foreign &&
                          older.format == newer.format;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,12 +97,42 @@ struct UncomparedRecords {
   bool differ = false;
 };
 
+struct TableDiff;
+
+// What changed from one table to another, whatever their kinds. A word's codes are
+// compared as a list that may hold a code twice; a code is reordered when the words that
+// both tables list under it stand in another order. A character's phrase-building code is
+// shown where it is not simply one of the codes its changed entries show already. The
+// tables are best read `whole` (LoadAnalysedTable), so that their phrase-building codes
+// and what an import leaves out are compared too. What the change does is told for each
+// of `sets`.
+TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
+                     const std::vector<Charset>& sets = {});
+
+// The codes whose words stand in another order, in the new table's order. A table in
+// another order has hundreds of thousands: each is made only when asked for, from the
+// tables, which must outlive this.
+class Reorderings {
+ public:
+  std::size_t size() const { return codes_.size(); }
+  bool empty() const { return codes_.empty(); }
+  Reordering operator[](std::size_t k) const;
+
+  struct Tables;  // the tables and their entries by code
+
+ private:
+  friend TableDiff DiffTables(const AnalysedTable&, const AnalysedTable&,
+                              const std::vector<Charset>&);
+  std::shared_ptr<const Tables> tables_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> codes_;  // old code, new code
+};
+
 struct TableDiff {
   std::vector<WordCodes> added;       // words only the new table has, in its order
   std::vector<WordCodes> removed;     // words only the old table has, in its order
   std::vector<CodeChange> changed;    // words of both whose codes differ, in the new order
   std::vector<FormationChange> formation;  // by character
-  std::vector<Reordering> reordered;       // in the new table's order
+  Reorderings reordered;
   std::vector<DescriptionChange> description;
   std::vector<CharsetChange> charsets;  // of every set given, in their order
   UncomparedRecords uncompared;
@@ -114,14 +145,5 @@ struct TableDiff {
   // How many of the added, removed and changed words are records no source carries.
   std::size_t leftOut() const;
 };
-
-// What changed from one table to another, whatever their kinds. A word's codes are
-// compared as a list that may hold a code twice; a code is reordered when the words that
-// both tables list under it stand in another order. A character's phrase-building code is
-// shown where it is not simply one of the codes its changed entries show already. The
-// tables are best read `whole` (LoadAnalysedTable), so that their phrase-building codes
-// and what an import leaves out are compared too.
-TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
-                     const std::vector<Charset>& sets = {});
 
 }  // namespace mbgen

@@ -215,7 +215,8 @@ void PrintDiff(const TableDiff& diff, const std::vector<FigureRow>& figures) {
            "\t" + List(f.oldCodes) + " -> " + List(f.newCodes) + "\n";
     flush(false);
   }
-  for (const Reordering& r : diff.reordered) {
+  for (std::size_t k = 0; k < diff.reordered.size(); ++k) {
+    const Reordering r = diff.reordered[k];
     out += "^ " + Shown(r.code) + "\t" + MovesText(r) + "\n";
     flush(false);
   }

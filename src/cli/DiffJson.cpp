@@ -147,6 +147,25 @@ class Record {
   std::size_t keys_ = 0;
 };
 
+// The reorderings as a range whose records are made one at a time.
+struct ReorderingList {
+  const Reorderings& all;
+
+  struct Iterator {
+    const Reorderings* all;
+    std::size_t k;
+    Reordering operator*() const { return (*all)[k]; }
+    Iterator& operator++() {
+      ++k;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return k != other.k; }
+  };
+  bool empty() const { return all.empty(); }
+  Iterator begin() const { return {&all, 0}; }
+  Iterator end() const { return {&all, all.size()}; }
+};
+
 // The document in the form nlohmann's dump(2) gives it, written a field and a record at a
 // time: a value's lines indented to where it stands.
 class StreamedDocument {
@@ -248,7 +267,8 @@ bool WriteDiffJson(const std::string& oldPath, const std::string& newPath, const
       item.texts("new", c.newCodes);
       if (c.leftOut) item.flag("leftOut", true);
     });
-    document.array("reordered", diff.reordered, [](const Reordering& r, std::string& out) {
+    document.array("reordered", ReorderingList{diff.reordered}, [](const Reordering& r,
+                                                                   std::string& out) {
       Record item(out);
       item.text("code", r.code);
       item.texts("old", r.oldOrder);
