@@ -231,7 +231,7 @@ constexpr std::uint32_t kUnmatched = 0xFFFFFFFFu;
 // Matches the words of one code in two tables: of each word of `before`, the place in
 // `after` of the same word by occurrence (the k-th 甲 to the k-th 甲), kUnmatched where
 // `after` has no more of it; `matched` says which words of `after` were matched. A code's
-// few words are compared pair by pair; a crowded code goes by a map.
+// few words are compared pair by pair; a crowded code, sorted.
 void MatchWords(const std::vector<std::u16string_view>& before,
                 const std::vector<std::u16string_view>& after, std::vector<std::uint32_t>& afterOf,
                 std::vector<bool>& matched) {
@@ -248,16 +248,29 @@ void MatchWords(const std::vector<std::u16string_view>& before,
     }
     return;
   }
-  std::unordered_map<std::u16string_view, std::vector<std::uint32_t>> places;
-  for (std::uint32_t j = 0; j < after.size(); ++j) places[after[j]].push_back(j);
-  std::unordered_map<std::u16string_view, std::size_t> used;
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    const auto found = places.find(before[i]);
-    if (found == places.end()) continue;
-    std::size_t& n = used[before[i]];
-    if (n == found->second.size()) continue;
-    afterOf[i] = found->second[n++];
-    matched[afterOf[i]] = true;
+  // Both sorted by word, equal words by place: the k-th of a word meets the k-th.
+  auto byWord = [](const std::vector<std::u16string_view>& words) {
+    std::vector<std::uint32_t> order(words.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&words](std::uint32_t x, std::uint32_t y) {
+      return words[x] != words[y] ? words[x] < words[y] : x < y;
+    });
+    return order;
+  };
+  const std::vector<std::uint32_t> x = byWord(before);
+  const std::vector<std::uint32_t> y = byWord(after);
+  for (std::size_t i = 0, j = 0; i < x.size() && j < y.size();) {
+    const int order = before[x[i]].compare(after[y[j]]);
+    if (order < 0) {
+      ++i;
+    } else if (order > 0) {
+      ++j;
+    } else {
+      afterOf[x[i]] = y[j];
+      matched[y[j]] = true;
+      ++i;
+      ++j;
+    }
   }
 }
 
