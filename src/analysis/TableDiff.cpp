@@ -193,8 +193,7 @@ void CompareFormation(const AnalysedTable& older, const AnalysedTable& newer, Ta
                   const std::vector<std::u16string>& codes) {
     return !code || std::find(codes.begin(), codes.end(), *code) != codes.end();
   };
-  auto compare = [&](char16_t c, std::optional<std::u16string> x,
-                     std::optional<std::u16string> y) {
+  auto compare = [&](char16_t c, std::optional<std::u16string> x, std::optional<std::u16string> y) {
     if (x == y) return;
     if (const auto w = added.find(c); w != added.end() && !x && among(y, w->second->codes)) return;
     if (const auto w = removed.find(c); w != removed.end() && !y && among(x, w->second->codes)) {
@@ -287,9 +286,9 @@ std::vector<MovedWord> MovedWords(const std::vector<std::u16string_view>& before
   std::vector<std::size_t> tails, previous(common.size(), SIZE_MAX);
   for (std::size_t k = 0; k < common.size(); ++k) {
     const std::uint32_t place = afterOf[common[k]];
-    const auto at = std::lower_bound(
-        tails.begin(), tails.end(), place,
-        [&](std::size_t t, std::uint32_t v) { return afterOf[common[t]] < v; });
+    const auto at =
+        std::lower_bound(tails.begin(), tails.end(), place,
+                         [&](std::size_t t, std::uint32_t v) { return afterOf[common[t]] < v; });
     if (at != tails.begin()) previous[k] = *(at - 1);
     if (at == tails.end()) {
       tails.push_back(k);

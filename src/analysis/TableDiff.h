@@ -128,9 +128,9 @@ class Reorderings {
 };
 
 struct TableDiff {
-  std::vector<WordCodes> added;       // words only the new table has, in its order
-  std::vector<WordCodes> removed;     // words only the old table has, in its order
-  std::vector<CodeChange> changed;    // words of both whose codes differ, in the new order
+  std::vector<WordCodes> added;            // words only the new table has, in its order
+  std::vector<WordCodes> removed;          // words only the old table has, in its order
+  std::vector<CodeChange> changed;         // words of both whose codes differ, in the new order
   std::vector<FormationChange> formation;  // by character
   Reorderings reordered;
   std::vector<DescriptionChange> description;

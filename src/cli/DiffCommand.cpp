@@ -50,8 +50,8 @@ struct DiffOptions {
 // mark, variation selectors, tags) and those that are no characters at all.
 bool Invisible(char32_t c) {
   return (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000 || (c >= 0xE0000 && c <= 0xE0FFF) ||
-         c == 0x00A0 || c == 0x00AD || c == 0x034F || c == 0x115F || c == 0x1160 ||
-         c == 0x1680 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F) ||
+         c == 0x00A0 || c == 0x00AD || c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x1680 ||
+         c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F) ||
          (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
          (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0x3164 ||
          (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
@@ -120,8 +120,8 @@ std::string Summary(const TableDiff& diff) {
             " no source carries";
   }
   if (diff.uncompared.older != 0 || diff.uncompared.newer != 0) {
-    line += "; records not compared: " + std::to_string(diff.uncompared.older) +
-            " -> " + std::to_string(diff.uncompared.newer) +
+    line += "; records not compared: " + std::to_string(diff.uncompared.older) + " -> " +
+            std::to_string(diff.uncompared.newer) +
             (diff.uncompared.differ ? " (they differ)" : " (alike)");
   }
   return line;
@@ -210,9 +210,9 @@ void PrintDiff(const TableDiff& diff, const std::vector<FigureRow>& figures) {
     flush(false);
   }
   for (const FormationChange& f : diff.formation) {
-    out += "~ " + Shown(f.character) + (f.leftOut ? " (phrase-building, no source carries it)" :
-                                                    " (phrase-building)") +
-           "\t" + List(f.oldCodes) + " -> " + List(f.newCodes) + "\n";
+    out += "~ " + Shown(f.character) +
+           (f.leftOut ? " (phrase-building, no source carries it)" : " (phrase-building)") + "\t" +
+           List(f.oldCodes) + " -> " + List(f.newCodes) + "\n";
     flush(false);
   }
   for (std::size_t k = 0; k < diff.reordered.size(); ++k) {
@@ -250,8 +250,7 @@ int RunDiff(const DiffOptions& options) {
     return UsageError("diff", "give --freq or --corpus, not both");
   }
   int status = kOk;
-  const std::optional<std::vector<Charset>> sets =
-      ReadCharsets("diff", options.charsets, status);
+  const std::optional<std::vector<Charset>> sets = ReadCharsets("diff", options.charsets, status);
   if (!sets) return status;
   std::optional<Frequencies> frequencies;
   if (!ReadFrequencies(options.freq, options.corpus, frequencies, status)) return status;

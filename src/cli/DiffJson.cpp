@@ -49,13 +49,27 @@ void AppendString(std::string& out, std::string_view utf8) {
   out += '"';
   for (const char c : utf8) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char escaped[8];
@@ -267,20 +281,20 @@ bool WriteDiffJson(const std::string& oldPath, const std::string& newPath, const
       item.texts("new", c.newCodes);
       if (c.leftOut) item.flag("leftOut", true);
     });
-    document.array("reordered", ReorderingList{diff.reordered}, [](const Reordering& r,
-                                                                   std::string& out) {
-      Record item(out);
-      item.text("code", r.code);
-      item.texts("old", r.oldOrder);
-      item.texts("new", r.newOrder);
-      item.moves("moved", r.moved);
-      item.flag("firstChanged", r.firstChanged);
-    });
-    document.array("description", diff.description, [](const DescriptionChange& d,
-                                                       std::string& out) {
-      StreamedDocument::AppendRecord(
-          {{"field", d.field}, {"old", Texts(d.oldValue)}, {"new", Texts(d.newValue)}}, out);
-    });
+    document.array("reordered", ReorderingList{diff.reordered},
+                   [](const Reordering& r, std::string& out) {
+                     Record item(out);
+                     item.text("code", r.code);
+                     item.texts("old", r.oldOrder);
+                     item.texts("new", r.newOrder);
+                     item.moves("moved", r.moved);
+                     item.flag("firstChanged", r.firstChanged);
+                   });
+    document.array(
+        "description", diff.description, [](const DescriptionChange& d, std::string& out) {
+          StreamedDocument::AppendRecord(
+              {{"field", d.field}, {"old", Texts(d.oldValue)}, {"new", Texts(d.newValue)}}, out);
+        });
     if (!diff.formation.empty()) {
       document.array("formation", diff.formation, [](const FormationChange& f, std::string& out) {
         Record item(out);
@@ -297,12 +311,12 @@ bool WriteDiffJson(const std::string& oldPath, const std::string& newPath, const
     if (!sets.empty()) {
       document.array("charsets", sets, [](const CharsetChange* set, std::string& out) {
         StreamedDocument::AppendRecord(Json{{"name", set->name},
-                    {"duplicatesGained", Characters(set->duplicatesGained)},
-                    {"duplicatesLost", Characters(set->duplicatesLost)},
-                    {"groupsGained", Texts(set->groupsGained)},
-                    {"groupsLost", Texts(set->groupsLost)},
-                    {"notFirstGained", Characters(set->notFirstGained)},
-                    {"notFirstLost", Characters(set->notFirstLost)}},
+                                            {"duplicatesGained", Characters(set->duplicatesGained)},
+                                            {"duplicatesLost", Characters(set->duplicatesLost)},
+                                            {"groupsGained", Texts(set->groupsGained)},
+                                            {"groupsLost", Texts(set->groupsLost)},
+                                            {"notFirstGained", Characters(set->notFirstGained)},
+                                            {"notFirstLost", Characters(set->notFirstLost)}},
                                        out);
       });
     }

@@ -198,8 +198,7 @@ int RunStats(const StatsOptions& options) {
     return kUsage;
   }
   int status = kOk;
-  const std::optional<std::vector<Charset>> sets =
-      ReadCharsets("stats", options.charsets, status);
+  const std::optional<std::vector<Charset>> sets = ReadCharsets("stats", options.charsets, status);
   if (!sets) return status;
   std::optional<Frequencies> frequencies;
   if (!ReadFrequencies(options.freq, options.corpus, frequencies, status)) return status;

@@ -230,11 +230,13 @@ TEST_F(Diff, APhraseBuildingCodeIsCompared) {
     r = test::RunMbgen({"diff", "--json", older, newer});
     EXPECT_EQ(r.status, 1);
     const Json d = Json::parse(r.out);
-    EXPECT_EQ(d["formation"], Json::parse(R"([{"character": "甲", "old": ["cd"], "new": ["ab"]}])"));
+    EXPECT_EQ(d["formation"],
+              Json::parse(R"([{"character": "甲", "old": ["cd"], "new": ["ab"]}])"));
     EXPECT_EQ(d["counts"]["formation"], 1);
     ExpectSchemaHolds((work / "formation.json").string(), r.out);
   }
-  for (const auto& [older, newer] : {std::pair{oldSource, oldTable}, std::pair{newTable, newSource}}) {
+  for (const auto& [older, newer] :
+       {std::pair{oldSource, oldTable}, std::pair{newTable, newSource}}) {
     EXPECT_EQ(test::RunMbgen({"diff", "-q", older, newer}).status, 0) << older << " " << newer;
   }
 }
@@ -243,10 +245,10 @@ TEST_F(Diff, APhraseBuildingCodeIsCompared) {
 // one with a zero-width joiner, a blank other than the space.
 TEST_F(Diff, InvisibleCharactersAreShownEscaped) {
   const std::string oldSource = Write("old.txt", test::BytesOf(kOld));
-  const std::string newSource =
-      Write("new.txt", test::BytesOf(Source({u"一a", u"二b", u"三c", u"工a", u"土d", u"王ggll",
-                                             u"中国khl", u"中华khl", u"\uE000a", u"中\u200D国k",
-                                             u"\u3000b", u"\U000F0001c"})));
+  const std::string newSource = Write(
+      "new.txt",
+      test::BytesOf(Source({u"一a", u"二b", u"三c", u"工a", u"土d", u"王ggll", u"中国khl",
+                            u"中华khl", u"\uE000a", u"中\u200D国k", u"\u3000b", u"\U000F0001c"})));
   const test::RunResult r = test::RunMbgen({"diff", "-q", oldSource, newSource});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find("* ")),
@@ -261,8 +263,8 @@ TEST_F(Diff, FrequenciesTellTheFiguresThatChange) {
   const std::string oldSource = Write("old.txt", test::BytesOf(kOld));
   const std::string newSource = Write("new.txt", test::BytesOf(kNew));
   const std::string freq = Write("freq.txt", "一\t3\n工\t1\n");
-  test::RunResult r = test::RunMbgen({"diff", "-q", "--freq", freq, "--charset", "gb2312",
-                                      oldSource, newSource});
+  test::RunResult r =
+      test::RunMbgen({"diff", "-q", "--freq", freq, "--charset", "gb2312", oldSource, newSource});
   EXPECT_EQ(r.status, 1) << r.err;
   // 一 (typed 3 times in 4) is second at a now: it is selected, and typed with 2 keys.
   EXPECT_NE(r.out.find("* gb2312 selection rate\t0.2500 -> 0.7500 (+0.5000)\n"), std::string::npos)
@@ -271,8 +273,8 @@ TEST_F(Diff, FrequenciesTellTheFiguresThatChange) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("* gb2312 covered"), std::string::npos) << r.out;
-  r = test::RunMbgen({"diff", "--stat", "--freq", freq, "--charset", "gb2312", oldSource,
-                      newSource});
+  r = test::RunMbgen(
+      {"diff", "--stat", "--freq", freq, "--charset", "gb2312", oldSource, newSource});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("\ngb2312\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  selection rate                   0.2500       0.7500      +0.5000\n"),
@@ -289,6 +291,37 @@ TEST_F(Diff, FrequenciesTellTheFiguresThatChange) {
   }
   EXPECT_TRUE(seen) << r.out;
   ExpectSchemaHolds((work / "figures.json").string(), r.out);
+}
+
+// What another framework keeps that no source can: ibus-table's phrase-building codes of
+// characters without an entry are matched between two of its tables, and counted, not
+// matched, against a table of another format, which has no place for them.
+TEST_F(Diff, PhraseBuildingCodesOfAnotherFramework) {
+  auto ibus = [](const char* ding) {
+    return std::string(
+               "SCIM_Generic_Table_Phrase_Library_TEXT\nVERSION_1_0\nBEGIN_DEFINITION\n"
+               "NAME = t\nVALID_INPUT_CHARS = abcd\nEND_DEFINITION\nBEGIN_TABLE\n"
+               "ab\t甲\t10\nbb\t乙\t5\nEND_TABLE\nBEGIN_GOUCI\n丁\t") +
+           ding + "\nEND_GOUCI\n";
+  };
+  const std::string older = Write("old.ibus.txt", ibus("cd"));
+  const std::string newer = Write("new.ibus.txt", ibus("dc"));
+  const std::string rime = Write("t.dict.yaml",
+                                 "---\nname: t\nversion: \"1\"\nsort: original\n...\n"
+                                 "甲\tab\n乙\tbb\n");
+  test::RunResult r = test::RunMbgen({"diff", older, newer});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "~ 丁 (phrase-building, no source carries it)\tcd -> dc\n");
+  EXPECT_EQ(test::RunMbgen({"diff", "-q", older, older}).status, 0);
+  r = test::RunMbgen({"diff", "--stat", older, rime});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out,
+            "0 words added, 0 words removed, 0 words with other codes, 0 codes reordered, "
+            "0 description values changed; records not compared: 1 -> 0 (they differ)\n");
+  r = test::RunMbgen({"diff", "--json", older, rime});
+  EXPECT_EQ(Json::parse(r.out)["uncompared"],
+            Json::parse(R"({"old": 1, "new": 0, "differ": true})"));
+  ExpectSchemaHolds((work / "uncompared.json").string(), r.out);
 }
 
 // Debian's wubi86, edited in a copy: a word with ASCII that no source carries, a
@@ -321,24 +354,28 @@ TEST_F(DiffOfWubi86, EveryChangeIsTold) {
   };
   const std::vector<Case> cases = {
       // A word a source cannot carry is compared as the file holds it.
-      {"AA制\taarm\t985000", "AA制\taarn\t985000", "~ AA制 (no source carries it)\taarm -> aarn\n",
+      {"AA制\taarm\t985000",
+       "AA制\taarn\t985000",
+       "~ AA制 (no source carries it)\taarm -> aarn\n",
        {}},
       // 的 at 工's full code: gb2312 gains a group of two, and 工, less often typed, is
       // second there now.
-      {"的\trqyy\t4220000000", "的\taaaa\t4220000000",
+      {"的\trqyy\t4220000000",
+       "的\taaaa\t4220000000",
        "~ 的\tr rqy rqyy -> aaaa r rqy\n",
        {"* gb2312 duplicates +2\t工 的\n", "* gb2312 groups +1\taaaa\n",
         "* gb2312 not first +1\t工\n"}},
       // 工 weighed above 㠭 and 恭恭敬敬 at aaaa, now below: it moved, and it was first.
-      {"工\taaaa\t551000000", "工\taaaa\t1",
+      {"工\taaaa\t551000000",
+       "工\taaaa\t1",
        "^ aaaa\t工 1 -> 3; first 工 -> 恭恭敬敬\n",
        {"* gb2312 not first +1\t工\n"}},
   };
   for (std::size_t k = 0; k < cases.size(); ++k) {
     const Case& c = cases[k];
     SCOPED_TRACE(c.replacement);
-    const std::string edited = Edited("edited" + std::to_string(k) + ".dict.yaml", c.line,
-                                      c.replacement);
+    const std::string edited =
+        Edited("edited" + std::to_string(k) + ".dict.yaml", c.line, c.replacement);
     test::RunResult r = test::RunMbgen({"diff", "-q", same, edited});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find("* ")), c.out);
