@@ -1,6 +1,6 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <memory>
 
 #include "analysis/FigureRows.h"
@@ -148,16 +148,23 @@ std::string MovesText(const Reordering& r) {
 
 // The change a set's figure makes: "+2", "-0.0125"; empty when either has none.
 std::string ChangeText(const std::string& before, const std::string& after) {
-  if (before == "-" || after == "-") return "";
-  char* end = nullptr;
-  const double x = std::strtod(before.c_str(), &end);
-  const double y = std::strtod(after.c_str(), &end);
-  char text[32];
-  if (before.find('.') != std::string::npos || after.find('.') != std::string::npos) {
-    std::snprintf(text, sizeof text, "%+.4f", y - x);
-  } else {
-    std::snprintf(text, sizeof text, "%+.0f", y - x);
+  const char* b = before.data();
+  const char* a = after.data();
+  if (before.find('.') == std::string::npos && after.find('.') == std::string::npos) {
+    std::uint64_t x = 0, y = 0;
+    if (std::from_chars(b, b + before.size(), x).ec != std::errc() ||
+        std::from_chars(a, a + after.size(), y).ec != std::errc()) {
+      return "";
+    }
+    return y >= x ? "+" + std::to_string(y - x) : "-" + std::to_string(x - y);
   }
+  double x = 0, y = 0;
+  if (std::from_chars(b, b + before.size(), x).ec != std::errc() ||
+      std::from_chars(a, a + after.size(), y).ec != std::errc()) {
+    return "";  // "-": a rate that divides by nothing
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%+.4f", y - x);
   return text;
 }
 

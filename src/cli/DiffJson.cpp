@@ -34,12 +34,18 @@ Json Characters(const std::vector<char32_t>& characters) {
   return all;
 }
 
-// A figure's text as a number: a count, a fraction, or null for "-".
+// A figure's text as a number: a count, a fraction, or null for "-" (read in no locale).
 Json FigureNumber(const std::string& text) {
-  if (text.find('.') != std::string::npos) return std::stod(text);
+  const char* end = text.data() + text.size();
+  if (text.find('.') != std::string::npos) {
+    double x = 0;
+    const auto [at, error] = std::from_chars(text.data(), end, x);
+    if (error != std::errc() || at != end) return nullptr;
+    return x;
+  }
   std::uint64_t n = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (error != std::errc() || end != text.data() + text.size()) return nullptr;
+  const auto [at, error] = std::from_chars(text.data(), end, n);
+  if (error != std::errc() || at != end) return nullptr;
   return n;
 }
 
