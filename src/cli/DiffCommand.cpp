@@ -1,6 +1,6 @@
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <charconv>
+#include <cstdio>
 #include <memory>
 
 #include "analysis/FigureRows.h"

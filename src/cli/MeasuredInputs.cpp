@@ -40,10 +40,11 @@ std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sor
   try {
     AnalysedTable table = LoadAnalysedTable(path, sorted, whole);
     if (!quiet && table.report.leftOut() != 0) {
-      Report(path, "note: " + Counted(table.report.leftOut(), "record", "records") + " of the " +
-                       InputKindName(table) + " table cannot stand in a source and " +
-                       (whole ? "are compared as read, marked so"
-                              : "are not measured (mbgen import names them)"));
+      Report(path,
+             "note: " + Counted(table.report.leftOut(), "record", "records") + " of the " +
+                 InputKindName(table) + " table cannot stand in a source and " +
+                 (whole ? "are compared as read, marked so, or counted where they cannot be matched"
+                        : "are not measured (mbgen import names them)"));
     }
     return table;
   } catch (const UnreadableInput& e) {
