@@ -37,12 +37,17 @@ UnsoundTable::UnsoundTable(std::size_t problems)
 
 bool ComesBefore(const AnalysedTable& table, std::size_t a, std::size_t b) {
   if (table.bucketOf.empty() || a == b) return a < b;
-  if (table.bucketOf[a] != table.bucketOf[b]) return table.bucketOf[a] < table.bucketOf[b];
-  if (!table.orderedByCode) return a < b;
-  const ContentEntry& ea = table.content.entries[a];
-  const ContentEntry& eb = table.content.entries[b];
+  return ComesBefore(table.bucketOf, table.orderedByCode, a, table.content.entries[a].code, b,
+                     table.content.entries[b].code);
+}
+
+bool ComesBefore(const std::vector<std::uint32_t>& bucketOf, bool orderedByCode, std::size_t a,
+                 std::u16string_view codeOfA, std::size_t b, std::u16string_view codeOfB) {
+  if (bucketOf.empty() || a == b) return a < b;
+  if (bucketOf[a] != bucketOf[b]) return bucketOf[a] < bucketOf[b];
+  if (!orderedByCode) return a < b;
   // Entry numbers count from 1 in file order.
-  const int order = CompareSortKeys(ea.code, static_cast<std::uint32_t>(a + 1), eb.code,
+  const int order = CompareSortKeys(codeOfA, static_cast<std::uint32_t>(a + 1), codeOfB,
                                     static_cast<std::uint32_t>(b + 1));
   return order != 0 ? order < 0 : a < b;
 }

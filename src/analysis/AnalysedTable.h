@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Error.h"
@@ -42,6 +43,12 @@ const char* InputKindName(const AnalysedTable& table);
 
 // Whether entry a comes before entry b in the table's order (the order an engine lists).
 bool ComesBefore(const AnalysedTable& table, std::size_t a, std::size_t b);
+
+// The same from what the order is made of: each entry's bucket (AnalysedTable::bucketOf;
+// none for a table, whose order is its file's), whether a bucket is ordered by code, and
+// the codes of the two entries.
+bool ComesBefore(const std::vector<std::uint32_t>& bucketOf, bool orderedByCode, std::size_t a,
+                 std::u16string_view codeOfA, std::size_t b, std::u16string_view codeOfB);
 
 // An input that cannot be read at all (it cannot be opened, is a folder or a device, a
 // read fails, it is too large): what() says why. Any other Error of the functions here is

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "analysis/CodePositions.h"
+#include "base/Error.h"
 #include "base/Utf16.h"
 #include "interop/ImportReport.h"
 
@@ -48,23 +49,22 @@ struct CodesOfWords {
   std::vector<std::u16string_view> order;
 };
 
-CodesOfWords Collect(const AnalysedTable& table,
-                     const std::unordered_set<std::u16string_view>& words) {
+CodesOfWords Collect(const DiffInput& table, const std::unordered_set<std::u16string_view>& words) {
   std::unordered_map<std::u16string_view, std::vector<std::uint32_t>> found;
   CodesOfWords result;
-  for (std::size_t i = 0; i < table.content.entries.size(); ++i) {
-    const ContentEntry& e = table.content.entries[i];
-    if (!words.contains(e.word)) continue;
-    auto [at, added] = found.try_emplace(e.word);
-    if (added) result.order.push_back(e.word);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::u16string_view word = table.word(i);
+    if (!words.contains(word)) continue;
+    auto [at, added] = found.try_emplace(word);
+    if (added) result.order.push_back(word);
     at->second.push_back(static_cast<std::uint32_t>(i));
   }
   for (auto& [word, indexes] : found) {
     std::stable_sort(indexes.begin(), indexes.end(), [&table](std::uint32_t x, std::uint32_t y) {
-      return ComesBefore(table, x, y);
+      return table.comesBefore(x, y);
     });
     std::vector<std::u16string>& codes = result.codes[word];
-    for (std::uint32_t i : indexes) codes.push_back(table.content.entries[i].code);
+    for (std::uint32_t i : indexes) codes.emplace_back(table.code(i));
   }
   return result;
 }
@@ -119,8 +119,8 @@ struct LeftOut {
   Listed stems;
   std::vector<std::tuple<int, std::string, std::string>> uncompared;
 
-  LeftOut(const AnalysedTable& table, bool stemsCompared) {
-    for (const DroppedRecord& r : table.report.dropped()) {
+  LeftOut(const DiffInput& table, bool stemsCompared) {
+    for (const DroppedRecord& r : table.dropped) {
       if (r.word.empty() || (IsStemLoss(r.kind) && !stemsCompared)) {
         uncompared.emplace_back(static_cast<int>(r.kind), r.word, r.code);
       } else if (IsStemLoss(r.kind)) {
@@ -175,7 +175,7 @@ void CompareLeftOutStems(const Listed& older, const Listed& newer, TableDiff& di
 // The phrase-building codes the tables store. One that is simply one of the codes of a
 // character whose entries changed (added, removed or given other codes) follows from the
 // lines that show them; any other is shown.
-void CompareFormation(const AnalysedTable& older, const AnalysedTable& newer, TableDiff& diff) {
+void CompareFormation(const DiffInput& older, const DiffInput& newer, TableDiff& diff) {
   std::unordered_map<char16_t, const WordCodes*> added, removed;
   std::unordered_map<char16_t, const CodeChange*> changed;
   for (const WordCodes& w : diff.added) {
@@ -315,16 +315,15 @@ std::vector<MovedWord> MovedWords(const std::vector<std::u16string_view>& before
 struct FullCodes {
   std::unordered_map<char32_t, std::uint32_t> entryOf;
 
-  FullCodes(const AnalysedTable& table, const std::unordered_set<char32_t>& wanted) {
-    const std::vector<ContentEntry>& entries = table.content.entries;
-    for (std::uint32_t i = 0; i < entries.size(); ++i) {
-      const char32_t c = SingleCharacter(entries[i].word);
+  FullCodes(const DiffInput& table, const std::unordered_set<char32_t>& wanted) {
+    for (std::uint32_t i = 0; i < table.size(); ++i) {
+      const char32_t c = SingleCharacter(table.word(i));
       if (c == 0 || !wanted.contains(c)) continue;
       const auto [at, added] = entryOf.try_emplace(c, i);
       if (added) continue;
-      const std::size_t length = entries[i].code.size();
-      const std::size_t longest = entries[at->second].code.size();
-      if (length > longest || (length == longest && ComesBefore(table, i, at->second))) {
+      const std::size_t length = table.code(i).size();
+      const std::size_t longest = table.code(at->second).size();
+      if (length > longest || (length == longest && table.comesBefore(i, at->second))) {
         at->second = i;
       }
     }
@@ -338,20 +337,19 @@ struct SetView {
   std::vector<std::u16string> groups;
   std::vector<char32_t> notFirst;
 
-  SetView(const AnalysedTable& table, const CodePositions& positions, const FullCodes& full,
+  SetView(const DiffInput& table, const CodePositions& positions, const FullCodes& full,
           const Charset& set) {
-    const std::vector<ContentEntry>& entries = table.content.entries;
     std::unordered_map<std::u16string_view, std::uint32_t> atCode;
     std::vector<std::pair<char32_t, std::uint32_t>> covered;
     for (const char32_t c : set.characters) {
       const auto found = full.entryOf.find(c);
       if (found == full.entryOf.end()) continue;
       covered.emplace_back(c, found->second);
-      ++atCode[entries[found->second].code];
+      ++atCode[table.code(found->second)];
       if (positions.position[found->second] > 1) notFirst.push_back(c);
     }
     for (const auto& [c, entry] : covered) {
-      if (atCode.at(entries[entry].code) > 1) duplicates.push_back(c);
+      if (atCode.at(table.code(entry)) > 1) duplicates.push_back(c);
     }
     for (const auto& [code, n] : atCode) {
       if (n > 1) groups.emplace_back(code);
@@ -370,18 +368,56 @@ std::vector<T> Without(const std::vector<T>& these, const std::vector<T>& those)
 
 }  // namespace
 
+DiffInput::DiffInput(const AnalysedTable& table)
+    : kind(table.kind),
+      format(table.format),
+      dropped(table.report.dropped()),
+      bucketOf_(table.bucketOf),
+      orderedByCode_(table.orderedByCode) {
+  const TableContent& c = table.content;
+  content.name = c.name;
+  content.keys = c.keys;
+  content.maxCodes = c.maxCodes;
+  content.wildcard = c.wildcard;
+  content.ruleLines = c.ruleLines;
+  content.stems = c.stems;
+  content.formationCodes = c.formationCodes;
+  std::size_t units = 0;
+  for (const ContentEntry& e : c.entries) {
+    // A word or a code of a table holds at most a few dozen units; the text stays far
+    // below 2^32 units below the 10^8 entries a measure takes.
+    if (e.word.size() > 0xFFFF || e.code.size() > 0xFFFF) {
+      throw Error("an entry is too long to compare");
+    }
+    units += e.word.size() + e.code.size();
+  }
+  if (units > 0xFFFFFFFFu) throw Error("the entries are too long to compare");
+  text_.reserve(units);
+  entries_.reserve(c.entries.size());
+  for (const ContentEntry& e : c.entries) {
+    Entry packed;
+    packed.word = static_cast<std::uint32_t>(text_.size());
+    packed.wordLength = static_cast<std::uint16_t>(e.word.size());
+    text_ += e.word;
+    packed.code = static_cast<std::uint32_t>(text_.size());
+    packed.codeLength = static_cast<std::uint16_t>(e.code.size());
+    text_ += e.code;
+    entries_.push_back(packed);
+  }
+}
+
 struct Reorderings::Tables {
-  const AnalysedTable& older;
-  const AnalysedTable& newer;
+  const DiffInput& older;
+  const DiffInput& newer;
   EntriesByCode oldByCode;
   EntriesByCode newByCode;
 
-  std::vector<std::u16string_view> words(const AnalysedTable& table, const EntriesByCode& byCode,
+  std::vector<std::u16string_view> words(const DiffInput& table, const EntriesByCode& byCode,
                                          std::uint32_t code) const {
     std::vector<std::u16string_view> all;
     all.reserve(byCode.size(code));
     for (std::size_t k = 0; k < byCode.size(code); ++k) {
-      all.push_back(table.content.entries[byCode.at(code, k)].word);
+      all.push_back(table.word(byCode.at(code, k)));
     }
     return all;
   }
@@ -391,7 +427,7 @@ Reordering Reorderings::operator[](std::size_t k) const {
   const auto [oldId, newId] = codes_[k];
   const Tables& t = *tables_;
   Reordering r;
-  r.code = t.newer.content.entries[t.newByCode.at(newId, 0)].code;
+  r.code = t.newer.code(t.newByCode.at(newId, 0));
   r.oldOrder = t.words(t.older, t.oldByCode, oldId);
   r.newOrder = t.words(t.newer, t.newByCode, newId);
   std::vector<std::uint32_t> afterOf;
@@ -410,11 +446,11 @@ std::size_t TableDiff::leftOut() const {
   return n;
 }
 
-TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
+TableDiff DiffTables(const DiffInput& older, const DiffInput& newer,
                      const std::vector<Charset>& sets) {
   TableDiff diff;
   const TableContent& a = older.content;
-  const TableContent& b = newer.content;
+  const TableContent& b = newer.content;  // the descriptions
   CompareValue(diff, "name", a.name, b.name);
   CompareValue(diff, "keys", a.keys, b.keys);
   CompareValue(diff, "maxCodes", Utf16Number(a.maxCodes), Utf16Number(b.maxCodes));
@@ -422,8 +458,11 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
                b.wildcard ? std::u16string(1, b.wildcard) : u"");
   if (a.ruleLines != b.ruleLines) diff.description.push_back({"rules", a.ruleLines, b.ruleLines});
 
-  const CodePositions oldPositions = ComputeCodePositions(older);
-  const CodePositions newPositions = ComputeCodePositions(newer);
+  auto positionsOf = [](const DiffInput& table) {
+    return CodePositionsOf(table.size(), [&table](std::size_t i) { return table.code(i); });
+  };
+  const CodePositions oldPositions = positionsOf(older);
+  const CodePositions newPositions = positionsOf(newer);
   auto tables = std::make_shared<Reorderings::Tables>(
       Reorderings::Tables{older, newer, EntriesByCode(oldPositions), EntriesByCode(newPositions)});
   const EntriesByCode& oldByCode = tables->oldByCode;
@@ -434,9 +473,9 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
   // only the words left over are looked at further, so that a table in another order
   // costs little more than the same table.
   std::unordered_set<std::u16string_view> touched;
-  auto touch = [&touched](const AnalysedTable& t, const EntriesByCode& byCode, std::uint32_t code) {
+  auto touch = [&touched](const DiffInput& t, const EntriesByCode& byCode, std::uint32_t code) {
     for (std::size_t k = 0; k < byCode.size(code); ++k) {
-      touched.insert(t.content.entries[byCode.at(code, k)].word);
+      touched.insert(t.word(byCode.at(code, k)));
     }
   };
   std::vector<std::pair<std::uint32_t, std::uint32_t>> reorders;  // old code, new code
@@ -453,16 +492,16 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
     newSeen[newId] = true;
     bool same = oldByCode.size(oldId) == newByCode.size(newId);
     for (std::size_t k = 0; same && k < oldByCode.size(oldId); ++k) {
-      same = a.entries[oldByCode.at(oldId, k)].word == b.entries[newByCode.at(newId, k)].word;
+      same = older.word(oldByCode.at(oldId, k)) == newer.word(newByCode.at(newId, k));
     }
     if (same) continue;
     before.clear();
     after.clear();
     for (std::size_t k = 0; k < oldByCode.size(oldId); ++k) {
-      before.push_back(a.entries[oldByCode.at(oldId, k)].word);
+      before.push_back(older.word(oldByCode.at(oldId, k)));
     }
     for (std::size_t k = 0; k < newByCode.size(newId); ++k) {
-      after.push_back(b.entries[newByCode.at(newId, k)].word);
+      after.push_back(newer.word(newByCode.at(newId, k)));
     }
     MatchWords(before, after, afterOf, matched);
     bool inOrder = true;
@@ -509,7 +548,7 @@ TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
 
   // Reorderings, in the order of the new table's codes.
   std::sort(reorders.begin(), reorders.end(), [&](const auto& x, const auto& y) {
-    return ComesBefore(newer, newByCode.at(x.second, 0), newByCode.at(y.second, 0));
+    return newer.comesBefore(newByCode.at(x.second, 0), newByCode.at(y.second, 0));
   });
   diff.reordered.codes_ = std::move(reorders);
   diff.reordered.tables_ = std::move(tables);

@@ -8,6 +8,7 @@
 
 #include "analysis/AnalysedTable.h"
 #include "analysis/Charsets.h"
+#include "interop/ImportReport.h"
 
 namespace mbgen {
 
@@ -97,6 +98,45 @@ struct UncomparedRecords {
   bool differ = false;
 };
 
+// One input as diff keeps it once read: its description, its entries packed in one text
+// (about 25 bytes an entry, where a table's list of entries takes 72), what its order is
+// made of, its phrase-building codes and the records its import left out. A diff holds
+// two of these and never two lists of entries: the next input is read once the one
+// before it is packed.
+class DiffInput {
+ public:
+  explicit DiffInput(const AnalysedTable& table);
+
+  std::size_t size() const { return entries_.size(); }
+  std::u16string_view word(std::size_t i) const {
+    return {text_.data() + entries_[i].word, entries_[i].wordLength};
+  }
+  std::u16string_view code(std::size_t i) const {
+    return {text_.data() + entries_[i].code, entries_[i].codeLength};
+  }
+  // Whether entry a comes before entry b in the table's order (as ComesBefore).
+  bool comesBefore(std::size_t a, std::size_t b) const {
+    return ComesBefore(bucketOf_, orderedByCode_, a, code(a), b, code(b));
+  }
+
+  InputKind kind = InputKind::Source;
+  const Format* format = nullptr;
+  TableContent content;                // the description and the phrase-building codes; no entries
+  std::vector<DroppedRecord> dropped;  // what the import left out (AnalysedTable::report)
+
+ private:
+  struct Entry {
+    std::uint32_t word = 0;  // where its units begin in text_
+    std::uint32_t code = 0;
+    std::uint16_t wordLength = 0;
+    std::uint16_t codeLength = 0;
+  };
+  std::u16string text_;
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> bucketOf_;
+  bool orderedByCode_ = false;
+};
+
 struct TableDiff;
 
 // What changed from one table to another, whatever their kinds. A word's codes are
@@ -106,7 +146,7 @@ struct TableDiff;
 // tables are best read `whole` (LoadAnalysedTable), so that their phrase-building codes
 // and what an import leaves out are compared too. What the change does is told for each
 // of `sets`.
-TableDiff DiffTables(const AnalysedTable& older, const AnalysedTable& newer,
+TableDiff DiffTables(const DiffInput& older, const DiffInput& newer,
                      const std::vector<Charset>& sets = {});
 
 // The codes whose words stand in another order, in the new table's order. A table in
@@ -121,8 +161,7 @@ class Reorderings {
   struct Tables;  // the tables and their entries by code
 
  private:
-  friend TableDiff DiffTables(const AnalysedTable&, const AnalysedTable&,
-                              const std::vector<Charset>&);
+  friend TableDiff DiffTables(const DiffInput&, const DiffInput&, const std::vector<Charset>&);
   std::shared_ptr<const Tables> tables_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> codes_;  // old code, new code
 };

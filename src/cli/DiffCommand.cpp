@@ -7,6 +7,7 @@
 #include "analysis/TableDiff.h"
 #include "analysis/TableStatistics.h"
 #include "base/Counted.h"
+#include "base/Error.h"
 #include "base/Printable.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
@@ -262,13 +263,29 @@ int RunDiff(const DiffOptions& options) {
   std::optional<Frequencies> frequencies;
   if (!ReadFrequencies(options.freq, options.corpus, frequencies, status)) return status;
   const bool quiet = options.quiet || options.json;
-  const std::optional<AnalysedTable> older =
-      ReadMeasuredInput(options.oldInput, options.sorted, quiet, status, true);
+  // Each input is packed once read (and measured first, with frequencies), so that the
+  // run never holds two lists of entries.
+  std::vector<std::string> read;
+  std::vector<TableStatistics> measured;
+  auto load = [&](const std::string& path) -> std::optional<DiffInput> {
+    std::optional<AnalysedTable> table =
+        ReadMeasuredInput(path, options.sorted, quiet, status, true);
+    if (!table) return std::nullopt;
+    const std::vector<std::string> files = FilesRead({&*table});
+    read.insert(read.end(), files.begin(), files.end());
+    if (frequencies) measured.push_back(ComputeStatistics(*table, *sets, &*frequencies));
+    try {
+      return DiffInput(*table);
+    } catch (const Error& e) {
+      ReportInputError(path, e);
+      status = kRejected;
+      return std::nullopt;
+    }
+  };
+  const std::optional<DiffInput> older = load(options.oldInput);
   if (!older) return status;
-  const std::optional<AnalysedTable> newer =
-      ReadMeasuredInput(options.newInput, options.sorted, quiet, status, true);
+  const std::optional<DiffInput> newer = load(options.newInput);
   if (!newer) return status;
-  std::vector<std::string> read = FilesRead({&*older, &*newer});
   read.insert(read.end(), options.charsets.begin(), options.charsets.end());
   for (const std::string* file : {&options.freq, &options.corpus}) {
     if (!file->empty()) read.push_back(*file);
@@ -277,10 +294,7 @@ int RunDiff(const DiffOptions& options) {
   const TableDiff diff = DiffTables(*older, *newer, *sets);
   // With frequencies, every figure of stats of both tables, to show what the change does.
   std::vector<FigureRow> figures;
-  if (frequencies) {
-    figures = FigureRows({ComputeStatistics(*older, *sets, &*frequencies),
-                          ComputeStatistics(*newer, *sets, &*frequencies)});
-  }
+  if (frequencies) figures = FigureRows(measured);
   const int result = diff.same() ? kOk : kPartly;
   if (options.json) {
     return WriteDiffJson(options.oldInput, options.newInput, diff, options.stat, figures)
