@@ -96,10 +96,14 @@ AnalysedTable FromForeign(const std::string& path, const Format& format, std::st
   ImportReport report;
   if (whole) report.keepEveryLoss();
   std::vector<std::string> read;
-  const ForeignTable foreign = format.read(path, std::move(bytes), {}, report, read);
-  SourceOptions options;
-  options.fallbackName = NameOfFile(path);
-  const ImportedSource source = SourceFromForeignTable(foreign, options, report);
+  // The foreign table (its file's bytes among it) is let go once the source is made: a
+  // table of millions of records is not held three times over.
+  const ImportedSource source = [&] {
+    const ForeignTable foreign = format.read(path, std::move(bytes), {}, report, read);
+    SourceOptions options;
+    options.fallbackName = NameOfFile(path);
+    return SourceFromForeignTable(foreign, options, report);
+  }();
   // The imported source stands in the order a compile gives it, sorted or not.
   AnalysedTable table = AnalysedTableFromSource(source.units, path, true);
   table.kind = InputKind::Foreign;
