@@ -11,6 +11,7 @@
 
 #include "analysis/CodePositions.h"
 #include "base/Error.h"
+#include "base/SeededHash.h"
 #include "base/Utf16.h"
 #include "interop/ImportReport.h"
 
@@ -42,31 +43,137 @@ void CompareValue(TableDiff& diff, const char* field, const std::u16string& a,
   if (a != b) diff.description.push_back({field, {a}, {b}});
 }
 
-// The codes of every word in `words`, each word's in the table's order, and the words in
-// order of first appearance.
-struct CodesOfWords {
-  std::unordered_map<std::u16string_view, std::vector<std::u16string>> codes;
-  std::vector<std::u16string_view> order;
+// A set of words (views into the tables) in an open-addressing table of their numbers, 4
+// bytes a slot: a set of nodes costs a node and a bucket each, and two tables that share
+// little make millions of words to look up. The hash is seeded (HashSeed).
+class WordSet {
+ public:
+  bool empty() const { return words_.empty(); }
+  void insert(std::u16string_view word) {
+    if ((words_.size() + 1) * 2 > slots_.size()) grow();
+    const std::size_t at = place(word);
+    if (slots_[at] != kFree) return;
+    slots_[at] = static_cast<std::uint32_t>(words_.size());
+    words_.push_back(word);
+  }
+  bool contains(std::u16string_view word) const {
+    return !slots_.empty() && slots_[place(word)] != kFree;
+  }
+
+ private:
+  static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+  std::size_t place(std::u16string_view word) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::string_view bytes(reinterpret_cast<const char*>(word.data()),
+                                 word.size() * sizeof(char16_t));
+    std::size_t at = FinishHash(MixText(seed_, bytes)) & mask;
+    while (slots_[at] != kFree && words_[slots_[at]] != word) at = (at + 1) & mask;
+    return at;
+  }
+  void grow() {
+    slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), kFree);
+    for (std::uint32_t k = 0; k < words_.size(); ++k) slots_[place(words_[k])] = k;
+  }
+  std::uint64_t seed_ = HashSeed();
+  std::vector<std::uint32_t> slots_;
+  std::vector<std::u16string_view> words_;
 };
 
-CodesOfWords Collect(const DiffInput& table, const std::unordered_set<std::u16string_view>& words) {
-  std::unordered_map<std::u16string_view, std::vector<std::uint32_t>> found;
-  CodesOfWords result;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const std::u16string_view word = table.word(i);
-    if (!words.contains(word)) continue;
-    auto [at, added] = found.try_emplace(word);
-    if (added) result.order.push_back(word);
-    at->second.push_back(static_cast<std::uint32_t>(i));
-  }
-  for (auto& [word, indexes] : found) {
-    std::stable_sort(indexes.begin(), indexes.end(), [&table](std::uint32_t x, std::uint32_t y) {
-      return table.comesBefore(x, y);
+// The entries of a table whose word `words` holds, sorted by word and, of one word, in the
+// table's order; and each word's run of them, with the first of its entries in file order.
+struct WordRuns {
+  struct Run {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::uint32_t first = 0;
+  };
+  std::vector<std::uint32_t> entries;
+  std::vector<Run> runs;
+
+  WordRuns(const DiffInput& table, const WordSet& words) {
+    for (std::uint32_t i = 0; i < table.size(); ++i) {
+      if (words.contains(table.word(i))) entries.push_back(i);
+    }
+    std::sort(entries.begin(), entries.end(), [&table](std::uint32_t x, std::uint32_t y) {
+      const int order = table.word(x).compare(table.word(y));
+      return order != 0 ? order < 0 : table.comesBefore(x, y);
     });
-    std::vector<std::u16string>& codes = result.codes[word];
-    for (std::uint32_t i : indexes) codes.emplace_back(table.code(i));
+    for (std::size_t k = 0; k < entries.size();) {
+      Run run{k, k + 1, entries[k]};
+      while (run.end < entries.size() && table.word(entries[run.end]) == table.word(entries[k])) {
+        run.first = std::min(run.first, entries[run.end]);
+        ++run.end;
+      }
+      runs.push_back(run);
+      k = run.end;
+    }
   }
-  return result;
+  std::u16string_view word(const DiffInput& table, const Run& run) const {
+    return table.word(entries[run.begin]);
+  }
+  std::vector<std::u16string> codes(const DiffInput& table, const Run& run) const {
+    std::vector<std::u16string> all;
+    for (std::size_t k = run.begin; k < run.end; ++k) all.emplace_back(table.code(entries[k]));
+    return all;
+  }
+  bool sameCodes(const DiffInput& table, const Run& run, const DiffInput& other,
+                 const WordRuns& otherRuns, const Run& otherRun) const {
+    if (run.end - run.begin != otherRun.end - otherRun.begin) return false;
+    std::vector<std::u16string_view> x, y;
+    for (std::size_t k = run.begin; k < run.end; ++k) x.push_back(table.code(entries[k]));
+    for (std::size_t k = otherRun.begin; k < otherRun.end; ++k) {
+      y.push_back(other.code(otherRuns.entries[k]));
+    }
+    std::sort(x.begin(), x.end());
+    std::sort(y.begin(), y.end());
+    return x == y;
+  }
+};
+
+// The words of `touched` whose codes differ, as the added, removed and changed words of
+// the diff: the added and changed in order of their first entry in the new table, the
+// removed in the old.
+void CompareWords(const DiffInput& older, const DiffInput& newer, const WordSet& touched,
+                  TableDiff& diff) {
+  const WordRuns before(older, touched);
+  const WordRuns after(newer, touched);
+  using Run = WordRuns::Run;
+  std::vector<const Run*> added, removed;
+  std::vector<std::pair<const Run*, const Run*>> changed;  // old, new
+  std::size_t i = 0, j = 0;
+  while (i < before.runs.size() || j < after.runs.size()) {
+    const int order =
+        i == before.runs.size() ? 1
+        : j == after.runs.size()
+            ? -1
+            : before.word(older, before.runs[i]).compare(after.word(newer, after.runs[j]));
+    if (order < 0) {
+      removed.push_back(&before.runs[i++]);
+    } else if (order > 0) {
+      added.push_back(&after.runs[j++]);
+    } else {
+      if (!before.sameCodes(older, before.runs[i], newer, after, after.runs[j])) {
+        changed.emplace_back(&before.runs[i], &after.runs[j]);
+      }
+      ++i;
+      ++j;
+    }
+  }
+  auto byFirst = [](const Run* x, const Run* y) { return x->first < y->first; };
+  std::sort(added.begin(), added.end(), byFirst);
+  std::sort(removed.begin(), removed.end(), byFirst);
+  std::sort(changed.begin(), changed.end(),
+            [](const auto& x, const auto& y) { return x.second->first < y.second->first; });
+  for (const Run* run : added) {
+    diff.added.push_back({std::u16string(after.word(newer, *run)), after.codes(newer, *run)});
+  }
+  for (const auto& [was, now] : changed) {
+    diff.changed.push_back({std::u16string(after.word(newer, *now)), before.codes(older, *was),
+                            after.codes(newer, *now)});
+  }
+  for (const Run* run : removed) {
+    diff.removed.push_back({std::u16string(before.word(older, *run)), before.codes(older, *run)});
+  }
 }
 
 std::u16string Utf16Number(std::size_t n) {
@@ -472,7 +579,7 @@ TableDiff DiffTables(const DiffInput& older, const DiffInput& newer,
   // lists the same words in both is matched word for word (the k-th 甲 to the k-th 甲);
   // only the words left over are looked at further, so that a table in another order
   // costs little more than the same table.
-  std::unordered_set<std::u16string_view> touched;
+  WordSet touched;
   auto touch = [&touched](const DiffInput& t, const EntriesByCode& byCode, std::uint32_t code) {
     for (std::size_t k = 0; k < byCode.size(code); ++k) {
       touched.insert(t.word(byCode.at(code, k)));
@@ -525,26 +632,7 @@ TableDiff DiffTables(const DiffInput& older, const DiffInput& newer,
     if (!newSeen[id]) touch(newer, newByCode, id);
   }
 
-  if (!touched.empty()) {
-    const CodesOfWords oldCodes = Collect(older, touched);
-    const CodesOfWords newCodes = Collect(newer, touched);
-    for (const std::u16string_view word : newCodes.order) {
-      const std::vector<std::u16string>& now = newCodes.codes.at(word);
-      const auto found = oldCodes.codes.find(word);
-      if (found == oldCodes.codes.end()) {
-        diff.added.push_back({std::u16string(word), now});
-        continue;
-      }
-      if (!SameAsLists(found->second, now)) {
-        diff.changed.push_back({std::u16string(word), found->second, now});
-      }
-    }
-    for (const std::u16string_view word : oldCodes.order) {
-      if (!newCodes.codes.contains(word)) {
-        diff.removed.push_back({std::u16string(word), oldCodes.codes.at(word)});
-      }
-    }
-  }
+  if (!touched.empty()) CompareWords(older, newer, touched, diff);
 
   // Reorderings, in the order of the new table's codes.
   std::sort(reorders.begin(), reorders.end(), [&](const auto& x, const auto& y) {
