@@ -82,9 +82,9 @@ class WordSet {
 // The entries of a table whose word `words` holds, sorted by word and, of one word, in the
 // table's order; and each word's run of them, with the first of its entries in file order.
 struct WordRuns {
-  struct Run {
-    std::size_t begin = 0;
-    std::size_t end = 0;
+  struct Run {  // of the places in `entries`; a measure takes below 10^8 entries
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
     std::uint32_t first = 0;
   };
   std::vector<std::uint32_t> entries;
@@ -98,7 +98,7 @@ struct WordRuns {
       const int order = table.word(x).compare(table.word(y));
       return order != 0 ? order < 0 : table.comesBefore(x, y);
     });
-    for (std::size_t k = 0; k < entries.size();) {
+    for (std::uint32_t k = 0; k < entries.size();) {
       Run run{k, k + 1, entries[k]};
       while (run.end < entries.size() && table.word(entries[run.end]) == table.word(entries[k])) {
         run.first = std::min(run.first, entries[run.end]);
@@ -132,15 +132,20 @@ struct WordRuns {
 
 // The words of `touched` whose codes differ, as the added, removed and changed words of
 // the diff: the added and changed in order of their first entry in the new table, the
-// removed in the old.
+// removed in the old. Each is made only when it is asked for, from the runs of both
+// tables, which the lists keep.
 void CompareWords(const DiffInput& older, const DiffInput& newer, const WordSet& touched,
                   TableDiff& diff) {
-  const WordRuns before(older, touched);
-  const WordRuns after(newer, touched);
-  using Run = WordRuns::Run;
-  std::vector<const Run*> added, removed;
-  std::vector<std::pair<const Run*, const Run*>> changed;  // old, new
-  std::size_t i = 0, j = 0;
+  struct Runs {
+    WordRuns before, after;
+    std::vector<std::uint32_t> added, removed;                     // runs after, runs before
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> changed;  // run before, run after
+  };
+  auto runs =
+      std::make_shared<Runs>(Runs{WordRuns(older, touched), WordRuns(newer, touched), {}, {}, {}});
+  const WordRuns& before = runs->before;
+  const WordRuns& after = runs->after;
+  std::uint32_t i = 0, j = 0;
   while (i < before.runs.size() || j < after.runs.size()) {
     const int order =
         i == before.runs.size() ? 1
@@ -148,32 +153,42 @@ void CompareWords(const DiffInput& older, const DiffInput& newer, const WordSet&
             ? -1
             : before.word(older, before.runs[i]).compare(after.word(newer, after.runs[j]));
     if (order < 0) {
-      removed.push_back(&before.runs[i++]);
+      runs->removed.push_back(i++);
     } else if (order > 0) {
-      added.push_back(&after.runs[j++]);
+      runs->added.push_back(j++);
     } else {
       if (!before.sameCodes(older, before.runs[i], newer, after, after.runs[j])) {
-        changed.emplace_back(&before.runs[i], &after.runs[j]);
+        runs->changed.emplace_back(i, j);
       }
       ++i;
       ++j;
     }
   }
-  auto byFirst = [](const Run* x, const Run* y) { return x->first < y->first; };
-  std::sort(added.begin(), added.end(), byFirst);
-  std::sort(removed.begin(), removed.end(), byFirst);
-  std::sort(changed.begin(), changed.end(),
-            [](const auto& x, const auto& y) { return x.second->first < y.second->first; });
-  for (const Run* run : added) {
-    diff.added.push_back({std::u16string(after.word(newer, *run)), after.codes(newer, *run)});
-  }
-  for (const auto& [was, now] : changed) {
-    diff.changed.push_back({std::u16string(after.word(newer, *now)), before.codes(older, *was),
-                            after.codes(newer, *now)});
-  }
-  for (const Run* run : removed) {
-    diff.removed.push_back({std::u16string(before.word(older, *run)), before.codes(older, *run)});
-  }
+  auto byFirst = [](const WordRuns& of) {
+    return [&of](std::uint32_t x, std::uint32_t y) { return of.runs[x].first < of.runs[y].first; };
+  };
+  std::sort(runs->added.begin(), runs->added.end(), byFirst(after));
+  std::sort(runs->removed.begin(), runs->removed.end(), byFirst(before));
+  std::sort(runs->changed.begin(), runs->changed.end(), [&after](const auto& x, const auto& y) {
+    return after.runs[x.second].first < after.runs[y.second].first;
+  });
+  std::shared_ptr<const Runs> kept = std::move(runs);
+  const DiffInput* a = &older;
+  const DiffInput* b = &newer;
+  diff.added.makeFirst(kept->added.size(), [kept, b](std::size_t k) {
+    const WordRuns::Run& run = kept->after.runs[kept->added[k]];
+    return WordCodes{std::u16string(kept->after.word(*b, run)), kept->after.codes(*b, run)};
+  });
+  diff.removed.makeFirst(kept->removed.size(), [kept, a](std::size_t k) {
+    const WordRuns::Run& run = kept->before.runs[kept->removed[k]];
+    return WordCodes{std::u16string(kept->before.word(*a, run)), kept->before.codes(*a, run)};
+  });
+  diff.changed.makeFirst(kept->changed.size(), [kept, a, b](std::size_t k) {
+    const WordRuns::Run& was = kept->before.runs[kept->changed[k].first];
+    const WordRuns::Run& now = kept->after.runs[kept->changed[k].second];
+    return CodeChange{std::u16string(kept->after.word(*b, now)), kept->before.codes(*a, was),
+                      kept->after.codes(*b, now)};
+  });
 }
 
 std::u16string Utf16Number(std::size_t n) {
@@ -283,16 +298,17 @@ void CompareLeftOutStems(const Listed& older, const Listed& newer, TableDiff& di
 // character whose entries changed (added, removed or given other codes) follows from the
 // lines that show them; any other is shown.
 void CompareFormation(const DiffInput& older, const DiffInput& newer, TableDiff& diff) {
-  std::unordered_map<char16_t, const WordCodes*> added, removed;
-  std::unordered_map<char16_t, const CodeChange*> changed;
+  // Of the words of one unit: a character holds one slot of the table's, so few.
+  std::unordered_map<char16_t, WordCodes> added, removed;
+  std::unordered_map<char16_t, CodeChange> changed;
   for (const WordCodes& w : diff.added) {
-    if (w.word.size() == 1 && !w.leftOut) added.emplace(w.word[0], &w);
+    if (w.word.size() == 1 && !w.leftOut) added.emplace(w.word[0], w);
   }
   for (const WordCodes& w : diff.removed) {
-    if (w.word.size() == 1 && !w.leftOut) removed.emplace(w.word[0], &w);
+    if (w.word.size() == 1 && !w.leftOut) removed.emplace(w.word[0], w);
   }
   for (const CodeChange& c : diff.changed) {
-    if (c.word.size() == 1 && !c.leftOut) changed.emplace(c.word[0], &c);
+    if (c.word.size() == 1 && !c.leftOut) changed.emplace(c.word[0], c);
   }
   const std::map<char16_t, std::u16string>& a = older.content.formationCodes;
   const std::map<char16_t, std::u16string>& b = newer.content.formationCodes;
@@ -302,12 +318,12 @@ void CompareFormation(const DiffInput& older, const DiffInput& newer, TableDiff&
   };
   auto compare = [&](char16_t c, std::optional<std::u16string> x, std::optional<std::u16string> y) {
     if (x == y) return;
-    if (const auto w = added.find(c); w != added.end() && !x && among(y, w->second->codes)) return;
-    if (const auto w = removed.find(c); w != removed.end() && !y && among(x, w->second->codes)) {
+    if (const auto w = added.find(c); w != added.end() && !x && among(y, w->second.codes)) return;
+    if (const auto w = removed.find(c); w != removed.end() && !y && among(x, w->second.codes)) {
       return;
     }
     if (const auto w = changed.find(c);
-        w != changed.end() && among(x, w->second->oldCodes) && among(y, w->second->newCodes)) {
+        w != changed.end() && among(x, w->second.oldCodes) && among(y, w->second.newCodes)) {
       return;
     }
     FormationChange f{std::u16string(1, c), {}, {}, false};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -137,6 +138,42 @@ class DiffInput {
   bool orderedByCode_ = false;
 };
 
+// Records of a diff, in order: first those made one at a time, only as they are asked
+// for (two tables that share little differ in millions of words, which are not all held
+// at once), then those held as they are. A made record's views point into the tables,
+// which must outlive the list.
+template <typename Record>
+class RecordList {
+ public:
+  std::size_t size() const { return made_ + held_.size(); }
+  bool empty() const { return size() == 0; }
+  Record operator[](std::size_t k) const { return k < made_ ? make_(k) : held_[k - made_]; }
+  void push_back(Record record) { held_.push_back(std::move(record)); }
+  // The records that `make` gives of 0 to count - 1 come first.
+  void makeFirst(std::size_t count, std::function<Record(std::size_t)> make) {
+    made_ = count;
+    make_ = std::move(make);
+  }
+
+  struct Iterator {
+    const RecordList* list;
+    std::size_t k;
+    Record operator*() const { return (*list)[k]; }
+    Iterator& operator++() {
+      ++k;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return k != other.k; }
+  };
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size()}; }
+
+ private:
+  std::size_t made_ = 0;
+  std::function<Record(std::size_t)> make_;
+  std::vector<Record> held_;
+};
+
 struct TableDiff;
 
 // What changed from one table to another, whatever their kinds. A word's codes are
@@ -167,9 +204,9 @@ class Reorderings {
 };
 
 struct TableDiff {
-  std::vector<WordCodes> added;            // words only the new table has, in its order
-  std::vector<WordCodes> removed;          // words only the old table has, in its order
-  std::vector<CodeChange> changed;         // words of both whose codes differ, in the new order
+  RecordList<WordCodes> added;             // words only the new table has, in its order
+  RecordList<WordCodes> removed;           // words only the old table has, in its order
+  RecordList<CodeChange> changed;          // words of both whose codes differ, in the new order
   std::vector<FormationChange> formation;  // by character
   Reorderings reordered;
   std::vector<DescriptionChange> description;
