@@ -37,12 +37,17 @@ UnsoundTable::UnsoundTable(std::size_t problems)
 
 bool ComesBefore(const AnalysedTable& table, std::size_t a, std::size_t b) {
   if (table.bucketOf.empty() || a == b) return a < b;
-  if (table.bucketOf[a] != table.bucketOf[b]) return table.bucketOf[a] < table.bucketOf[b];
-  if (!table.orderedByCode) return a < b;
-  const ContentEntry& ea = table.content.entries[a];
-  const ContentEntry& eb = table.content.entries[b];
+  return ComesBefore(table.bucketOf, table.orderedByCode, a, table.content.entries[a].code, b,
+                     table.content.entries[b].code);
+}
+
+bool ComesBefore(const std::vector<std::uint32_t>& bucketOf, bool orderedByCode, std::size_t a,
+                 std::u16string_view codeOfA, std::size_t b, std::u16string_view codeOfB) {
+  if (bucketOf.empty() || a == b) return a < b;
+  if (bucketOf[a] != bucketOf[b]) return bucketOf[a] < bucketOf[b];
+  if (!orderedByCode) return a < b;
   // Entry numbers count from 1 in file order.
-  const int order = CompareSortKeys(ea.code, static_cast<std::uint32_t>(a + 1), eb.code,
+  const int order = CompareSortKeys(codeOfA, static_cast<std::uint32_t>(a + 1), codeOfB,
                                     static_cast<std::uint32_t>(b + 1));
   return order != 0 ? order < 0 : a < b;
 }
@@ -72,7 +77,7 @@ AnalysedTable AnalysedTableFromSource(std::u16string_view units, const std::stri
 
 namespace {
 
-AnalysedTable FromCodeTable(const std::string& path, std::string_view bytes) {
+AnalysedTable FromCodeTable(const std::string& path, std::string_view bytes, bool whole) {
   const CodeTableReader reader = CodeTableReader::FromBytes(bytes);
   const CodeTableVerification check = VerifyCodeTable(reader);
   if (!check.sound()) {
@@ -82,17 +87,23 @@ AnalysedTable FromCodeTable(const std::string& path, std::string_view bytes) {
   table.path = path;
   table.read = {path};
   table.kind = InputKind::CodeTable;
-  table.content = ContentFromCodeTable(reader, false);
+  table.content = ContentFromCodeTable(reader, whole);
   return table;
 }
 
-AnalysedTable FromForeign(const std::string& path, const Format& format, std::string&& bytes) {
+AnalysedTable FromForeign(const std::string& path, const Format& format, std::string&& bytes,
+                          bool whole) {
   ImportReport report;
+  if (whole) report.keepEveryLoss();
   std::vector<std::string> read;
-  const ForeignTable foreign = format.read(path, std::move(bytes), {}, report, read);
-  SourceOptions options;
-  options.fallbackName = NameOfFile(path);
-  const ImportedSource source = SourceFromForeignTable(foreign, options, report);
+  // The foreign table (its file's bytes among it) is let go once the source is made: a
+  // table of millions of records is not held three times over.
+  const ImportedSource source = [&] {
+    const ForeignTable foreign = format.read(path, std::move(bytes), {}, report, read);
+    SourceOptions options;
+    options.fallbackName = NameOfFile(path);
+    return SourceFromForeignTable(foreign, options, report);
+  }();
   // The imported source stands in the order a compile gives it, sorted or not.
   AnalysedTable table = AnalysedTableFromSource(source.units, path, true);
   table.kind = InputKind::Foreign;
@@ -104,7 +115,7 @@ AnalysedTable FromForeign(const std::string& path, const Format& format, std::st
 
 }  // namespace
 
-AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted) {
+AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted, bool whole) {
   std::string bytes;
   SourceUnits units;
   try {
@@ -125,10 +136,11 @@ AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted) {
   if (!units.empty()) {
     return AnalysedTableFromSource(std::u16string_view(units.data(), units.size()), path, sorted);
   }
-  return AnalysedTableFromBytes(path, std::move(bytes), sorted);
+  return AnalysedTableFromBytes(path, std::move(bytes), sorted, whole);
 }
 
-AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& bytes, bool sorted) {
+AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& bytes, bool sorted,
+                                     bool whole) {
   // What the kind is told by: the units of a source's head, which leave out an odd last
   // byte.
   const std::string_view head = std::string_view(bytes).substr(
@@ -139,9 +151,9 @@ AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& byte
     return AnalysedTableFromSource(std::u16string_view(units.data(), units.size()), path, sorted);
   }
   if (const Format* format = RecogniseFormat(head, path)) {
-    return FromForeign(path, *format, std::move(bytes));
+    return FromForeign(path, *format, std::move(bytes), whole);
   }
-  return FromCodeTable(path, bytes);
+  return FromCodeTable(path, bytes, whole);
 }
 
 }  // namespace mbgen

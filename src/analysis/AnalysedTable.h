@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Error.h"
@@ -43,6 +44,12 @@ const char* InputKindName(const AnalysedTable& table);
 // Whether entry a comes before entry b in the table's order (the order an engine lists).
 bool ComesBefore(const AnalysedTable& table, std::size_t a, std::size_t b);
 
+// The same from what the order is made of: each entry's bucket (AnalysedTable::bucketOf;
+// none for a table, whose order is its file's), whether a bucket is ordered by code, and
+// the codes of the two entries.
+bool ComesBefore(const std::vector<std::uint32_t>& bucketOf, bool orderedByCode, std::size_t a,
+                 std::u16string_view codeOfA, std::size_t b, std::u16string_view codeOfB);
+
 // An input that cannot be read at all (it cannot be opened, is a folder or a device, a
 // read fails, it is too large): what() says why. Any other Error of the functions here is
 // about what the file holds.
@@ -71,10 +78,15 @@ class UnsoundTable : public Error {
 // order the imported source compiles to. Throws UnreadableInput when the file cannot be
 // read, else Error (LineError for a line of a source a compile stops at) with a message a
 // user can read.
-AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted);
+//
+// `whole` keeps what only a comparison needs: a code-table file's phrase-building codes
+// (its stems), and every record another framework's table leaves out, listed in
+// `report.dropped()` with its word and code.
+AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted, bool whole = false);
 
 // The same from the bytes of the file at `path`, read already.
-AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& bytes, bool sorted);
+AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& bytes, bool sorted,
+                                     bool whole = false);
 
 // A source's units as a table to measure: what LoadAnalysedTable makes of a source, and of
 // the source imported from another framework's table.

@@ -49,18 +49,8 @@ std::uint32_t CodeNumbers::find(std::u16string_view code) const {
 
 CodePositions ComputeCodePositions(const AnalysedTable& table) {
   const std::vector<ContentEntry>& entries = table.content.entries;
-  CodePositions result;
-  result.codeIds = CodeNumbers(entries.size() / 2);
-  result.codeOf.resize(entries.size());
-  result.position.resize(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    bool added = false;
-    const std::uint32_t number = result.codeIds.add(entries[i].code, added);
-    if (added) result.entriesAt.push_back(0);
-    result.codeOf[i] = number;
-    result.position[i] = ++result.entriesAt[number];
-  }
-  return result;
+  return CodePositionsOf(
+      entries.size(), [&entries](std::size_t i) -> std::u16string_view { return entries[i].code; });
 }
 
 std::u32string CodePointsOf(std::u16string_view word) {

@@ -47,6 +47,24 @@ struct CodePositions {
   std::vector<std::uint32_t> entriesAt;  // each code's number of entries
 };
 
+// The same of `count` entries in file order whose codes `codeOf(i)` gives; the views
+// must outlive the result.
+template <typename CodeOf>
+CodePositions CodePositionsOf(std::size_t count, CodeOf codeOf) {
+  CodePositions result;
+  result.codeIds = CodeNumbers(count / 2);
+  result.codeOf.resize(count);
+  result.position.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    bool added = false;
+    const std::uint32_t number = result.codeIds.add(codeOf(i), added);
+    if (added) result.entriesAt.push_back(0);
+    result.codeOf[i] = number;
+    result.position[i] = ++result.entriesAt[number];
+  }
+  return result;
+}
+
 // The views point into the table's entries, which must outlive the result.
 CodePositions ComputeCodePositions(const AnalysedTable& table);
 

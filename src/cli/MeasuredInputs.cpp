@@ -1,13 +1,17 @@
 #include "cli/MeasuredInputs.h"
 
+#include <filesystem>
+
 #include "base/Counted.h"
 #include "base/Error.h"
 #include "base/SameFile.h"
+#include "base/SourceUnits.h"
 #include "cli/Diagnostics.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportNotes.h"
 #include "cli/OpenSoundTable.h"
 #include "cli/StandardStreams.h"
+#include "cli/UsageError.h"
 #include "cli/WrongKindOfFile.h"
 
 namespace mbgen::cli {
@@ -32,14 +36,15 @@ std::string TableOf(const Format& format) {
 }
 
 std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sorted, bool quiet,
-                                               int& status) {
+                                               int& status, bool whole) {
   try {
-    AnalysedTable table = LoadAnalysedTable(path, sorted);
+    AnalysedTable table = LoadAnalysedTable(path, sorted, whole);
     if (!quiet && table.report.leftOut() != 0) {
-      Report(path, "note: " + Counted(table.report.leftOut(), "record", "records") + " of the " +
-                       InputKindName(table) +
-                       " table cannot stand in a source and are not measured (mbgen import "
-                       "names them)");
+      Report(path,
+             "note: " + Counted(table.report.leftOut(), "record", "records") + " of the " +
+                 InputKindName(table) + " table cannot stand in a source and " +
+                 (whole ? "are compared as read, marked so, or counted where they cannot be matched"
+                        : "are not measured (mbgen import names them)"));
     }
     return table;
   } catch (const UnreadableInput& e) {
@@ -75,6 +80,68 @@ bool OutputWouldReplaceARead(const std::string& output, bool toStandardOutput,
     }
   }
   return false;
+}
+
+std::string BuiltinCharsetList(const std::string& between) {
+  std::string text;
+  for (const BuiltinSet& set : BuiltinCharsets()) {
+    text += (text.empty() ? "" : between) + std::string(set.name);
+  }
+  return text;
+}
+
+std::optional<std::vector<Charset>> ReadCharsets(const std::string& command,
+                                                 const std::vector<std::string>& given,
+                                                 int& status) {
+  std::vector<Charset> sets;
+  std::vector<std::string> names = given;
+  if (names.empty()) names.assign(DefaultCharsets().begin(), DefaultCharsets().end());
+  for (const std::string& name : names) {
+    try {
+      if (std::optional<Charset> builtIn = BuiltinCharset(name)) {
+        sets.push_back(std::move(*builtIn));
+      } else if (!std::filesystem::exists(name) && name.find('/') == std::string::npos &&
+                 name.find('.') == std::string::npos) {
+        // A bare word that names no file was meant as a set of ours.
+        status = UsageError(command, "--charset " + name + ": no such set (" +
+                                         BuiltinCharsetList(", ") + ") and no such file");
+        return std::nullopt;
+      } else {
+        sets.push_back(CharsetFromFile(name));
+      }
+    } catch (const LineError& e) {
+      ReportInputError(name, e);
+      status = kRejected;
+      return std::nullopt;
+    } catch (const Error& e) {
+      ReportInputError(name, e);
+      status = kIoFailure;
+      return std::nullopt;
+    }
+  }
+  return sets;
+}
+
+bool ReadFrequencies(const std::string& freq, const std::string& corpus, FrequencyCounts counts,
+                     std::optional<Frequencies>& frequencies, int& status) {
+  if (freq.empty() && corpus.empty()) return true;
+  const std::string& path = freq.empty() ? corpus : freq;
+  std::string bytes;
+  try {
+    bytes = ReadFileBytes(path);
+  } catch (const Error& e) {
+    Report(path, std::string("error: ") + e.what());
+    status = kIoFailure;
+    return false;
+  }
+  try {
+    frequencies = freq.empty() ? FrequenciesFromCorpus(bytes) : FrequenciesFromList(bytes, counts);
+  } catch (const Error& e) {
+    ReportInputError(path, e);
+    status = kRejected;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace mbgen::cli

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "analysis/AnalysedTable.h"
+#include "analysis/Charsets.h"
+#include "analysis/Frequencies.h"
 
 namespace mbgen::cli {
 
@@ -18,9 +20,9 @@ std::string TableOf(const Format& format);
 // standard error ("mbgen: INPUT: error: ..."), sets status by what the error is
 // (kIoFailure for a file that cannot be read, kRejected for one that is no table mbgen
 // reads) and returns none. What reading another framework's table left out is counted in
-// one line, unless `quiet`.
+// one line, unless `quiet`. `whole`: as LoadAnalysedTable's.
 std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sorted, bool quiet,
-                                               int& status);
+                                               int& status, bool whole = false);
 
 // Every file that reading the tables read, each table's in turn (see AnalysedTable::read).
 std::vector<std::string> FilesRead(const std::vector<const AnalysedTable*>& tables);
@@ -33,5 +35,22 @@ std::vector<std::string> FilesRead(const std::vector<const AnalysedTable*>& tabl
 // anything is written.
 bool OutputWouldReplaceARead(const std::string& output, bool toStandardOutput,
                              const std::vector<std::string>& read);
+
+// The names of the sets built in, `between` each two: "gb2312, gbk, big5, cjk, cjk-a".
+std::string BuiltinCharsetList(const std::string& between);
+
+// The sets --charset names (a set built in, or a UTF-8 file of characters), the default
+// sets when it names none. A bare word that names no set and no file is a usage error of
+// `command`; when a file cannot be read or is rejected, says so as ReadMeasuredInput
+// does. Sets status and returns none on failure.
+std::optional<std::vector<Charset>> ReadCharsets(const std::string& command,
+                                                 const std::vector<std::string>& names,
+                                                 int& status);
+
+// The frequencies of --freq (a list, its words counted as `counts` says) or --corpus (a
+// text), at most one of them given; none when neither is. Returns false, having said why
+// and set status, when the file cannot be read or is rejected.
+bool ReadFrequencies(const std::string& freq, const std::string& corpus, FrequencyCounts counts,
+                     std::optional<Frequencies>& frequencies, int& status);
 
 }  // namespace mbgen::cli

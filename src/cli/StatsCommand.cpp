@@ -156,12 +156,6 @@ std::string Joined(const Names& names, const std::string& between) {
   return text;
 }
 
-std::string BuiltinCharsetList(const std::string& between) {
-  std::vector<std::string_view> names;
-  for (const BuiltinSet& set : BuiltinCharsets()) names.push_back(set.name);
-  return Joined(names, between);
-}
-
 // A paragraph of the help's definitions: indented by two, in lines of at most
 // kHelpWidth - 1 columns.
 std::string HelpParagraph(const std::string& text) {
@@ -257,59 +251,24 @@ int RunStats(const StatsOptions& options) {
   if (OutputWouldReplaceARead(options.html, figuresToStandardOutput, OptionFilesRead(options))) {
     return kUsage;
   }
-  std::vector<Charset> sets;
-  std::vector<std::string> names = options.charsets;
-  if (names.empty()) names.assign(DefaultCharsets().begin(), DefaultCharsets().end());
-  for (const std::string& name : names) {
-    try {
-      if (std::optional<Charset> builtIn = BuiltinCharset(name)) {
-        sets.push_back(std::move(*builtIn));
-      } else if (!std::filesystem::exists(name) && name.find('/') == std::string::npos &&
-                 name.find('.') == std::string::npos) {
-        // A bare word that names no file was meant as a set of ours.
-        return UsageError("stats", "--charset " + name + ": no such set (" +
-                                       BuiltinCharsetList(", ") + ") and no such file");
-      } else {
-        sets.push_back(CharsetFromFile(name));
-      }
-    } catch (const LineError& e) {
-      ReportInputError(name, e);
-      return kRejected;
-    } catch (const Error& e) {
-      ReportInputError(name, e);
-      return kIoFailure;
-    }
-  }
+  int status = kOk;
+  const std::optional<std::vector<Charset>> sets = ReadCharsets("stats", options.charsets, status);
+  if (!sets) return status;
   std::optional<Frequencies> frequencies;
-  if (!options.freq.empty() || !options.corpus.empty()) {
-    const std::string& path = options.freq.empty() ? options.corpus : options.freq;
-    std::string bytes;
-    try {
-      bytes = ReadFileBytes(path);
-    } catch (const Error& e) {
-      Report(path, std::string("error: ") + e.what());
-      return kIoFailure;
-    }
-    try {
-      frequencies = options.freq.empty()
-                        ? FrequenciesFromCorpus(bytes)
-                        : FrequenciesFromList(bytes, options.freqCounts == "single"
-                                                         ? FrequencyCounts::kSingle
-                                                         : FrequencyCounts::kSplit);
-    } catch (const Error& e) {
-      ReportInputError(path, e);
-      return kRejected;
-    }
+  if (!ReadFrequencies(
+          options.freq, options.corpus,
+          options.freqCounts == "single" ? FrequencyCounts::kSingle : FrequencyCounts::kSplit,
+          frequencies, status)) {
+    return status;
   }
 
   std::vector<AnalysedTable> tables;
   std::vector<TableStatistics> figures;
-  int status = kOk;
   for (const std::string& input : options.inputs) {
     std::optional<AnalysedTable> table =
         ReadMeasuredInput(input, options.sorted, options.quiet || options.json, status);
     if (!table) return status;
-    figures.push_back(ComputeStatistics(*table, sets, frequencies ? &*frequencies : nullptr,
+    figures.push_back(ComputeStatistics(*table, *sets, frequencies ? &*frequencies : nullptr,
                                         *CommitRuleNamed(options.commit)));
     tables.push_back(std::move(*table));
   }

@@ -42,6 +42,7 @@ struct DroppedRecord {
   std::string word;  // UTF-8; empty when the record gives none
   std::string code;
   std::string reason;
+  Loss kind = Loss::BadLine;
 };
 
 // What a user can do about a note or an error of an import: named here, worded by the
@@ -88,7 +89,9 @@ class ImportReport {
     std::size_t& count = counts_[static_cast<std::size_t>(kind)];
     if (count < namedPerKind_ || keepEvery_) {
       std::string text = makeText();
-      if (keepEvery_) dropped_.push_back({where, std::string(word), std::string(code), text});
+      if (keepEvery_) {
+        dropped_.push_back({where, std::string(word), std::string(code), text, kind});
+      }
       if (count < namedPerKind_) notes_.push_back({where, std::move(text)});
     }
     ++count;

@@ -82,9 +82,12 @@ TableContent ContentFromCodeTable(const CodeTableReader& table, bool withStems) 
     }
     content.ruleLines.push_back(std::get<std::u16string>(line));
   }
+  // Each character is looked up once, by its unit: a table's millions of entries ask often.
+  std::vector<bool> asked(withStems ? 0x10000 : 0, false);
   table.forEachEntry([&](const CodeTableEntry& e) {
     content.entries.push_back({std::u16string(e.word), std::u16string(e.code), 0});
-    if (withStems && e.word.size() == 1 && !content.stems.contains(e.word[0])) {
+    if (withStems && e.word.size() == 1 && !asked[e.word[0]]) {
+      asked[e.word[0]] = true;
       if (const auto stored = StoredFormationCode(table, e.word[0]); stored && !stored->empty()) {
         content.stems.emplace(e.word[0], *stored);
       }

@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const mbgen::TableStatistics olderFigures = mbgen::ComputeStatistics(*older, sets, weights);
   CheckFigures(*older, olderFigures);
-  FUZZ_CHECK(mbgen::DiffTables(*older, *older).same());
+  const mbgen::DiffInput olderInput(*older);
+  FUZZ_CHECK(mbgen::DiffTables(olderInput, olderInput).same());
   std::vector<mbgen::ReportInput> inputs{{older->path, "older", &olderFigures}};
 
   std::optional<mbgen::AnalysedTable> newer;
@@ -117,8 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (newer) {
     newerFigures = mbgen::ComputeStatistics(*newer, sets, weights);
     CheckFigures(*newer, *newerFigures);
-    const mbgen::TableDiff forth = mbgen::DiffTables(*older, *newer);
-    const mbgen::TableDiff back = mbgen::DiffTables(*newer, *older);
+    const mbgen::DiffInput newerInput(*newer);
+    const mbgen::TableDiff forth = mbgen::DiffTables(olderInput, newerInput);
+    const mbgen::TableDiff back = mbgen::DiffTables(newerInput, olderInput);
     FUZZ_CHECK(forth.added.size() == back.removed.size());
     FUZZ_CHECK(forth.removed.size() == back.added.size());
     FUZZ_CHECK(forth.changed.size() == back.changed.size());
