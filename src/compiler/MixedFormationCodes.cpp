@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "base/Printable.h"
 #include "format/CodeTableLayout.h"
@@ -36,10 +37,27 @@ std::string MixedFormationCodeText(const MixedFormationCode& mixed) {
   return text;
 }
 
-MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model) {
+namespace {
+
+// Hands the formation code of one line, read again, to a visitor, with the line's index.
+template <typename Visit>
+struct OneLineFiler {
+  Visit& visit;
+  std::size_t index;
+  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
+                 bool second, std::size_t /*lineStart*/) {
+    visit(slot, code, second, text, index);
+  }
+  void file(std::uint32_t, std::uint32_t, std::u16string_view, std::u16string_view) {}
+};
+
+}  // namespace
+
+MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16string_view units,
+                                            const EntryRules& rules) {
   const std::size_t stride = model.MaxCodes + 1u;
   if (stride < 2) return {};
-  const std::vector<char16_t>& log = model.SingleCharacterLines;
+  const std::vector<std::uint32_t>& log = model.SingleCharacterLines;
   // The stored code of each slot, its length found once.
   std::vector<std::uint8_t> storedLength(layout::kSlotCount + 1, 0);
   for (std::size_t slot = 1; slot <= layout::kSlotCount; ++slot) {
@@ -60,20 +78,15 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model) {
            std::all_of(row + code.size(), row + (stride - 1), [](char16_t u) { return u == 0; });
   };
   // Visits each logged line: its slot, its code and its second code (or none), its index.
+  // A line is read again as the scan read it: the one line from its start, which the scan
+  // filed, so it is filed again the same way.
   const auto forEachLine = [&](auto&& visit) {
-    std::size_t index = 0;
-    for (std::size_t p = 0; p + 2 < log.size(); ++index) {
-      const std::uint32_t slot = log[p];
-      const std::size_t codeLength = log[p + 1];
-      const std::u16string_view code(log.data() + p + 2, codeLength);
-      p += 2 + codeLength;
-      const char16_t secondLength = log[p++];
-      std::u16string_view second;
-      if (secondLength != 0xFFFF) {
-        second = std::u16string_view(log.data() + p, secondLength);
-        p += secondLength;
-      }
-      visit(slot, code, secondLength != 0xFFFF, second, index);
+    using Visit = std::remove_reference_t<decltype(visit)>;
+    OneLineFiler<Visit> filer{visit, 0};
+    auto goOn = [] { return RunCheck::GoOn; };
+    for (; filer.index < log.size(); ++filer.index) {
+      const std::size_t start = log[filer.index];
+      ScanLines(units, start, start + 1, rules, 0, goOn, filer);
     }
   };
   std::vector<std::uint8_t> matched(layout::kSlotCount + 1, 0);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/ScanLines.h"
 #include "compiler/Tmbstruct.h"
 
 namespace mbgen {
@@ -30,23 +31,6 @@ struct MixedFormationCode {
 // with the fix: a second code on its last line, here its longest code.
 std::string MixedFormationCodeText(const MixedFormationCode& mixed);
 
-// The units a line of a single character takes in Tmbstruct::SingleCharacterLines.
-inline std::size_t SingleCharacterLineUnits(std::u16string_view code, bool second,
-                                            std::u16string_view secondCode) {
-  return 3 + code.size() + (second ? secondCode.size() : 0);
-}
-
-// Writes a line of a single character there, at `at`; returns where the next one goes.
-inline char16_t* LogSingleCharacterLine(char16_t* at, std::uint32_t slot, std::u16string_view code,
-                                        bool second, std::u16string_view secondCode) {
-  *at++ = static_cast<char16_t>(slot);
-  *at++ = static_cast<char16_t>(code.size());
-  at = std::copy(code.begin(), code.end(), at);
-  *at++ = second ? static_cast<char16_t>(secondCode.size()) : char16_t{0xFFFF};
-  if (second) at = std::copy(secondCode.begin(), secondCode.end(), at);
-  return at;
-}
-
 // How many characters' stored codes are none of the codes and second codes of their lines,
 // and the one of them whose last line comes first.
 struct MixedFormationCodes {
@@ -56,7 +40,9 @@ struct MixedFormationCodes {
   friend bool operator==(const MixedFormationCodes&, const MixedFormationCodes&) = default;
 };
 
-// After a scan, from model.SingleCharacterLines.
-MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model);
+// After a scan, from model.SingleCharacterLines, each line read again from the units the
+// scan read with the same rules.
+MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16string_view units,
+                                            const EntryRules& rules);
 
 }  // namespace mbgen

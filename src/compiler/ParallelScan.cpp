@@ -9,7 +9,6 @@
 
 #include "base/LargeBlock.h"
 #include "base/ParallelFor.h"
-#include "compiler/MixedFormationCodes.h"
 #include "compiler/PieceFormationCodes.h"
 #include "compiler/ScanProgress.h"
 #include "source/LineStarts.h"
@@ -21,7 +20,7 @@ namespace {
 struct PieceMeasure {
   std::vector<std::uint64_t> units;
   std::vector<std::uint32_t> records;
-  std::size_t singleLineUnits = 0;  // of its lines of single characters, as logged
+  std::size_t singleLines = 0;  // its lines of single characters that have a slot
   LineRun run;
 };
 
@@ -32,8 +31,8 @@ class CountingFiler {
     measure_.units.assign(buckets, 0);
     measure_.records.assign(buckets, 0);
   }
-  void formation(std::uint32_t, std::u16string_view text, std::u16string_view code, bool second) {
-    measure_.singleLineUnits += SingleCharacterLineUnits(code, second, text);
+  void formation(std::uint32_t, std::u16string_view, std::u16string_view, bool, std::size_t) {
+    ++measure_.singleLines;
   }
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
             std::u16string_view word) {
@@ -52,7 +51,8 @@ class CountingFiler {
 class PlacingFiler {
  public:
   PlacingFiler(std::vector<char16_t*>& at, const std::vector<char16_t*>& end, std::uint16_t* log,
-               PieceFormationCodes& formation, char16_t* singleAt, const char16_t* singleEnd,
+               PieceFormationCodes& formation, std::uint32_t* singleAt,
+               const std::uint32_t* singleEnd,
                std::size_t piece, std::uint32_t columns, ConversionHost& host)
       : at_(at),
         end_(end),
@@ -64,20 +64,13 @@ class PlacingFiler {
         columns_(columns),
         progress_(host) {}
 
-  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
-                 bool second) {
+  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view, bool,
+                 std::size_t lineStart) {
     formation_.set(piece_, slot, text);
-    logLine(slot, code, second, text);
-  }
-
-  // Out of line, so that the loop over the lines stays as small as it was.
-  [[gnu::noinline]] void logLine(std::uint32_t slot, std::u16string_view code, bool second,
-                                 std::u16string_view text) {
-    if (static_cast<std::size_t>(singleEnd_ - singleAt_) <
-        SingleCharacterLineUnits(code, second, text)) {
+    if (singleAt_ == singleEnd_) {
       throw std::logic_error("a piece of the text block read differently the second time");
     }
-    singleAt_ = LogSingleCharacterLine(singleAt_, slot, code, second, text);
+    *singleAt_++ = static_cast<std::uint32_t>(lineStart);
   }
 
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
@@ -102,8 +95,8 @@ class PlacingFiler {
   const std::vector<char16_t*>& end_;
   std::uint16_t* log_;
   PieceFormationCodes& formation_;
-  char16_t* singleAt_;
-  const char16_t* singleEnd_;
+  std::uint32_t* singleAt_;
+  const std::uint32_t* singleEnd_;
   std::size_t piece_;
   std::uint32_t columns_;
   ScanProgress progress_;
@@ -227,7 +220,7 @@ class ParallelScanner {
     // By piece: its stretch of the entry log; null for a sorted source.
     std::vector<std::uint16_t*> logAt;
     // Piece k logs its lines of single characters from singleAt[k] to singleAt[k + 1].
-    std::vector<char16_t*> singleAt;
+    std::vector<std::uint32_t*> singleAt;
   };
 
   // The room of every bucket and of the entry log, then the second reading of every
@@ -243,14 +236,14 @@ class ParallelScanner {
   // Grows the log of the lines of single characters by what the pieces up to `last`
   // measured, one stretch a piece, in piece order.
   void makeSingleLineRoom(std::size_t last, Places& places) {
-    std::vector<char16_t>& single = model_.SingleCharacterLines;
+    std::vector<std::uint32_t>& single = model_.SingleCharacterLines;
     const std::size_t before = single.size();
-    std::size_t units = before;
-    for (std::size_t k = 0; k <= last; ++k) units += measures_[k].singleLineUnits;
-    single.resize(units);
+    std::size_t lines = before;
+    for (std::size_t k = 0; k <= last; ++k) lines += measures_[k].singleLines;
+    single.resize(lines);
     places.singleAt.assign(last + 2, single.data() + before);
     for (std::size_t k = 0; k <= last; ++k)
-      places.singleAt[k + 1] = places.singleAt[k] + measures_[k].singleLineUnits;
+      places.singleAt[k + 1] = places.singleAt[k] + measures_[k].singleLines;
   }
 
   // Grows every bucket by what the pieces up to `last` measured for it and cuts the new

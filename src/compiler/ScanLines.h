@@ -72,8 +72,9 @@ enum class RunCheck { GoOn, Terminated, Abandoned };
 // Reads the lines from `position` on until fewer than two units remain or `stopAt` is
 // reached, and hands each accepted entry to filer.file(first, second, code, word) (its
 // key indexes, bucket (first, second)) and each
-// formation code to filer.formation(slot, text, code, second) (second: the line gave a
-// second code, which is then the text; code is the line's code, both cut to MaxCodes).
+// formation code to filer.formation(slot, text, code, second, lineStart) (second: the line
+// gave a second code, which is then the text; code is the line's code, both cut to
+// MaxCodes; lineStart: the unit at which the line begins).
 // `bytesBefore` is the size of the entries filed before this run, for the room of the entry
 // section.
 template <typename Filer, typename Check>
@@ -163,7 +164,7 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
           // Only as many positions as the text has are written.
           filer.formation(slot, FormationText(code, spaceSeen, second, rules.maxCodes),
                           code.substr(0, std::min<std::size_t>(code.size(), rules.maxCodes)),
-                          spaceSeen);
+                          spaceSeen, lineStart);
         }
       }
       if (cut) ++run.cutLines;

@@ -25,23 +25,11 @@ class GrowingFiler {
   GrowingFiler(Tmbstruct& model, ConversionHost& host)
       : model_(model), columns_(model.KeyCount + 1u), progress_(host) {}
 
-  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
-                 bool second) {
+  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view /*code*/,
+                 bool /*second*/, std::size_t lineStart) {
     char16_t* row = &model_.FormationCode(slot, 0);
     for (std::size_t i = 0; i < text.size(); ++i) row[i + 1] = text[i];
-    logLine(slot, code, second, text);
-  }
-
-  // Out of line, so that the loop over the lines stays as small as it was.
-  [[gnu::noinline]] void logLine(std::uint32_t slot, std::u16string_view code, bool second,
-                                 std::u16string_view text) {
-    std::vector<char16_t>& log = model_.SingleCharacterLines;
-    const std::size_t at = log.size();
-    const std::size_t units = SingleCharacterLineUnits(code, second, text);
-    if (log.capacity() - at < units)
-      log.reserve(std::max<std::size_t>(2 * log.capacity(), 1 << 16));
-    log.resize(at + units);
-    LogSingleCharacterLine(log.data() + at, slot, code, second, text);
+    model_.SingleCharacterLines.push_back(static_cast<std::uint32_t>(lineStart));
   }
 
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
@@ -144,7 +132,7 @@ ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& setti
   // Checked after every scan, on any number of threads, so that one thread and many tell
   // the same characters.
   if (result.end != ScanResult::End::Terminated) {
-    result.mixedFormationCodes = FindMixedFormationCodes(model);
+    result.mixedFormationCodes = FindMixedFormationCodes(model, units, rules);
   }
   model.SingleCharacterLines = {};
   FinishIndex(model);
