@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ class TimedFile final : public mbgen::ByteSink {
  public:
   explicit TimedFile(const std::string& path) : file_(path) {}
   void write(const char* data, std::size_t size) override { file_.write(data, size); }
+  std::optional<std::uint64_t> reserve(std::uint64_t size) override { return file_.reserve(size); }
+  void writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
+    file_.writeAt(offset, data, size);
+  }
   void commit() override {
     committing = Clock::now();
     file_.commit();

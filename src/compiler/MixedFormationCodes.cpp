@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "base/ParallelFor.h"
 #include "base/Printable.h"
 #include "format/CodeTableLayout.h"
 
@@ -54,7 +55,7 @@ struct OneLineFiler {
 }  // namespace
 
 MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16string_view units,
-                                            const EntryRules& rules) {
+                                            const EntryRules& rules, std::size_t threads) {
   const std::size_t stride = model.MaxCodes + 1u;
   if (stride < 2) return {};
   const std::vector<std::uint32_t>& log = model.SingleCharacterLines;
@@ -77,28 +78,53 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
     return std::equal(code.begin(), code.end(), row) &&
            std::all_of(row + code.size(), row + (stride - 1), [](char16_t u) { return u == 0; });
   };
-  // Visits each logged line: its slot, its code and its second code (or none), its index.
-  // A line is read again as the scan read it: the one line from its start, which the scan
-  // filed, so it is filed again the same way.
-  const auto forEachLine = [&](auto&& visit) {
+  // Visits the logged lines [from, to): each one's slot, its code and its second code (or
+  // none), its index. A line is read again as the scan read it: the one line from its
+  // start, which the scan filed, so it is filed again the same way.
+  const auto forEachLine = [&](std::size_t from, std::size_t to, auto&& visit) {
     using Visit = std::remove_reference_t<decltype(visit)>;
-    OneLineFiler<Visit> filer{visit, 0};
+    OneLineFiler<Visit> filer{visit, from};
     auto goOn = [] { return RunCheck::GoOn; };
-    for (; filer.index < log.size(); ++filer.index) {
+    for (; filer.index < to; ++filer.index) {
       const std::size_t start = log[filer.index];
       ScanLines(units, start, start + 1, rules, 0, goOn, filer);
     }
   };
+  // The lines are read in pieces at once, each piece in order, each with tables of its
+  // own that are joined in piece order.
+  constexpr std::size_t kMostPieces = 16;
+  constexpr std::size_t kLinesAPiece = 1 << 14;
+  const std::size_t pieces = std::max<std::size_t>(
+      1, std::min({threads, kMostPieces, log.size() / kLinesAPiece}));
+  const auto pieceStart = [&](std::size_t k) { return log.size() * k / pieces; };
+  struct PieceSeen {
+    std::vector<std::uint8_t> matched;
+    std::vector<std::size_t> lastIndex;
+  };
+  std::vector<PieceSeen> seen(pieces);
+  ParallelFor(pieces, pieces, [&](std::size_t k) {
+    PieceSeen& piece = seen[k];
+    piece.matched.assign(layout::kSlotCount + 1, 0);
+    piece.lastIndex.assign(layout::kSlotCount + 1, SIZE_MAX);
+    forEachLine(pieceStart(k), pieceStart(k + 1),
+                [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
+                    std::u16string_view second, std::size_t index) {
+                  piece.lastIndex[slot] = index;
+                  if (piece.matched[slot]) return;
+                  if (holds(slot, code) || (hasSecond && !second.empty() && holds(slot, second))) {
+                    piece.matched[slot] = 1;
+                  }
+                });
+  });
   std::vector<std::uint8_t> matched(layout::kSlotCount + 1, 0);
   std::vector<std::size_t> lastIndex(layout::kSlotCount + 1, SIZE_MAX);
-  forEachLine([&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
-                  std::u16string_view second, std::size_t index) {
-    lastIndex[slot] = index;
-    if (matched[slot]) return;
-    if (holds(slot, code) || (hasSecond && !second.empty() && holds(slot, second))) {
-      matched[slot] = 1;
+  for (const PieceSeen& piece : seen) {
+    for (std::size_t slot = 0; slot <= layout::kSlotCount; ++slot) {
+      matched[slot] |= piece.matched[slot];
+      if (piece.lastIndex[slot] != SIZE_MAX) lastIndex[slot] = piece.lastIndex[slot];
     }
-  });
+  }
+  seen = {};
   // The characters left are counted; the one whose last line comes first is named.
   MixedFormationCodes result;
   std::uint32_t named = 0;
@@ -108,16 +134,27 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
     if (named == 0 || lastIndex[slot] < lastIndex[named]) named = slot;
   }
   if (named == 0) return result;
+  // Its codes in the order of its lines, each piece's in turn.
+  std::vector<std::vector<std::u16string>> codesOf(pieces);
+  ParallelFor(pieces, pieces, [&](std::size_t k) {
+    forEachLine(pieceStart(k), pieceStart(k + 1),
+                [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
+                    std::u16string_view second, std::size_t) {
+                  if (slot != named) return;
+                  codesOf[k].emplace_back(code);
+                  if (hasSecond && !second.empty()) codesOf[k].emplace_back(second);
+                });
+  });
   MixedFormationCode m;
   m.stored = std::u16string(stored(named));
-  forEachLine([&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
-                  std::u16string_view second, std::size_t index) {
-    if (slot != named) return;
-    m.codes.emplace_back(code);
-    if (hasSecond && !second.empty()) m.codes.emplace_back(second);
-    m.lastCode = code;
-    m.lastLineIndex = index;
-  });
+  for (std::vector<std::u16string>& codes : codesOf) {
+    for (std::u16string& code : codes) m.codes.push_back(std::move(code));
+  }
+  m.lastLineIndex = lastIndex[named];
+  forEachLine(m.lastLineIndex, m.lastLineIndex + 1,
+              [&](std::uint32_t, std::u16string_view code, bool, std::u16string_view, std::size_t) {
+                m.lastCode = code;
+              });
   for (const layout::CharRange& range : layout::kCharRanges) {
     if (named > range.SlotBase && named <= range.SlotBase + (range.LastChar - range.FirstChar) + 1)
       m.character = static_cast<char16_t>(range.FirstChar + (named - range.SlotBase - 1));

@@ -41,8 +41,8 @@ struct MixedFormationCodes {
 };
 
 // After a scan, from model.SingleCharacterLines, each line read again from the units the
-// scan read with the same rules.
+// scan read with the same rules, on up to `threads` threads; the same for any number.
 MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16string_view units,
-                                            const EntryRules& rules);
+                                            const EntryRules& rules, std::size_t threads = 1);
 
 }  // namespace mbgen

@@ -132,7 +132,7 @@ ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& setti
   // Checked after every scan, on any number of threads, so that one thread and many tell
   // the same characters.
   if (result.end != ScanResult::End::Terminated) {
-    result.mixedFormationCodes = FindMixedFormationCodes(model, units, rules);
+    result.mixedFormationCodes = FindMixedFormationCodes(model, units, rules, jobs.threads);
   }
   model.SingleCharacterLines = {};
   FinishIndex(model);
