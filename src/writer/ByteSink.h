@@ -30,7 +30,7 @@ class ByteSink {
   }
 };
 
-class MemorySink final : public ByteSink {
+class MemorySink : public ByteSink {
  public:
   void write(const char* data, std::size_t size) override {
     bytes.insert(bytes.end(), data, data + size);
