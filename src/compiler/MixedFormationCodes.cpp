@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 #include "base/ParallelFor.h"
@@ -40,14 +41,16 @@ std::string MixedFormationCodeText(const MixedFormationCode& mixed) {
 
 namespace {
 
-// Hands the formation code of one line, read again, to a visitor, with the line's index.
+// Hands the formation code of one line, read again, to a visitor, with the index of the
+// line and the number of lines of its run.
 template <typename Visit>
 struct OneLineFiler {
   Visit& visit;
   std::size_t index;
+  std::size_t lines;
   void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
                  bool second, std::size_t /*lineStart*/) {
-    visit(slot, code, second, text, index);
+    visit(slot, code, second, text, index, lines);
   }
   void file(std::uint32_t, std::uint32_t, std::u16string_view, std::u16string_view) {}
 };
@@ -78,25 +81,42 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
     return std::equal(code.begin(), code.end(), row) &&
            std::all_of(row + code.size(), row + (stride - 1), [](char16_t u) { return u == 0; });
   };
-  // Visits the logged lines [from, to): each one's slot, its code and its second code (or
-  // none), its index. A line is read again as the scan read it: the one line from its
-  // start, which the scan filed, so it is filed again the same way.
-  const auto forEachLine = [&](std::size_t from, std::size_t to, auto&& visit) {
+  // Visits the runs of the log from number `from` up to `to`, the first of them the line of
+  // index `index`: each run's slot, its code and its second code (or none), the index of
+  // its first line and its number of lines. A line is read again as the scan read it: the
+  // one line from its start, which the scan filed, so it is filed again the same way.
+  const auto forEachRun = [&](std::size_t from, std::size_t to, std::size_t index, auto&& visit) {
     using Visit = std::remove_reference_t<decltype(visit)>;
-    OneLineFiler<Visit> filer{visit, from};
+    OneLineFiler<Visit> filer{visit, index, 1};
     auto goOn = [] { return RunCheck::GoOn; };
-    for (; filer.index < to; ++filer.index) {
-      const std::size_t start = log[filer.index];
+    for (std::size_t p = from; p < to; filer.index += filer.lines) {
+      const std::size_t start = log[p] & ~kRepeatedLines;
+      filer.lines = (log[p] & kRepeatedLines) != 0 ? log[p + 1] : 1;
+      p += (log[p] & kRepeatedLines) != 0 ? 2 : 1;
       ScanLines(units, start, start + 1, rules, 0, goOn, filer);
     }
   };
-  // The lines are read in pieces at once, each piece in order, each with tables of its
-  // own that are joined in piece order.
+  // The log is read in pieces at once, each piece in order, each with tables of its own
+  // that are joined in piece order. A piece begins at a run, never at a run's count.
   constexpr std::size_t kMostPieces = 16;
-  constexpr std::size_t kLinesAPiece = 1 << 14;
+  constexpr std::size_t kNumbersAPiece = 1 << 14;
   const std::size_t pieces = std::max<std::size_t>(
-      1, std::min({threads, kMostPieces, log.size() / kLinesAPiece}));
-  const auto pieceStart = [&](std::size_t k) { return log.size() * k / pieces; };
+      1, std::min({threads, kMostPieces, log.size() / kNumbersAPiece}));
+  std::vector<std::size_t> pieceStart(pieces + 1, log.size());
+  std::vector<std::size_t> firstIndex(pieces + 1, 0);  // the index of each piece's first line
+  {
+    std::size_t index = 0, piece = 0;
+    for (std::size_t p = 0; p < log.size();) {
+      while (piece < pieces && p >= log.size() * piece / pieces) {
+        pieceStart[piece] = p;
+        firstIndex[piece++] = index;
+      }
+      const bool run = (log[p] & kRepeatedLines) != 0;
+      index += run ? log[p + 1] : 1;
+      p += run ? 2 : 1;
+    }
+    for (; piece <= pieces; ++piece) firstIndex[piece] = index;
+  }
   struct PieceSeen {
     std::vector<std::uint8_t> matched;
     std::vector<std::size_t> lastIndex;
@@ -106,10 +126,10 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
     PieceSeen& piece = seen[k];
     piece.matched.assign(layout::kSlotCount + 1, 0);
     piece.lastIndex.assign(layout::kSlotCount + 1, SIZE_MAX);
-    forEachLine(pieceStart(k), pieceStart(k + 1),
-                [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
-                    std::u16string_view second, std::size_t index) {
-                  piece.lastIndex[slot] = index;
+    forEachRun(pieceStart[k], pieceStart[k + 1], firstIndex[k],
+               [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
+                   std::u16string_view second, std::size_t index, std::size_t lines) {
+                  piece.lastIndex[slot] = index + lines - 1;
                   if (piece.matched[slot]) return;
                   if (holds(slot, code) || (hasSecond && !second.empty() && holds(slot, second))) {
                     piece.matched[slot] = 1;
@@ -136,13 +156,17 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
   if (named == 0) return result;
   // Its codes in the order of its lines, each piece's in turn.
   std::vector<std::vector<std::u16string>> codesOf(pieces);
+  std::vector<std::optional<std::u16string>> lastCodeOf(pieces);
   ParallelFor(pieces, pieces, [&](std::size_t k) {
-    forEachLine(pieceStart(k), pieceStart(k + 1),
-                [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
-                    std::u16string_view second, std::size_t) {
+    forEachRun(pieceStart[k], pieceStart[k + 1], firstIndex[k],
+               [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
+                   std::u16string_view second, std::size_t, std::size_t lines) {
                   if (slot != named) return;
-                  codesOf[k].emplace_back(code);
-                  if (hasSecond && !second.empty()) codesOf[k].emplace_back(second);
+                  lastCodeOf[k] = std::u16string(code);
+                  for (std::size_t i = 0; i < lines; ++i) {
+                    codesOf[k].emplace_back(code);
+                    if (hasSecond && !second.empty()) codesOf[k].emplace_back(second);
+                  }
                 });
   });
   MixedFormationCode m;
@@ -151,10 +175,9 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
     for (std::u16string& code : codes) m.codes.push_back(std::move(code));
   }
   m.lastLineIndex = lastIndex[named];
-  forEachLine(m.lastLineIndex, m.lastLineIndex + 1,
-              [&](std::uint32_t, std::u16string_view code, bool, std::u16string_view, std::size_t) {
-                m.lastCode = code;
-              });
+  for (std::optional<std::u16string>& code : lastCodeOf) {
+    if (code) m.lastCode = std::move(*code);
+  }
   for (const layout::CharRange& range : layout::kCharRanges) {
     if (named > range.SlotBase && named <= range.SlotBase + (range.LastChar - range.FirstChar) + 1)
       m.character = static_cast<char16_t>(range.FirstChar + (named - range.SlotBase - 1));

@@ -9,6 +9,7 @@
 
 #include "base/LargeBlock.h"
 #include "base/ParallelFor.h"
+#include "compiler/MixedFormationCodes.h"
 #include "compiler/PieceFormationCodes.h"
 #include "compiler/ScanProgress.h"
 #include "source/LineStarts.h"
@@ -20,7 +21,7 @@ namespace {
 struct PieceMeasure {
   std::vector<std::uint64_t> units;
   std::vector<std::uint32_t> records;
-  std::size_t singleLines = 0;  // its lines of single characters that have a slot
+  std::size_t singleLines = 0;  // the numbers its lines of single characters log
   LineRun run;
 };
 
@@ -31,8 +32,9 @@ class CountingFiler {
     measure_.units.assign(buckets, 0);
     measure_.records.assign(buckets, 0);
   }
-  void formation(std::uint32_t, std::u16string_view, std::u16string_view, bool, std::size_t) {
-    ++measure_.singleLines;
+  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
+                 bool second, std::size_t) {
+    measure_.singleLines += SingleLineLog::UnitsOf(singleLines_.next(slot, text, code, second));
   }
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
             std::u16string_view word) {
@@ -44,6 +46,7 @@ class CountingFiler {
  private:
   PieceMeasure& measure_;
   std::uint32_t columns_;
+  SingleLineLog singleLines_;
 };
 
 // The second reading of a piece: each record goes to the room measured for it, each
@@ -64,13 +67,14 @@ class PlacingFiler {
         columns_(columns),
         progress_(host) {}
 
-  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view, bool,
-                 std::size_t lineStart) {
+  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
+                 bool second, std::size_t lineStart) {
     formation_.set(piece_, slot, text);
-    if (singleAt_ == singleEnd_) {
+    const SingleLineLog::Step step = singleLines_.next(slot, text, code, second);
+    if (static_cast<std::size_t>(singleEnd_ - singleAt_) < SingleLineLog::UnitsOf(step)) {
       throw std::logic_error("a piece of the text block read differently the second time");
     }
-    *singleAt_++ = static_cast<std::uint32_t>(lineStart);
+    SingleLineLog::Apply(step, singleAt_, lineStart);
   }
 
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
@@ -97,6 +101,7 @@ class PlacingFiler {
   PieceFormationCodes& formation_;
   std::uint32_t* singleAt_;
   const std::uint32_t* singleEnd_;
+  SingleLineLog singleLines_;
   std::size_t piece_;
   std::uint32_t columns_;
   ScanProgress progress_;

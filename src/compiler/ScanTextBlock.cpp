@@ -25,11 +25,12 @@ class GrowingFiler {
   GrowingFiler(Tmbstruct& model, ConversionHost& host)
       : model_(model), columns_(model.KeyCount + 1u), progress_(host) {}
 
-  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view /*code*/,
-                 bool /*second*/, std::size_t lineStart) {
+  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
+                 bool second, std::size_t lineStart) {
     char16_t* row = &model_.FormationCode(slot, 0);
     for (std::size_t i = 0; i < text.size(); ++i) row[i + 1] = text[i];
-    model_.SingleCharacterLines.push_back(static_cast<std::uint32_t>(lineStart));
+    SingleLineLog::Apply(singleLines_.next(slot, text, code, second), model_.SingleCharacterLines,
+                         lineStart);
   }
 
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
@@ -55,6 +56,7 @@ class GrowingFiler {
   Tmbstruct& model_;
   std::uint32_t columns_;
   ScanProgress progress_;
+  SingleLineLog singleLines_;
 };
 
 // Gives every bucket room for twice its share of the text block, so that the buckets

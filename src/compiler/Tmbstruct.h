@@ -35,8 +35,10 @@ class Tmbstruct : public CodeTableHead {
   std::vector<char16_t> FormationCodes;  // slots 0..28528 by positions 0..M
   // Where the lines of single characters that have a slot begin in the source (a unit
   // offset), in file order, for telling which stored formation codes are none of their
-  // character's codes: the lines are read again from the source once the scan has ended,
-  // four bytes a line instead of a copy of each. Never written to the file.
+  // character's codes: the lines are read again from the source once the scan has ended.
+  // A run of lines that write the same (same slot, code and text) is kept once, its start
+  // marked with kRepeatedLines and followed by the number of lines (SingleLineLog). Never
+  // written to the file.
   std::vector<std::uint32_t> SingleCharacterLines;
   std::uint32_t MaxRowSize = 0;
   std::array<std::uint8_t, layout::kKeyMapSize> KeyMap{};
