@@ -95,7 +95,7 @@ void AtomicFile::discard() noexcept {
 
 namespace {
 
-// Writes all of data at offset; positioned, so that threads may write parts at once.
+// Writes all of data at offset, leaving the file's position; threads may write parts at once.
 void WriteAllAt(int fd, std::uint64_t offset, const char* data, std::size_t size) {
   while (size > 0) {
     if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - size) {
@@ -120,6 +120,10 @@ std::optional<std::uint64_t> AtomicFile::reserve(std::uint64_t size) {
     throw Error(Reason("cannot write the output", EFBIG));
   }
   const std::uint64_t at = written_;
+  // What is written in order goes on past the room.
+  if (::lseek(fd_, static_cast<off_t>(written_ + size), SEEK_SET) < 0) {
+    throw Error(Reason("cannot write the output", errno));
+  }
   written_ += size;
   return at;
 }
@@ -137,8 +141,17 @@ void AtomicFile::writeAt(std::uint64_t offset, const char* data, std::size_t siz
 
 void AtomicFile::write(const char* data, std::size_t size) {
   if (fd_ < 0) throw Error("the output is closed");
-  WriteAllAt(fd_, written_, data, size);
-  written_ += size;
+  // In order, through the file's position, which thus tells how far the file is written.
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error(Reason("cannot write the output", errno));
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
+  }
   // The disk takes what is written so far while the rest is made, so that the sync at the
   // end waits for less. Only advice: the sync tells what goes wrong.
   constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
