@@ -100,8 +100,8 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
   // that are joined in piece order. A piece begins at a run, never at a run's count.
   constexpr std::size_t kMostPieces = 16;
   constexpr std::size_t kNumbersAPiece = 1 << 14;
-  const std::size_t pieces = std::max<std::size_t>(
-      1, std::min({threads, kMostPieces, log.size() / kNumbersAPiece}));
+  const std::size_t pieces =
+      std::max<std::size_t>(1, std::min({threads, kMostPieces, log.size() / kNumbersAPiece}));
   std::vector<std::size_t> pieceStart(pieces + 1, log.size());
   std::vector<std::size_t> firstIndex(pieces + 1, 0);  // the index of each piece's first line
   {
@@ -129,12 +129,12 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
     forEachRun(pieceStart[k], pieceStart[k + 1], firstIndex[k],
                [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
                    std::u16string_view second, std::size_t index, std::size_t lines) {
-                  piece.lastIndex[slot] = index + lines - 1;
-                  if (piece.matched[slot]) return;
-                  if (holds(slot, code) || (hasSecond && !second.empty() && holds(slot, second))) {
-                    piece.matched[slot] = 1;
-                  }
-                });
+                 piece.lastIndex[slot] = index + lines - 1;
+                 if (piece.matched[slot]) return;
+                 if (holds(slot, code) || (hasSecond && !second.empty() && holds(slot, second))) {
+                   piece.matched[slot] = 1;
+                 }
+               });
   });
   std::vector<std::uint8_t> matched(layout::kSlotCount + 1, 0);
   std::vector<std::size_t> lastIndex(layout::kSlotCount + 1, SIZE_MAX);
@@ -161,13 +161,13 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
     forEachRun(pieceStart[k], pieceStart[k + 1], firstIndex[k],
                [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
                    std::u16string_view second, std::size_t, std::size_t lines) {
-                  if (slot != named) return;
-                  lastCodeOf[k] = std::u16string(code);
-                  for (std::size_t i = 0; i < lines; ++i) {
-                    codesOf[k].emplace_back(code);
-                    if (hasSecond && !second.empty()) codesOf[k].emplace_back(second);
-                  }
-                });
+                 if (slot != named) return;
+                 lastCodeOf[k] = std::u16string(code);
+                 for (std::size_t i = 0; i < lines; ++i) {
+                   codesOf[k].emplace_back(code);
+                   if (hasSecond && !second.empty()) codesOf[k].emplace_back(second);
+                 }
+               });
   });
   MixedFormationCode m;
   m.stored = std::u16string(stored(named));

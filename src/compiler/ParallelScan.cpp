@@ -55,8 +55,8 @@ class PlacingFiler {
  public:
   PlacingFiler(std::vector<char16_t*>& at, const std::vector<char16_t*>& end, std::uint16_t* log,
                PieceFormationCodes& formation, std::uint32_t* singleAt,
-               const std::uint32_t* singleEnd,
-               std::size_t piece, std::uint32_t columns, ConversionHost& host)
+               const std::uint32_t* singleEnd, std::size_t piece, std::uint32_t columns,
+               ConversionHost& host)
       : at_(at),
         end_(end),
         log_(log),

@@ -132,10 +132,10 @@ void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& ho
 // are cut into runs of whole buckets of about equal size, and each run's records are
 // gathered, in the order the writer of one thread takes, into a buffer of its thread's and
 // written where they stand in the file. The steps are those of one thread, added as they
-// come. Returns false, having written nothing, where there is one thread or the sink
+// come. Returns false, having written no entry, where there is one thread or the sink
 // cannot take bytes at places.
-bool WriteEntriesInPlace(const Tmbstruct& m, UnitWriter& out, ByteSink& sink,
-                         ConversionHost& host, const Jobs& jobs) {
+bool WriteEntriesInPlace(const Tmbstruct& m, UnitWriter& out, ByteSink& sink, ConversionHost& host,
+                         const Jobs& jobs) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const std::size_t buckets = m.BucketData.size();
   // Where each bucket begins in the entry section, in units.
@@ -166,8 +166,8 @@ bool WriteEntriesInPlace(const Tmbstruct& m, UnitWriter& out, ByteSink& sink,
     std::size_t used = 0;
     std::uint64_t bufferAt = startOf[runStarts[run]];  // where the buffer's first unit goes
     const auto flush = [&] {
-      sink.writeAt(*room + bufferAt * sizeof(char16_t), reinterpret_cast<const char*>(buffer.data()),
-                   used * sizeof(char16_t));
+      sink.writeAt(*room + bufferAt * sizeof(char16_t),
+                   reinterpret_cast<const char*>(buffer.data()), used * sizeof(char16_t));
       bufferAt += used;
       used = 0;
     };
@@ -178,7 +178,8 @@ bool WriteEntriesInPlace(const Tmbstruct& m, UnitWriter& out, ByteSink& sink,
       if (!m.PendingList) {
         // A sorted source's bucket stands as it is, one step per 8 of its units.
         sink.writeAt(*room + startOf[b] * sizeof(char16_t),
-                     reinterpret_cast<const char*>(bucket.data()), bucket.size() * sizeof(char16_t));
+                     reinterpret_cast<const char*>(bucket.data()),
+                     bucket.size() * sizeof(char16_t));
         host.stepProgressShared(static_cast<std::int64_t>(bucket.size() / 8));
         continue;
       }
