@@ -69,6 +69,9 @@ void ReserveBuckets(Tmbstruct& model, std::size_t textUnits) {
   for (std::size_t b = 0; b < buckets; ++b) model.BucketData[b].reserve(share);
   // An entry line takes about eight units.
   if (model.PendingList) model.PendingList->bucketOfEntry.reserve(textUnits / 4);
+  // A line of a single character takes at least four units (character, code, CR LF), and
+  // logs at most one number: the log never moves, so no old room is copied and freed.
+  model.SingleCharacterLines.reserve(textUnits / 4);
 }
 
 LineRun ScanOnOneThread(std::u16string_view units, std::size_t start, const EntryRules& rules,

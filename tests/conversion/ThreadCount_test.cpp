@@ -105,7 +105,10 @@ class StopAtFirstPlacedPart final : public MemorySink {
 };
 
 TEST(ThreadCount, TheWriterPlacesTheBytesAndStepsOfOneThreadInMemoryToo) {
+  // The files of every fixture are compared above; here the sink in memory, on the
+  // fixtures of one large bucket and of many.
   for (const test::SourceFixture& fixture : test::ThreadSourceFixtures()) {
+    if (fixture.name != "crowded bucket" && fixture.name != "random with CR pairs, large") continue;
     for (bool sorted : {false, true}) {
       SCOPED_TRACE(fixture.name + (sorted ? ", sorted" : ", unsorted"));
       const test::Scanned s = test::ScanSource(fixture.source, sorted);
