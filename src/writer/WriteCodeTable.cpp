@@ -11,6 +11,7 @@
 #include "base/Utf16.h"
 #include "compiler/OrderBuckets.h"
 #include "format/CodeTableLayout.h"
+#include "format/Limits.h"
 #include "writer/UnitWriter.h"
 
 namespace mbgen {
@@ -160,6 +161,8 @@ bool WriteEntriesInPlace(const Tmbstruct& m, UnitWriter& out, ByteSink& sink, Co
   BucketOrderer orderer(m);
   ParallelFor(threads, runStarts.size() - 1, [&](std::size_t run) {
     constexpr std::size_t kBufferUnits = std::size_t{512} * 1024;
+    // A record, at most 2 + 2 × 65535 units, always fits an empty buffer.
+    static_assert(kBufferUnits >= 2 + 2 * std::size_t{layout::kMaxStoredUnits});
     thread_local std::vector<char16_t> buffer;
     thread_local std::vector<std::uint32_t> order;
     buffer.resize(kBufferUnits);
