@@ -99,7 +99,7 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
   // The log is read in pieces at once, each piece in order, each with tables of its own
   // that are joined in piece order. A piece begins at a run, never at a run's count.
   constexpr std::size_t kMostPieces = 16;
-  constexpr std::size_t kNumbersAPiece = 1 << 14;
+  constexpr std::size_t kNumbersAPiece = 1 << 16;
   const std::size_t pieces =
       std::max<std::size_t>(1, std::min({threads, kMostPieces, log.size() / kNumbersAPiece}));
   std::vector<std::size_t> pieceStart(pieces + 1, log.size());

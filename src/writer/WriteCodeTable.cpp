@@ -143,7 +143,11 @@ bool WriteEntriesInPlace(const Tmbstruct& m, UnitWriter& out, ByteSink& sink, Co
   std::vector<std::uint64_t> startOf(buckets + 1, 0);
   for (std::size_t b = 0; b < buckets; ++b) startOf[b + 1] = startOf[b] + m.BucketData[b].size();
   const std::uint64_t units = startOf[buckets];
-  const std::size_t threads = jobs.threadsFor(static_cast<std::size_t>(units));
+  // A thread is worth its start and its share of the file's lock only for a few
+  // megabytes: sixteen times the share of the scan.
+  Jobs writers = jobs;
+  writers.minUnits = jobs.minUnits * 16;
+  const std::size_t threads = writers.threadsFor(static_cast<std::size_t>(units));
   if (threads <= 1) return false;
   out.flush();
   const std::optional<std::uint64_t> room = sink.reserve(units * sizeof(char16_t));
