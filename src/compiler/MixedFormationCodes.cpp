@@ -8,6 +8,7 @@
 #include "base/ParallelFor.h"
 #include "base/Printable.h"
 #include "format/CodeTableLayout.h"
+#include "source/PlainLine.h"
 
 namespace mbgen {
 
@@ -89,11 +90,21 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
     using Visit = std::remove_reference_t<decltype(visit)>;
     OneLineFiler<Visit> filer{visit, index, 1};
     auto goOn = [] { return RunCheck::GoOn; };
+    PlainLine plain;
     for (std::size_t p = from; p < to; filer.index += filer.lines) {
       const std::size_t start = log[p] & ~kRepeatedLines;
       filer.lines = (log[p] & kRepeatedLines) != 0 ? log[p + 1] : 1;
       p += (log[p] & kRepeatedLines) != 0 ? 2 : 1;
-      ScanLines(units, start, start + 1, rules, 0, goOn, filer);
+      // A plain line, as the loop reads it first, without the loop's bookkeeping; any
+      // other line through the loop itself.
+      std::size_t end = start;
+      if (ReadPlainLine(units, end, plain) && plain.word.size() == 1) {
+        const LineFormation f =
+            FormationOfLine(plain.code, plain.spaceSeen, plain.second, rules.maxCodes);
+        filer.formation(layout::CharSlot(plain.word[0]), f.text, f.code, plain.spaceSeen, start);
+      } else {
+        ScanLines(units, start, start + 1, rules, 0, goOn, filer);
+      }
     }
   };
   // The log is read in pieces at once, each piece in order, each with tables of its own

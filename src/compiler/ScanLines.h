@@ -65,6 +65,18 @@ struct LineRun {
 // The run in words, for a test that finds two runs differ.
 void PrintTo(const LineRun& run, std::ostream* out);
 
+// What an accepted line of a single character hands to filer.formation: the text it writes
+// (FormationText) and its code, both cut to MaxCodes.
+struct LineFormation {
+  std::u16string_view text;
+  std::u16string_view code;
+};
+inline LineFormation FormationOfLine(std::u16string_view code, bool spaceSeen,
+                                     std::u16string_view second, std::uint32_t maxCodes) {
+  return {FormationText(code, spaceSeen, second, maxCodes),
+          code.substr(0, std::min<std::size_t>(code.size(), maxCodes))};
+}
+
 // What a run is asked before each line (and, for lines LineReader reads, before every
 // unit): go on, or stop and why.
 enum class RunCheck { GoOn, Terminated, Abandoned };
@@ -162,9 +174,8 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
       if (wordLength == 1) {
         if (const std::uint32_t slot = layout::CharSlot(word[0]); slot != 0) {
           // Only as many positions as the text has are written.
-          filer.formation(slot, FormationText(code, spaceSeen, second, rules.maxCodes),
-                          code.substr(0, std::min<std::size_t>(code.size(), rules.maxCodes)),
-                          spaceSeen, lineStart);
+          const LineFormation formation = FormationOfLine(code, spaceSeen, second, rules.maxCodes);
+          filer.formation(slot, formation.text, formation.code, spaceSeen, lineStart);
         }
       }
       if (cut) ++run.cutLines;
