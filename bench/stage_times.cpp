@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ class TimedFile final : public mbgen::ByteSink {
  public:
   explicit TimedFile(const std::string& path) : file_(path) {}
   void write(const char* data, std::size_t size) override { file_.write(data, size); }
+  std::optional<std::uint64_t> reserve(std::uint64_t size) override { return file_.reserve(size); }
+  void writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
+    file_.writeAt(offset, data, size);
+  }
   void commit() override {
     committing = Clock::now();
     file_.commit();
@@ -53,12 +58,30 @@ class TimedFile final : public mbgen::ByteSink {
   mbgen::AtomicFile file_;
 };
 
+// The peak of the process's resident memory so far, in MiB (VmHWM of /proc/self/status).
+double PeakMiB() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  double kib = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::atof(line + 6);
+  }
+  std::fclose(status);
+  return kib / 1024;
+}
+
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-void Show(const char* stage, double seconds) {
-  std::printf("  %-30s %8.3f s\n", stage, seconds);
+// A stage's time and, where it was taken, the peak memory at its end.
+void Show(const char* stage, double seconds, double peak = -1) {
+  if (peak < 0) {
+    std::printf("  %-30s %8.3f s\n", stage, seconds);
+  } else {
+    std::printf("  %-30s %8.3f s   peak %6.1f MiB\n", stage, seconds, peak);
+  }
 }
 
 }  // namespace
@@ -92,9 +115,11 @@ int main(int argc, char** argv) {
     auto units = std::make_unique<mbgen::SourceUnits>(
         mbgen::LoadSourceUnits(inputs.sourcePath, jobs.threads));
     const auto loaded = Clock::now();
+    const double peakLoaded = PeakMiB();
     mbgen::ScanTextBlock(std::u16string_view(units->data(), units->size()), inputs.settings, model,
                          host, jobs);
     const auto scanned = Clock::now();
+    const double peakScanned = PeakMiB();
     units.reset();
     const auto freed = Clock::now();
     double ordering = 0;
@@ -108,12 +133,13 @@ int main(int argc, char** argv) {
     TimedFile output(argv[2]);
     if (!mbgen::WriteCodeTable(model, output, host, jobs)) return 3;
     const auto written = Clock::now();
+    const double peakWritten = PeakMiB();
 
     std::printf("  threads: %zu\n", jobs.threads);
     Show("description read", Seconds(start, read));
     Show("model initialised", Seconds(read, initialised));
-    Show("source loaded", Seconds(initialised, loaded));
-    Show("entries scanned", Seconds(loaded, scanned));
+    Show("source loaded", Seconds(initialised, loaded), peakLoaded);
+    Show("entries scanned", Seconds(loaded, scanned), peakScanned);
     Show("source freed", Seconds(scanned, freed));
     Show("buckets ordered (on their own)", ordering);
     // The header phase includes making the temporary file.
@@ -124,7 +150,7 @@ int main(int argc, char** argv) {
       from = host.marks[i].second;
     }
     Show(names[3], Seconds(from, output.committing));
-    Show("sync and rename", Seconds(output.committing, written));
+    Show("sync and rename", Seconds(output.committing, written), peakWritten);
     Show("total (without the ordering on its own)", Seconds(start, written) - ordering);
   } catch (const mbgen::Error& e) {
     std::fprintf(stderr, "stage_times: %s\n", e.what());

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <type_traits>
 
+#include "base/ParallelFor.h"
 #include "base/Printable.h"
 #include "format/CodeTableLayout.h"
+#include "source/PlainLine.h"
 
 namespace mbgen {
 
@@ -36,10 +40,29 @@ std::string MixedFormationCodeText(const MixedFormationCode& mixed) {
   return text;
 }
 
-MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model) {
+namespace {
+
+// Hands the formation code of one line, read again, to a visitor, with the index of the
+// line and the number of lines of its run.
+template <typename Visit>
+struct OneLineFiler {
+  Visit& visit;
+  std::size_t index;
+  std::size_t lines;
+  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
+                 bool second, std::size_t /*lineStart*/) {
+    visit(slot, code, second, text, index, lines);
+  }
+  void file(std::uint32_t, std::uint32_t, std::u16string_view, std::u16string_view) {}
+};
+
+}  // namespace
+
+MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16string_view units,
+                                            const EntryRules& rules, std::size_t threads) {
   const std::size_t stride = model.MaxCodes + 1u;
   if (stride < 2) return {};
-  const std::vector<char16_t>& log = model.SingleCharacterLines;
+  const std::vector<std::uint32_t>& log = model.SingleCharacterLines;
   // The stored code of each slot, its length found once.
   std::vector<std::uint8_t> storedLength(layout::kSlotCount + 1, 0);
   for (std::size_t slot = 1; slot <= layout::kSlotCount; ++slot) {
@@ -59,33 +82,80 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model) {
     return std::equal(code.begin(), code.end(), row) &&
            std::all_of(row + code.size(), row + (stride - 1), [](char16_t u) { return u == 0; });
   };
-  // Visits each logged line: its slot, its code and its second code (or none), its index.
-  const auto forEachLine = [&](auto&& visit) {
-    std::size_t index = 0;
-    for (std::size_t p = 0; p + 2 < log.size(); ++index) {
-      const std::uint32_t slot = log[p];
-      const std::size_t codeLength = log[p + 1];
-      const std::u16string_view code(log.data() + p + 2, codeLength);
-      p += 2 + codeLength;
-      const char16_t secondLength = log[p++];
-      std::u16string_view second;
-      if (secondLength != 0xFFFF) {
-        second = std::u16string_view(log.data() + p, secondLength);
-        p += secondLength;
+  // Visits the runs of the log from number `from` up to `to`, the first of them the line of
+  // index `index`: each run's slot, its code and its second code (or none), the index of
+  // its first line and its number of lines. A line is read again as the scan read it: the
+  // one line from its start, which the scan filed, so it is filed again the same way.
+  const auto forEachRun = [&](std::size_t from, std::size_t to, std::size_t index, auto&& visit) {
+    using Visit = std::remove_reference_t<decltype(visit)>;
+    OneLineFiler<Visit> filer{visit, index, 1};
+    auto goOn = [] { return RunCheck::GoOn; };
+    PlainLine plain;
+    for (std::size_t p = from; p < to; filer.index += filer.lines) {
+      const std::size_t start = log[p] & ~kRepeatedLines;
+      filer.lines = (log[p] & kRepeatedLines) != 0 ? log[p + 1] : 1;
+      p += (log[p] & kRepeatedLines) != 0 ? 2 : 1;
+      // A plain line, as the loop reads it first, without the loop's bookkeeping; any
+      // other line through the loop itself.
+      std::size_t end = start;
+      if (ReadPlainLine(units, end, plain) && plain.word.size() == 1) {
+        const LineFormation f =
+            FormationOfLine(plain.code, plain.spaceSeen, plain.second, rules.maxCodes);
+        filer.formation(layout::CharSlot(plain.word[0]), f.text, f.code, plain.spaceSeen, start);
+      } else {
+        ScanLines(units, start, start + 1, rules, 0, goOn, filer);
       }
-      visit(slot, code, secondLength != 0xFFFF, second, index);
     }
   };
+  // The log is read in pieces at once, each piece in order, each with tables of its own
+  // that are joined in piece order. A piece begins at a run, never at a run's count.
+  constexpr std::size_t kMostPieces = 16;
+  constexpr std::size_t kNumbersAPiece = 1 << 16;
+  const std::size_t pieces =
+      std::max<std::size_t>(1, std::min({threads, kMostPieces, log.size() / kNumbersAPiece}));
+  std::vector<std::size_t> pieceStart(pieces + 1, log.size());
+  std::vector<std::size_t> firstIndex(pieces + 1, 0);  // the index of each piece's first line
+  {
+    std::size_t index = 0, piece = 0;
+    for (std::size_t p = 0; p < log.size();) {
+      while (piece < pieces && p >= log.size() * piece / pieces) {
+        pieceStart[piece] = p;
+        firstIndex[piece++] = index;
+      }
+      const bool run = (log[p] & kRepeatedLines) != 0;
+      index += run ? log[p + 1] : 1;
+      p += run ? 2 : 1;
+    }
+    for (; piece <= pieces; ++piece) firstIndex[piece] = index;
+  }
+  struct PieceSeen {
+    std::vector<std::uint8_t> matched;
+    std::vector<std::size_t> lastIndex;
+  };
+  std::vector<PieceSeen> seen(pieces);
+  ParallelFor(pieces, pieces, [&](std::size_t k) {
+    PieceSeen& piece = seen[k];
+    piece.matched.assign(layout::kSlotCount + 1, 0);
+    piece.lastIndex.assign(layout::kSlotCount + 1, SIZE_MAX);
+    forEachRun(pieceStart[k], pieceStart[k + 1], firstIndex[k],
+               [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
+                   std::u16string_view second, std::size_t index, std::size_t lines) {
+                 piece.lastIndex[slot] = index + lines - 1;
+                 if (piece.matched[slot]) return;
+                 if (holds(slot, code) || (hasSecond && !second.empty() && holds(slot, second))) {
+                   piece.matched[slot] = 1;
+                 }
+               });
+  });
   std::vector<std::uint8_t> matched(layout::kSlotCount + 1, 0);
   std::vector<std::size_t> lastIndex(layout::kSlotCount + 1, SIZE_MAX);
-  forEachLine([&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
-                  std::u16string_view second, std::size_t index) {
-    lastIndex[slot] = index;
-    if (matched[slot]) return;
-    if (holds(slot, code) || (hasSecond && !second.empty() && holds(slot, second))) {
-      matched[slot] = 1;
+  for (const PieceSeen& piece : seen) {
+    for (std::size_t slot = 0; slot <= layout::kSlotCount; ++slot) {
+      matched[slot] |= piece.matched[slot];
+      if (piece.lastIndex[slot] != SIZE_MAX) lastIndex[slot] = piece.lastIndex[slot];
     }
-  });
+  }
+  seen = {};
   // The characters left are counted; the one whose last line comes first is named.
   MixedFormationCodes result;
   std::uint32_t named = 0;
@@ -95,16 +165,30 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model) {
     if (named == 0 || lastIndex[slot] < lastIndex[named]) named = slot;
   }
   if (named == 0) return result;
+  // Its codes in the order of its lines, each piece's in turn.
+  std::vector<std::vector<std::u16string>> codesOf(pieces);
+  std::vector<std::optional<std::u16string>> lastCodeOf(pieces);
+  ParallelFor(pieces, pieces, [&](std::size_t k) {
+    forEachRun(pieceStart[k], pieceStart[k + 1], firstIndex[k],
+               [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
+                   std::u16string_view second, std::size_t, std::size_t lines) {
+                 if (slot != named) return;
+                 lastCodeOf[k] = std::u16string(code);
+                 for (std::size_t i = 0; i < lines; ++i) {
+                   codesOf[k].emplace_back(code);
+                   if (hasSecond && !second.empty()) codesOf[k].emplace_back(second);
+                 }
+               });
+  });
   MixedFormationCode m;
   m.stored = std::u16string(stored(named));
-  forEachLine([&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
-                  std::u16string_view second, std::size_t index) {
-    if (slot != named) return;
-    m.codes.emplace_back(code);
-    if (hasSecond && !second.empty()) m.codes.emplace_back(second);
-    m.lastCode = code;
-    m.lastLineIndex = index;
-  });
+  for (std::vector<std::u16string>& codes : codesOf) {
+    for (std::u16string& code : codes) m.codes.push_back(std::move(code));
+  }
+  m.lastLineIndex = lastIndex[named];
+  for (std::optional<std::u16string>& code : lastCodeOf) {
+    if (code) m.lastCode = std::move(*code);
+  }
   for (const layout::CharRange& range : layout::kCharRanges) {
     if (named > range.SlotBase && named <= range.SlotBase + (range.LastChar - range.FirstChar) + 1)
       m.character = static_cast<char16_t>(range.FirstChar + (named - range.SlotBase - 1));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/ScanLines.h"
 #include "compiler/Tmbstruct.h"
 
 namespace mbgen {
@@ -30,22 +31,68 @@ struct MixedFormationCode {
 // with the fix: a second code on its last line, here its longest code.
 std::string MixedFormationCodeText(const MixedFormationCode& mixed);
 
-// The units a line of a single character takes in Tmbstruct::SingleCharacterLines.
-inline std::size_t SingleCharacterLineUnits(std::u16string_view code, bool second,
-                                            std::u16string_view secondCode) {
-  return 3 + code.size() + (second ? secondCode.size() : 0);
-}
+// Where a scan logs the lines of single characters (Tmbstruct::SingleCharacterLines): a
+// line's start, four bytes, or, for a run of lines that write the same as the one before,
+// the first line's start marked with kRepeatedLines and then the number of lines in the
+// run. A source of one line repeated millions of times logs two numbers.
+inline constexpr std::uint32_t kRepeatedLines = 0x80000000u;  // starts are below 2^31
 
-// Writes a line of a single character there, at `at`; returns where the next one goes.
-inline char16_t* LogSingleCharacterLine(char16_t* at, std::uint32_t slot, std::u16string_view code,
-                                        bool second, std::u16string_view secondCode) {
-  *at++ = static_cast<char16_t>(slot);
-  *at++ = static_cast<char16_t>(code.size());
-  at = std::copy(code.begin(), code.end(), at);
-  *at++ = second ? static_cast<char16_t>(secondCode.size()) : char16_t{0xFFFF};
-  if (second) at = std::copy(secondCode.begin(), secondCode.end(), at);
-  return at;
-}
+class SingleLineLog {
+ public:
+  enum class Step {
+    NewLine,      // log the line's start
+    FirstRepeat,  // mark the last start as a run's and log a count of 2
+    MoreRepeat,   // add 1 to the count just logged
+  };
+  // What the next line of a single character adds to the log.
+  Step next(std::uint32_t slot, std::u16string_view text, std::u16string_view code, bool second) {
+    const bool same = slot_ == slot && second_ == second && text_ == text && code_ == code;
+    if (same) {
+      const Step step = repeated_ ? Step::MoreRepeat : Step::FirstRepeat;
+      repeated_ = true;
+      return step;
+    }
+    slot_ = slot;
+    second_ = second;
+    text_.assign(text);
+    code_.assign(code);
+    repeated_ = false;
+    return Step::NewLine;
+  }
+  // Does the step in a log whose end is `end`, for a line that begins at `lineStart`.
+  static void Apply(Step step, std::uint32_t*& end, std::size_t lineStart) {
+    switch (step) {
+      case Step::NewLine:
+        *end++ = static_cast<std::uint32_t>(lineStart);
+        break;
+      case Step::FirstRepeat:
+        end[-1] |= kRepeatedLines;
+        *end++ = 2;
+        break;
+      case Step::MoreRepeat:
+        ++end[-1];
+        break;
+    }
+  }
+  static void Apply(Step step, std::vector<std::uint32_t>& log, std::size_t lineStart) {
+    if (step == Step::NewLine) {
+      log.push_back(static_cast<std::uint32_t>(lineStart));
+    } else if (step == Step::FirstRepeat) {
+      log.back() |= kRepeatedLines;
+      log.push_back(2);
+    } else {
+      ++log.back();
+    }
+  }
+  // The numbers a step adds to the log.
+  static std::size_t UnitsOf(Step step) { return step == Step::MoreRepeat ? 0 : 1; }
+
+ private:
+  std::uint32_t slot_ = 0;  // no line yet
+  bool second_ = false;
+  bool repeated_ = false;
+  std::u16string text_, code_;
+};
 
 // How many characters' stored codes are none of the codes and second codes of their lines,
 // and the one of them whose last line comes first.
@@ -56,7 +103,9 @@ struct MixedFormationCodes {
   friend bool operator==(const MixedFormationCodes&, const MixedFormationCodes&) = default;
 };
 
-// After a scan, from model.SingleCharacterLines.
-MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model);
+// After a scan, from model.SingleCharacterLines, each line read again from the units the
+// scan read with the same rules, on up to `threads` threads; the same for any number.
+MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16string_view units,
+                                            const EntryRules& rules, std::size_t threads = 1);
 
 }  // namespace mbgen

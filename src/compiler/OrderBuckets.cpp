@@ -151,12 +151,25 @@ void OrderBucketByCode(std::span<const char16_t> bucket, std::vector<std::uint32
   CompareOrder(bucket, {}, offsets);
 }
 
+void BucketOrderer::order(std::size_t b, std::vector<std::uint32_t>& offsets) {
+  const UnitBuffer& bucket = model_.BucketData[b];
+  if (bucket.empty()) {
+    offsets.clear();
+    return;
+  }
+  const std::span<const char16_t> records(bucket.data(), bucket.size());
+  if (!OrderBucketWithoutNumbers(records, model_.EntryCount, offsets)) {
+    std::call_once(numbered_, [this] { numbers_ = EntryNumbersByBucket(model_); });
+    OrderBucket(records, numbers_[b], offsets);
+  }
+}
+
 namespace {
 
 class BucketOrders {
  public:
   BucketOrders(const Tmbstruct& model, const TerminationFlag* stop)
-      : model_(model),
+      : orderer_(model),
         count_(model.BucketData.size()),
         stop_(stop),
         orders_(count_),
@@ -203,15 +216,7 @@ class BucketOrders {
   // Orders bucket b, or keeps why it could not; either way the bucket is then done.
   void order(std::size_t b) {
     try {
-      const UnitBuffer& bucket = model_.BucketData[b];
-      if (!bucket.empty()) {
-        const std::span<const char16_t> records(bucket.data(), bucket.size());
-        if (!OrderBucketWithoutNumbers(records, model_.EntryCount, orders_[b])) {
-          // The entry numbers of every bucket, made once, by the first bucket that needs them.
-          std::call_once(numbered_, [this] { numbers_ = EntryNumbersByBucket(model_); });
-          OrderBucket(records, numbers_[b], orders_[b]);
-        }
-      }
+      orderer_.order(b, orders_[b]);
     } catch (...) {
       failures_[b] = std::current_exception();
     }
@@ -219,11 +224,9 @@ class BucketOrders {
     states_[b].notify_all();
   }
 
-  const Tmbstruct& model_;
+  BucketOrderer orderer_;
   std::size_t count_;
   const TerminationFlag* stop_;
-  std::once_flag numbered_;
-  std::vector<std::vector<std::uint32_t>> numbers_;
   std::vector<std::vector<std::uint32_t>> orders_;
   std::vector<std::exception_ptr> failures_;
   std::unique_ptr<std::atomic<std::uint8_t>[]> states_;

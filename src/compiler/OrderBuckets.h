@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -39,6 +40,21 @@ void OrderBucketByCode(std::span<const char16_t> bucket, std::vector<std::uint32
 // below. Returns false when the numbers are needed.
 bool OrderBucketWithoutNumbers(std::span<const char16_t> bucket, std::uint32_t entryCount,
                                std::vector<std::uint32_t>& offsets);
+
+// Orders any bucket of an unsorted source by the pending-entry comparison, from any number
+// of threads at once: by its codes where they tell the order, else with the entry numbers,
+// which the first bucket that needs them makes for every bucket, once.
+class BucketOrderer {
+ public:
+  explicit BucketOrderer(const Tmbstruct& model) : model_(model) {}
+  // The unit offsets of the records of bucket b in their order, into `offsets`.
+  void order(std::size_t b, std::vector<std::uint32_t>& offsets);
+
+ private:
+  const Tmbstruct& model_;
+  std::once_flag numbered_;
+  std::vector<std::vector<std::uint32_t>> numbers_;
+};
 
 // Orders the records of every bucket of an unsorted source by the pending-entry
 // comparison and hands each order (the unit offsets of the bucket's records, as

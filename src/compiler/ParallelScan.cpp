@@ -21,7 +21,7 @@ namespace {
 struct PieceMeasure {
   std::vector<std::uint64_t> units;
   std::vector<std::uint32_t> records;
-  std::size_t singleLineUnits = 0;  // of its lines of single characters, as logged
+  std::size_t singleLines = 0;  // the numbers its lines of single characters log
   LineRun run;
 };
 
@@ -32,8 +32,9 @@ class CountingFiler {
     measure_.units.assign(buckets, 0);
     measure_.records.assign(buckets, 0);
   }
-  void formation(std::uint32_t, std::u16string_view text, std::u16string_view code, bool second) {
-    measure_.singleLineUnits += SingleCharacterLineUnits(code, second, text);
+  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
+                 bool second, std::size_t) {
+    measure_.singleLines += SingleLineLog::UnitsOf(singleLines_.next(slot, text, code, second));
   }
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
             std::u16string_view word) {
@@ -45,6 +46,7 @@ class CountingFiler {
  private:
   PieceMeasure& measure_;
   std::uint32_t columns_;
+  SingleLineLog singleLines_;
 };
 
 // The second reading of a piece: each record goes to the room measured for it, each
@@ -52,8 +54,9 @@ class CountingFiler {
 class PlacingFiler {
  public:
   PlacingFiler(std::vector<char16_t*>& at, const std::vector<char16_t*>& end, std::uint16_t* log,
-               PieceFormationCodes& formation, char16_t* singleAt, const char16_t* singleEnd,
-               std::size_t piece, std::uint32_t columns, ConversionHost& host)
+               PieceFormationCodes& formation, std::uint32_t* singleAt,
+               const std::uint32_t* singleEnd, std::size_t piece, std::uint32_t columns,
+               ConversionHost& host)
       : at_(at),
         end_(end),
         log_(log),
@@ -65,19 +68,13 @@ class PlacingFiler {
         progress_(host) {}
 
   void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
-                 bool second) {
+                 bool second, std::size_t lineStart) {
     formation_.set(piece_, slot, text);
-    logLine(slot, code, second, text);
-  }
-
-  // Out of line, so that the loop over the lines stays as small as it was.
-  [[gnu::noinline]] void logLine(std::uint32_t slot, std::u16string_view code, bool second,
-                                 std::u16string_view text) {
-    if (static_cast<std::size_t>(singleEnd_ - singleAt_) <
-        SingleCharacterLineUnits(code, second, text)) {
+    const SingleLineLog::Step step = singleLines_.next(slot, text, code, second);
+    if (static_cast<std::size_t>(singleEnd_ - singleAt_) < SingleLineLog::UnitsOf(step)) {
       throw std::logic_error("a piece of the text block read differently the second time");
     }
-    singleAt_ = LogSingleCharacterLine(singleAt_, slot, code, second, text);
+    SingleLineLog::Apply(step, singleAt_, lineStart);
   }
 
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
@@ -102,8 +99,9 @@ class PlacingFiler {
   const std::vector<char16_t*>& end_;
   std::uint16_t* log_;
   PieceFormationCodes& formation_;
-  char16_t* singleAt_;
-  const char16_t* singleEnd_;
+  std::uint32_t* singleAt_;
+  const std::uint32_t* singleEnd_;
+  SingleLineLog singleLines_;
   std::size_t piece_;
   std::uint32_t columns_;
   ScanProgress progress_;
@@ -227,7 +225,7 @@ class ParallelScanner {
     // By piece: its stretch of the entry log; null for a sorted source.
     std::vector<std::uint16_t*> logAt;
     // Piece k logs its lines of single characters from singleAt[k] to singleAt[k + 1].
-    std::vector<char16_t*> singleAt;
+    std::vector<std::uint32_t*> singleAt;
   };
 
   // The room of every bucket and of the entry log, then the second reading of every
@@ -243,14 +241,14 @@ class ParallelScanner {
   // Grows the log of the lines of single characters by what the pieces up to `last`
   // measured, one stretch a piece, in piece order.
   void makeSingleLineRoom(std::size_t last, Places& places) {
-    std::vector<char16_t>& single = model_.SingleCharacterLines;
+    std::vector<std::uint32_t>& single = model_.SingleCharacterLines;
     const std::size_t before = single.size();
-    std::size_t units = before;
-    for (std::size_t k = 0; k <= last; ++k) units += measures_[k].singleLineUnits;
-    single.resize(units);
+    std::size_t lines = before;
+    for (std::size_t k = 0; k <= last; ++k) lines += measures_[k].singleLines;
+    single.resize(lines);
     places.singleAt.assign(last + 2, single.data() + before);
     for (std::size_t k = 0; k <= last; ++k)
-      places.singleAt[k + 1] = places.singleAt[k] + measures_[k].singleLineUnits;
+      places.singleAt[k + 1] = places.singleAt[k] + measures_[k].singleLines;
   }
 
   // Grows every bucket by what the pieces up to `last` measured for it and cuts the new

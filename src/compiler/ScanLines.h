@@ -65,6 +65,18 @@ struct LineRun {
 // The run in words, for a test that finds two runs differ.
 void PrintTo(const LineRun& run, std::ostream* out);
 
+// What an accepted line of a single character hands to filer.formation: the text it writes
+// (FormationText) and its code, both cut to MaxCodes.
+struct LineFormation {
+  std::u16string_view text;
+  std::u16string_view code;
+};
+inline LineFormation FormationOfLine(std::u16string_view code, bool spaceSeen,
+                                     std::u16string_view second, std::uint32_t maxCodes) {
+  return {FormationText(code, spaceSeen, second, maxCodes),
+          code.substr(0, std::min<std::size_t>(code.size(), maxCodes))};
+}
+
 // What a run is asked before each line (and, for lines LineReader reads, before every
 // unit): go on, or stop and why.
 enum class RunCheck { GoOn, Terminated, Abandoned };
@@ -72,8 +84,9 @@ enum class RunCheck { GoOn, Terminated, Abandoned };
 // Reads the lines from `position` on until fewer than two units remain or `stopAt` is
 // reached, and hands each accepted entry to filer.file(first, second, code, word) (its
 // key indexes, bucket (first, second)) and each
-// formation code to filer.formation(slot, text, code, second) (second: the line gave a
-// second code, which is then the text; code is the line's code, both cut to MaxCodes).
+// formation code to filer.formation(slot, text, code, second, lineStart) (second: the line
+// gave a second code, which is then the text; code is the line's code, both cut to
+// MaxCodes; lineStart: the unit at which the line begins).
 // `bytesBefore` is the size of the entries filed before this run, for the room of the entry
 // section.
 template <typename Filer, typename Check>
@@ -161,9 +174,8 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
       if (wordLength == 1) {
         if (const std::uint32_t slot = layout::CharSlot(word[0]); slot != 0) {
           // Only as many positions as the text has are written.
-          filer.formation(slot, FormationText(code, spaceSeen, second, rules.maxCodes),
-                          code.substr(0, std::min<std::size_t>(code.size(), rules.maxCodes)),
-                          spaceSeen);
+          const LineFormation formation = FormationOfLine(code, spaceSeen, second, rules.maxCodes);
+          filer.formation(slot, formation.text, formation.code, spaceSeen, lineStart);
         }
       }
       if (cut) ++run.cutLines;

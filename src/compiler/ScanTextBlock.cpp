@@ -26,22 +26,11 @@ class GrowingFiler {
       : model_(model), columns_(model.KeyCount + 1u), progress_(host) {}
 
   void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
-                 bool second) {
+                 bool second, std::size_t lineStart) {
     char16_t* row = &model_.FormationCode(slot, 0);
     for (std::size_t i = 0; i < text.size(); ++i) row[i + 1] = text[i];
-    logLine(slot, code, second, text);
-  }
-
-  // Out of line, so that the loop over the lines stays as small as it was.
-  [[gnu::noinline]] void logLine(std::uint32_t slot, std::u16string_view code, bool second,
-                                 std::u16string_view text) {
-    std::vector<char16_t>& log = model_.SingleCharacterLines;
-    const std::size_t at = log.size();
-    const std::size_t units = SingleCharacterLineUnits(code, second, text);
-    if (log.capacity() - at < units)
-      log.reserve(std::max<std::size_t>(2 * log.capacity(), 1 << 16));
-    log.resize(at + units);
-    LogSingleCharacterLine(log.data() + at, slot, code, second, text);
+    SingleLineLog::Apply(singleLines_.next(slot, text, code, second), model_.SingleCharacterLines,
+                         lineStart);
   }
 
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view code,
@@ -67,6 +56,7 @@ class GrowingFiler {
   Tmbstruct& model_;
   std::uint32_t columns_;
   ScanProgress progress_;
+  SingleLineLog singleLines_;
 };
 
 // Gives every bucket room for twice its share of the text block, so that the buckets
@@ -79,6 +69,9 @@ void ReserveBuckets(Tmbstruct& model, std::size_t textUnits) {
   for (std::size_t b = 0; b < buckets; ++b) model.BucketData[b].reserve(share);
   // An entry line takes about eight units.
   if (model.PendingList) model.PendingList->bucketOfEntry.reserve(textUnits / 4);
+  // A line of a single character takes at least four units (character, code, CR LF), and
+  // logs at most one number: the log never moves, so no old room is copied and freed.
+  model.SingleCharacterLines.reserve(textUnits / 4);
 }
 
 LineRun ScanOnOneThread(std::u16string_view units, std::size_t start, const EntryRules& rules,
@@ -144,7 +137,7 @@ ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& setti
   // Checked after every scan, on any number of threads, so that one thread and many tell
   // the same characters.
   if (result.end != ScanResult::End::Terminated) {
-    result.mixedFormationCodes = FindMixedFormationCodes(model);
+    result.mixedFormationCodes = FindMixedFormationCodes(model, units, rules, jobs.threads);
   }
   model.SingleCharacterLines = {};
   FinishIndex(model);

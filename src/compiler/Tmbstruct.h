@@ -33,11 +33,13 @@ class Tmbstruct : public CodeTableHead {
   std::array<std::uint16_t, kRangeUnits + 1> RangeTable{};             // 1..52
 
   std::vector<char16_t> FormationCodes;  // slots 0..28528 by positions 0..M
-  // The lines of single characters that have a slot, in file order, for telling which
-  // stored formation codes are none of their character's codes: per line the slot, the
-  // code's length and units, then the second code's length (0xFFFF without one) and units,
-  // both cut to MaxCodes. Never written to the file.
-  std::vector<char16_t> SingleCharacterLines;
+  // Where the lines of single characters that have a slot begin in the source (a unit
+  // offset), in file order, for telling which stored formation codes are none of their
+  // character's codes: the lines are read again from the source once the scan has ended.
+  // A run of lines that write the same (same slot, code and text) is kept once, its start
+  // marked with kRepeatedLines and followed by the number of lines (SingleLineLog). Never
+  // written to the file.
+  std::vector<std::uint32_t> SingleCharacterLines;
   std::uint32_t MaxRowSize = 0;
   std::array<std::uint8_t, layout::kKeyMapSize> KeyMap{};
   std::vector<std::uint32_t> RowOffsets;      // kept name; rows 0..K by columns 0..K+1

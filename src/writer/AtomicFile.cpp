@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "base/Error.h"
@@ -92,8 +93,55 @@ void AtomicFile::discard() noexcept {
   tempPath_.clear();
 }
 
+namespace {
+
+// Writes all of data at offset, leaving the file's position; threads may write parts at once.
+void WriteAllAt(int fd, std::uint64_t offset, const char* data, std::size_t size) {
+  while (size > 0) {
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - size) {
+      throw Error(Reason("cannot write the output", EFBIG));
+    }
+    const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error(Reason("cannot write the output", errno));
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> AtomicFile::reserve(std::uint64_t size) {
+  if (fd_ < 0) throw Error("the output is closed");
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - written_) {
+    throw Error(Reason("cannot write the output", EFBIG));
+  }
+  const std::uint64_t at = written_;
+  // What is written in order goes on past the room.
+  if (::lseek(fd_, static_cast<off_t>(written_ + size), SEEK_SET) < 0) {
+    throw Error(Reason("cannot write the output", errno));
+  }
+  written_ += size;
+  return at;
+}
+
+void AtomicFile::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
+  if (fd_ < 0) throw Error("the output is closed");
+  if (offset > written_ || size > written_ - offset) {
+    throw Error("a write past the room of the output");
+  }
+  WriteAllAt(fd_, offset, data, size);
+  // As for write(): the disk may take this part while the others are made.
+  ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size),
+                    SYNC_FILE_RANGE_WRITE);
+}
+
 void AtomicFile::write(const char* data, std::size_t size) {
   if (fd_ < 0) throw Error("the output is closed");
+  // In order, through the file's position, which thus tells how far the file is written.
   while (size > 0) {
     const ssize_t n = ::write(fd_, data, size);
     if (n < 0) {

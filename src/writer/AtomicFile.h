@@ -20,6 +20,10 @@ class AtomicFile final : public ByteSink {
 
   void write(const char* data, std::size_t size) override;
   void commit() override;
+  // The room is a stretch of the file past what is written, filled with positioned
+  // writes, which any number of threads may make at once.
+  std::optional<std::uint64_t> reserve(std::uint64_t size) override;
+  void writeAt(std::uint64_t offset, const char* data, std::size_t size) override;
 
  private:
   void discard() noexcept;
@@ -31,7 +35,7 @@ class AtomicFile final : public ByteSink {
   std::string tempPath_;  // the named temporary file, when there is one
   int fd_ = -1;
   bool unnamed_ = false;
-  std::uint64_t written_ = 0;        // bytes written so far
+  std::uint64_t written_ = 0;        // bytes written so far, the room reserved included
   std::uint64_t writebackFrom_ = 0;  // where the writeback not yet asked for begins
 };
 

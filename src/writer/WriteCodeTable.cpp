@@ -1,11 +1,17 @@
 #include "writer/WriteCodeTable.h"
 
+#include <algorithm>
+#include <bit>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "base/ParallelFor.h"
 #include "base/PhaseTexts.h"
 #include "base/Utf16.h"
 #include "compiler/OrderBuckets.h"
 #include "format/CodeTableLayout.h"
+#include "format/Limits.h"
 #include "writer/UnitWriter.h"
 
 namespace mbgen {
@@ -123,6 +129,86 @@ void WritePendingEntries(const Tmbstruct& m, UnitWriter& out, ConversionHost& ho
                     });
 }
 
+// The entries on several threads, where the sink takes bytes at their places: the buckets
+// are cut into runs of whole buckets of about equal size, and each run's records are
+// gathered, in the order the writer of one thread takes, into a buffer of its thread's and
+// written where they stand in the file. The steps are those of one thread, added as they
+// come. Returns false, having written no entry, where there is one thread or the sink
+// cannot take bytes at places.
+bool WriteEntriesInPlace(const Tmbstruct& m, UnitWriter& out, ByteSink& sink, ConversionHost& host,
+                         const Jobs& jobs) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const std::size_t buckets = m.BucketData.size();
+  // Where each bucket begins in the entry section, in units.
+  std::vector<std::uint64_t> startOf(buckets + 1, 0);
+  for (std::size_t b = 0; b < buckets; ++b) startOf[b + 1] = startOf[b] + m.BucketData[b].size();
+  const std::uint64_t units = startOf[buckets];
+  // A thread is worth its start and its share of the file's lock only for a few
+  // megabytes: sixteen times the share of the scan.
+  Jobs writers = jobs;
+  writers.minUnits = jobs.minUnits * 16;
+  const std::size_t threads = writers.threadsFor(static_cast<std::size_t>(units));
+  if (threads <= 1) return false;
+  out.flush();
+  const std::optional<std::uint64_t> room = sink.reserve(units * sizeof(char16_t));
+  if (!room) return false;
+
+  // A few runs a thread, so that a thread that is slowed down holds up little.
+  const std::uint64_t share = units / (4 * threads) + 1;
+  std::vector<std::size_t> runStarts{0};
+  for (std::size_t b = 0; b < buckets; ++b) {
+    if (startOf[b] >= share * runStarts.size() && b != runStarts.back()) runStarts.push_back(b);
+  }
+  runStarts.push_back(buckets);
+  const TerminationFlag& flag = *host.flag();
+  const auto stopped = [&flag] { return flag.load(std::memory_order_relaxed); };
+  BucketOrderer orderer(m);
+  ParallelFor(threads, runStarts.size() - 1, [&](std::size_t run) {
+    constexpr std::size_t kBufferUnits = std::size_t{512} * 1024;
+    // A record, at most 2 + 2 × 65535 units, always fits an empty buffer.
+    static_assert(kBufferUnits >= 2 + 2 * std::size_t{layout::kMaxStoredUnits});
+    thread_local std::vector<char16_t> buffer;
+    thread_local std::vector<std::uint32_t> order;
+    buffer.resize(kBufferUnits);
+    std::size_t used = 0;
+    std::uint64_t bufferAt = startOf[runStarts[run]];  // where the buffer's first unit goes
+    const auto flush = [&] {
+      sink.writeAt(*room + bufferAt * sizeof(char16_t),
+                   reinterpret_cast<const char*>(buffer.data()), used * sizeof(char16_t));
+      bufferAt += used;
+      used = 0;
+    };
+    for (std::size_t b = runStarts[run]; b < runStarts[run + 1]; ++b) {
+      if (stopped()) return;
+      const UnitBuffer& bucket = m.BucketData[b];
+      if (bucket.empty()) continue;
+      if (!m.PendingList) {
+        // A sorted source's bucket stands as it is, one step per 8 of its units.
+        sink.writeAt(*room + startOf[b] * sizeof(char16_t),
+                     reinterpret_cast<const char*>(bucket.data()),
+                     bucket.size() * sizeof(char16_t));
+        host.stepProgressShared(static_cast<std::int64_t>(bucket.size() / 8));
+        continue;
+      }
+      orderer.order(b, order);
+      for (std::size_t k = 0; k < order.size(); k += kRecordsARun) {
+        if (stopped()) return;
+        const std::size_t n = std::min(kRecordsARun, order.size() - k);
+        for (std::size_t r = k; r < k + n; ++r) {
+          const char16_t* record = bucket.data() + order[r];
+          const std::size_t length = 2 + record[0] + record[1 + record[0]];
+          if (kBufferUnits - used < length) flush();
+          std::copy(record, record + length, buffer.data() + used);
+          used += length;
+        }
+        host.stepProgressShared(static_cast<std::int64_t>(n));
+      }
+    }
+    if (used != 0) flush();
+  });
+  return true;
+}
+
 }  // namespace
 
 bool WriteCodeTable(const Tmbstruct& m, ByteSink& sink, ConversionHost& host, const Jobs& jobs) {
@@ -139,12 +225,13 @@ bool WriteCodeTable(const Tmbstruct& m, ByteSink& sink, ConversionHost& host, co
   WriteIndexTable(m, out, host, [&m](std::size_t i, std::size_t j) { return m.RowOffset(i, j); });
   WriteIndexTable(m, out, host, [&m](std::size_t i, std::size_t j) { return m.BucketCount(i, j); });
 
-  if (m.PendingList) {
-    StartPhase(host, phase::kEntries, m.EntryCount);
-    WritePendingEntries(m, out, host, jobs);
-  } else {
-    StartPhase(host, phase::kEntries, SortedEntrySteps(m));
-    WriteSortedEntries(m, out, host);
+  StartPhase(host, phase::kEntries, m.PendingList ? m.EntryCount : SortedEntrySteps(m));
+  if (!host.terminated() && !WriteEntriesInPlace(m, out, sink, host, jobs)) {
+    if (m.PendingList) {
+      WritePendingEntries(m, out, host, jobs);
+    } else {
+      WriteSortedEntries(m, out, host);
+    }
   }
 
   if (host.terminated()) return false;

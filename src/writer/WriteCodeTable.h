@@ -13,7 +13,8 @@ namespace mbgen {
 // sink has then been committed and the final status (entry count, entry-section size and " OK!")
 // shown. On a termination request the phases run on without writing, nothing is committed and false
 // is returned. Throws Error when a write fails. The buckets of an unsorted source are ordered on up
-// to jobs.threads threads; the bytes are the same for any number.
+// to jobs.threads threads, and where the sink takes bytes at their places (ByteSink::reserve) the
+// threads also gather the entries and write them there; the bytes are the same for any number.
 bool WriteCodeTable(const Tmbstruct& model, ByteSink& sink, ConversionHost& host,
                     const Jobs& jobs = {});
 

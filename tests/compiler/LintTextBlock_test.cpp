@@ -147,6 +147,18 @@ TEST(LintTextBlock, NamesACharacterWhoseStoredCodeIsNoneOfItsCodes) {
       {{u"下had", u"下x", u"下had", u"下x", u"下had", u"下x", u"下had", u"下x", u"下had", u"下x"},
        {"line 16: the word-formation code of '下' will be 'xad', none of its codes ('had', "
         "'x', 'had', 'x', 'had', 'x', 'had', 'x' and 2 more): "}},
+      // Runs of lines that write the same are logged once with their count: each line of a
+      // run still counts, and a run may end, or be cut into pieces, anywhere.
+      {{u"下had", u"下had", u"下had", u"下x", u"下x"},
+       {"line 11: the word-formation code of '下' will be 'xad', none of its codes ('had', "
+        "'had', 'had', 'x', 'x')"}},
+      {{u"下x", u"下had", u"下had"}, {}},
+      {{u"下x had", u"下x had", u"下x"},
+       {"line 9: the word-formation code of '下' will be 'xad', none of its codes ('x', 'had', "
+        "'x', 'had', 'x')"}},
+      {{u"下had", u"下x", u"下x", u"下x", u"下x", u"下x", u"下x", u"下x", u"下x", u"下x"},
+       {"line 16: the word-formation code of '下' will be 'xad', none of its codes ('had', "
+        "'x', 'x', 'x', 'x', 'x', 'x', 'x' and 2 more): "}},
       // After the first key error a compile files nothing: nor does the lint follow it.
       {{u"下had", u"中Zz", u"下x"}, {}},
       {{u"下had", u"下x", u"上ab", u"上c"},

@@ -49,7 +49,7 @@ TEST(ParallelScan, LeavesTheModelOfOneThread) {
 
 // Reads every line and files nothing: the run of one thread as the loop ends it.
 struct IgnoringFiler {
-  void formation(std::uint32_t, std::u16string_view, std::u16string_view, bool) {}
+  void formation(std::uint32_t, std::u16string_view, std::u16string_view, bool, std::size_t) {}
   void file(std::uint32_t, std::uint32_t, std::u16string_view, std::u16string_view) {}
 };
 

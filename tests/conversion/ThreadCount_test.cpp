@@ -5,9 +5,12 @@
 #include <optional>
 
 #include "base/Error.h"
+#include "base/PhaseTexts.h"
 #include "conversion/RunConversion.h"
 #include "source/ReadDescription.h"
+#include "support/Scan.h"
 #include "support/ThreadFixtures.h"
+#include "writer/WriteCodeTable.h"
 
 namespace mbgen {
 namespace {
@@ -84,6 +87,61 @@ TEST(ThreadCount, AnEntryTooLongForTheFileFailsAtTheSameLine) {
     for (std::size_t threads : test::kThreadCounts) {
       ExpectSameRun(one, Convert(dir, source, false, test::ThreadsForEveryUnit(threads)));
     }
+  }
+}
+
+// A sink in memory that asks the run to stop when the writer first places bytes in it:
+// in the middle of the entries, which threads are placing at once.
+class StopAtFirstPlacedPart final : public MemorySink {
+ public:
+  explicit StopAtFirstPlacedPart(ConversionHost& host) : host_(host) {}
+  void writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
+    MemorySink::writeAt(offset, data, size);
+    host_.requestTermination();
+  }
+
+ private:
+  ConversionHost& host_;
+};
+
+TEST(ThreadCount, TheWriterPlacesTheBytesAndStepsOfOneThreadInMemoryToo) {
+  // The files of every fixture are compared above; here the sink in memory, on the
+  // fixtures of one large bucket and of many.
+  for (const test::SourceFixture& fixture : test::ThreadSourceFixtures()) {
+    if (fixture.name != "crowded bucket" && fixture.name != "random with CR pairs, large") continue;
+    for (bool sorted : {false, true}) {
+      SCOPED_TRACE(fixture.name + (sorted ? ", sorted" : ", unsorted"));
+      const test::Scanned s = test::ScanSource(fixture.source, sorted);
+      MemorySink one;
+      RecordingHost oneHost;
+      ASSERT_TRUE(WriteCodeTable(s.model, one, oneHost, test::ThreadsForEveryUnit(1)));
+      for (std::size_t threads : test::kThreadCounts) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        MemorySink many;
+        RecordingHost host;
+        ASSERT_TRUE(WriteCodeTable(s.model, many, host, test::ThreadsForEveryUnit(threads)));
+        EXPECT_TRUE(many.committed);
+        EXPECT_TRUE(many.bytes == one.bytes) << "the files differ";
+        EXPECT_EQ(host.events, oneHost.events);
+      }
+    }
+  }
+}
+
+TEST(ThreadCount, AStopWhileThreadsPlaceTheEntriesCommitsNothing) {
+  const std::u16string source = test::RandomSource(21, 30000);
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+    const test::Scanned s = test::ScanSource(source, sorted);
+    MemorySink whole;
+    RecordingHost plain;
+    ASSERT_TRUE(WriteCodeTable(s.model, whole, plain, test::ThreadsForEveryUnit(3)));
+    RecordingHost host;
+    StopAtFirstPlacedPart sink(host);
+    EXPECT_FALSE(WriteCodeTable(s.model, sink, host, test::ThreadsForEveryUnit(3)));
+    EXPECT_FALSE(sink.committed);
+    EXPECT_EQ(host.lastPhase, phase::kEntries) << "the final status was shown";
+    EXPECT_LT(host.count(), plain.count()) << "the entry section went on after the request";
   }
 }
 

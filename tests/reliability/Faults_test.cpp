@@ -254,9 +254,11 @@ class Stopped : public ::testing::TestWithParam<int> {
 
   // Runs the compile over the earlier table and stops it; `when` waits for the moment.
   // Returns whether the earlier table survived (the run had not finished).
-  bool StopAt(const std::function<void(pid_t)>& when) {
+  bool StopAt(const std::function<void(pid_t)>& when, std::vector<std::string> options = {}) {
     PlaceEarlierTable(out());
-    test::MbgenProcess run({"compile", "-q", source(), "-o", (out() / "t.mb").string()});
+    std::vector<std::string> args{"compile", "-q", source(), "-o", (out() / "t.mb").string()};
+    args.insert(args.end(), options.begin(), options.end());
+    test::MbgenProcess run(args);
     // Ctrl-C counts from the moment the program listens for it.
     while (GetParam() == SIGINT && !test::CatchesInterrupt(run.pid())) std::this_thread::yield();
     when(run.pid());
@@ -300,12 +302,17 @@ TEST_P(Stopped, AtAnyMomentTheEarlierTableOrTheNewOneStands) {
 
   // While the output is being written, with more of it to come: the earlier table stands
   // whichever the signal. A run may end before it is seen writing; then another is tried.
+  // On one thread, whose writer hands the entries over in order: the file's position then
+  // tells how far it is (threads place their parts with positioned writes, the position
+  // past them all at once).
   bool caught = false;
   for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
-    const bool earlier = StopAt([&](pid_t pid) {
-      caught = FreezeWhileWriting(pid, out(), out() / "t.mb", newTable_.size(),
-                                  10 * run_ + std::chrono::seconds(5));
-    });
+    const bool earlier = StopAt(
+        [&](pid_t pid) {
+          caught = FreezeWhileWriting(pid, out(), out() / "t.mb", newTable_.size(),
+                                      10 * run_ + std::chrono::seconds(5));
+        },
+        {"-j", "1"});
     if (caught) {
       EXPECT_TRUE(earlier) << "stopped while writing, yet the table was replaced";
     }
