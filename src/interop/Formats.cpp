@@ -15,6 +15,7 @@
 #include "interop/libime/LibimeText.h"
 #include "interop/rime/RimeDictionary.h"
 #include "interop/rime/RimeExport.h"
+#include "interop/rime/RimeSchema.h"
 
 namespace mbgen {
 namespace {
@@ -34,6 +35,7 @@ Recognition RecogniseRime(std::string_view, std::string_view path) {
 ForeignTable ReadRime(const std::string& path, std::string&& bytes,
                       const ForeignReadOptions& options, ImportReport& report,
                       std::vector<std::string>& read) {
+  if (IsRimeSchemaPath(path)) return ReadRimeSchemaTable(path, std::move(bytes), report, &read, options.rime);
   return ReadRimeDictionary(path, std::move(bytes), report, &read, options.rime);
 }
 
