@@ -101,7 +101,9 @@ class Resolver {
     }
     for (const std::string& part : PathParts(path)) {
       // Assigning a yaml-cpp node writes through it: reset only moves the handle.
-      const YAML::Node child = node.IsMap() ? node[part] : YAML::Node();
+      // Looked up through a const node: yaml-cpp's other operator[] adds the key.
+      const YAML::Node& view = node;
+      const YAML::Node child = view.IsMap() ? view[part] : YAML::Node();
       if (!child) {
         --depth_;
         if (optional) return YAML::Node();
@@ -240,16 +242,29 @@ class Resolver {
   std::size_t nodes_ = 0;
 };
 
+// A key of a map; an undefined node (never a zombie that throws) when there is none.
 YAML::Node Child(const YAML::Node& node, const char* key) {
-  if (!node.IsMap()) return YAML::Node();
+  if (!node.IsDefined() || !node.IsMap() || !node[key]) return YAML::Node(YAML::NodeType::Undefined);
   return node[key];
 }
+
+RimeSchema ReadSchema(const YAML::Node& root, ImportReport& report);
 
 }  // namespace
 
 RimeSchema ParseRimeSchema(std::string_view yaml, const RimeYamlLoader& load,
                            ImportReport& report) {
-  const YAML::Node root = Resolver(load, report).resolveFile(yaml);
+  try {
+    return ReadSchema(Resolver(load, report).resolveFile(yaml), report);
+  } catch (const YAML::Exception& e) {
+    throw Error("the schema cannot be read as YAML: " +
+                Printable(std::string_view(e.msg), kShownField));
+  }
+}
+
+namespace {
+
+RimeSchema ReadSchema(const YAML::Node& root, ImportReport& report) {
   if (!root.IsMap()) throw Error("the schema is no YAML mapping");
   RimeSchema schema;
   schema.id = ScalarOf(Child(Child(root, "schema"), "schema_id"));
@@ -274,6 +289,8 @@ RimeSchema ParseRimeSchema(std::string_view yaml, const RimeYamlLoader& load,
   }
   return schema;
 }
+
+}  // namespace
 
 bool IsRimeSchemaPath(std::string_view path) {
   return path.ends_with(".schema.yaml");
@@ -340,6 +357,11 @@ ForeignTable ReadRimeSchemaTable(const std::string& path, std::string&& bytes,
   } catch (const Error& e) {
     throw FileError(dictionaryPath, 0, e.what());
   }
+  return SpellRimeTable(schema, std::move(table), path, report);
+}
+
+ForeignTable SpellRimeTable(const RimeSchema& schema, ForeignTable&& table,
+                            const std::string& path, ImportReport& report) {
   const std::string id = schema.id.empty() ? std::string("the schema") : schema.id;
   RimeAlgebra algebra(schema.algebra, "speller/algebra of " + QuotedUtf8(id), report);
 

@@ -46,6 +46,12 @@ ForeignTable ReadRimeSchemaTable(const std::string& path, std::string&& bytes,
                                  ImportReport& report, std::vector<std::string>* read,
                                  const RimeImportOptions& options);
 
+// The entries of a dictionary read with its syllables apart (RimeImportOptions's
+// joinSyllables false) spelled by the schema's algebra, as ReadRimeSchemaTable spells
+// them; `path` is the schema's, for messages.
+ForeignTable SpellRimeTable(const RimeSchema& schema, ForeignTable&& table,
+                            const std::string& path, ImportReport& report);
+
 inline constexpr std::size_t kRimeSchemaMostFiles = 32;
 inline constexpr std::size_t kRimeSchemaMostDepth = 16;
 inline constexpr std::size_t kRimeSpelledMostCodes = 64;  // an entry
