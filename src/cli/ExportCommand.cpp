@@ -1,8 +1,10 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "base/Counted.h"
+#include "base/Printable.h"
 #include "base/SameFile.h"
 #include "cli/Commands.h"
 #include "cli/ContentFile.h"
@@ -22,6 +24,8 @@ struct ExportCommandOptions {
   std::string input;
   std::string output;  // empty: standard output
   bool quiet = false;
+  bool schema = false;  // rime: NAME.schema.yaml beside the output
+  bool force = false;   // write over a file beside the output that is there
 };
 
 int RunExport(const ExportCommandOptions& options);
@@ -53,6 +57,13 @@ Command RegisterExport(CLI::App& app) {
                    "write the table here (UTF-8); without -o it goes to standard output")
       ->type_name("FILE");
   command->add_flag("-q,--quiet", options.quiet, "print nothing but problems");
+  command->add_flag("--schema", options.schema,
+                    "also write a schema beside the output that makes it usable (" +
+                        ListOfFormats([](const Format& format) { return std::string(format.name); },
+                                      kSchemaExport) +
+                        ")");
+  command->add_flag("--force", options.force,
+                    "write over a file that --schema writes when it is there");
   command->footer(
       notes +
       "Every entry is written in the table's order within one code; what the other framework\n"
@@ -75,10 +86,22 @@ int RunExport(const ExportCommandOptions& options) {
       return kUsage;
     }
   }
+  const Format& format = *FindFormat(options.to);
+  if (options.schema && (format.options & kSchemaExport) == 0) {
+    Report(options.input, "error: --schema is for --to " +
+                              ListOfFormats([](const Format& f) { return std::string(f.name); },
+                                            kSchemaExport) +
+                              "; nothing was written");
+    return kUsage;
+  }
+  if (options.schema && toStandardOutput) {
+    Report(options.input,
+           "error: --schema writes a file beside the output: give -o FILE; nothing was written");
+    return kUsage;
+  }
   int status = kOk;
   const std::optional<LoadedContent> loaded = LoadContent(options.input, status);
   if (!loaded) return status;
-  const Format& format = *FindFormat(options.to);
   const std::string output = toStandardOutput ? std::string() : options.output;
   if (format.refuseOutput != nullptr) {
     if (const std::optional<ExportFault> fault = format.refuseOutput(loaded->content, output)) {
@@ -91,7 +114,18 @@ int RunExport(const ExportCommandOptions& options) {
   }
   ImportReport report;
   const ExportedText exported =
-      format.write(loaded->content, ExportOptions{options.input}, output, report);
+      format.write(loaded->content, ExportOptions{options.input, options.schema}, output, report);
+  const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+  for (const ExportedFile& file : exported.beside) {
+    const std::filesystem::path path = folder / file.name;
+    std::error_code error;
+    if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+      PrintNotes(report, options.input);
+      Report(options.input, "error: " + PrintableLine(path.string()) +
+                                " is there: --force writes over it; nothing was written");
+      return kUsage;
+    }
+  }
   PrintNotes(report, options.input);
   const std::size_t all = loaded->content.entries.size();
   const std::string summary = options.to + ", " + std::to_string(exported.entries) + " of " +
@@ -103,7 +137,13 @@ int RunExport(const ExportCommandOptions& options) {
     return kOk;
   }
   if (!WriteWholeFile(options.output, exported.text, options.input)) return kIoFailure;
-  if (!options.quiet) Report(options.input, summary + " -> " + options.output);
+  std::string besideShown;
+  for (const ExportedFile& file : exported.beside) {
+    const std::string path = (folder / file.name).string();
+    if (!WriteWholeFile(path, file.text, options.input)) return kIoFailure;
+    besideShown += ", " + path;
+  }
+  if (!options.quiet) Report(options.input, summary + " -> " + options.output + besideShown);
   return kOk;
 }
 

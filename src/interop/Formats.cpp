@@ -16,6 +16,7 @@
 #include "interop/rime/RimeDictionary.h"
 #include "interop/rime/RimeExport.h"
 #include "interop/rime/RimeSchema.h"
+#include "interop/rime/RimeSchemaExport.h"
 
 namespace mbgen {
 namespace {
@@ -68,7 +69,12 @@ ExportedText WriteRime(const TableContent& content, const ExportOptions& options
                        const std::string& output, ImportReport& report) {
   auto name = RimeNameFor(content, output);
   if (name.index() == 1) throw Error(std::get<1>(name).text);
-  return ExportRime(content, options, report, std::get<0>(name));
+  ExportedText exported = ExportRime(content, options, report, std::get<0>(name));
+  if (options.rimeSchema) {
+    const std::string& id = std::get<0>(name);
+    exported.beside.push_back({id + ".schema.yaml", RimeSchemaText(content, id, options.input)});
+  }
+  return exported;
 }
 
 // --- ibus: an ibus-table database NAME.db, or the source text it is made from
@@ -136,8 +142,10 @@ constexpr Format kFormats[] = {
      "vocabulary's phrases whose characters it codes, as rime adds them.\n",
      "a NAME.dict.yaml with sort: original, the columns text, code (and stem, the\n"
      "phrase-building codes), the encoder rules of the rule lines. Its name: is NAME, as\n"
-     "rime finds it (-o must end in .dict.yaml); to standard output, the table's name.\n",
-     kVocabularyOptions, RecogniseRime, ReadRime, RefuseRimeOutput, WriteRime},
+     "rime finds it (-o must end in .dict.yaml); to standard output, the table's name.\n"
+     "--schema writes NAME.schema.yaml beside it, named as the table, with a table\n"
+     "translator of the dictionary: rime_deployer --build makes it usable at once.\n",
+     kVocabularyOptions | kSchemaExport, RecogniseRime, ReadRime, RefuseRimeOutput, WriteRime},
     {"ibus", "ibus-table", "ibus-table", "an ibus-table NAME.db or its source text", "",
      "the source text that ibus-table-createdb compiles (ibus-table-createdb -n\n"
      "NAME.db -s OUT); frequencies fall in the table's order, so each code lists its words\n"

@@ -32,6 +32,7 @@ enum FormatOption : unsigned {
   kNoFormatOptions = 0,
   kVocabularyOptions = 1,  // the preset vocabulary: its file, its phrases, joined syllables
   kUserDatabase = 2,       // the user database beside the table
+  kSchemaExport = 4,       // export --schema: a file that makes the table usable beside it
 };
 
 // What an import asks of a reader, besides the file.

@@ -139,17 +139,17 @@ TEST_P(RimeTables, CharactersPhrasesAndExportAsRimeHasThem) {
   const std::string name = std::string("mbgen_") + t.dictionary;
   const fs::path folder = work.path() / "rime";
   fs::create_directories(folder);
-  const RunResult exported =
-      RunMbgen({"export", "--to", "rime", source, "-o", (folder / (name + ".dict.yaml")).string()});
+  const RunResult exported = RunMbgen(
+      {"export", "--to", "rime", "--schema", source, "-o", (folder / (name + ".dict.yaml")).string()});
   ASSERT_EQ(exported.status, 0) << exported.err;
   const std::size_t of = exported.err.find(" of ");
   ASSERT_NE(of, std::string::npos) << exported.err;
   const std::string written = exported.err.substr(exported.err.rfind(' ', of - 1) + 1,
                                                   of - exported.err.rfind(' ', of - 1) - 1);
-  std::ofstream(folder / (name + ".schema.yaml"))
-      << "schema:\n  schema_id: " << name << "\n  name: " << name
-      << "\n  version: \"1\"\nengine:\n  translators: [table_translator]\n"
-      << "translator:\n  dictionary: " << name << "\n";
+  // The schema --schema writes beside it is one rime's deployer builds as it is.
+  const std::string schema = test::ReadFile(folder / (name + ".schema.yaml"));
+  EXPECT_NE(schema.find("schema_id: " + name + "\n"), std::string::npos) << schema;
+  EXPECT_NE(schema.find("dictionary: " + name + "\n"), std::string::npos) << schema;
   std::ofstream(folder / "default.yaml") << "schema_list:\n  - schema: " << name << "\n";
   const RunResult deployed =
       RunProgram({"env", "GLOG_logtostderr=1", "GLOG_minloglevel=0", kDeployer, "--build",
@@ -225,6 +225,63 @@ TEST_F(PinyinDictionary, AVocabularyNamedMustBeReadAndIsForRimeOnly) {
       RunMbgen({"import", "--from", "rime", Path("py.dict.yaml"), "-o", Path("g.txt")});
   EXPECT_EQ(alone.status, 0);
   EXPECT_NE(alone.err.find("preset vocabulary"), std::string::npos) << alone.err;
+}
+
+}  // namespace
+}  // namespace mbgen
+
+namespace mbgen {
+namespace {
+
+// A schema read directly, and the table a user types with it given back to rime with a
+// schema of its own: rime's deployer builds it with every entry exported.
+TEST(RimeSchemaTables, ADoublePinyinSchemaGoesBackToRimeWithEveryEntry) {
+  const std::string schema = std::string(kRimeData) + "double_pinyin.schema.yaml";
+  if (!fs::exists(schema)) GTEST_SKIP() << schema << " is not installed (./dev setup)";
+  if (!fs::exists(kDeployer)) GTEST_SKIP() << kDeployer << " is not installed (librime-bin)";
+  test::TempDir work;
+  const std::string source = (work / "dp.txt").string();
+  const RunResult imported = RunMbgen({"import", "--from", "rime", schema, "-o", source});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const fs::path folder = work.path() / "rime";
+  fs::create_directories(folder);
+  const RunResult exported = RunMbgen({"export", "--to", "rime", "--schema", source, "-o",
+                                       (folder / "mydp.dict.yaml").string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string text = test::ReadFile(folder / "mydp.schema.yaml");
+  EXPECT_NE(text.find("name: \"自然碼雙拼\""), std::string::npos) << text;  // the table's own name
+  const std::size_t of = exported.err.find(" of ");
+  ASSERT_NE(of, std::string::npos) << exported.err;
+  const std::string written = exported.err.substr(exported.err.rfind(' ', of - 1) + 1,
+                                                  of - exported.err.rfind(' ', of - 1) - 1);
+  std::ofstream(folder / "default.yaml") << "schema_list:\n  - schema: mydp\n";
+  const RunResult deployed =
+      RunProgram({"env", "GLOG_logtostderr=1", "GLOG_minloglevel=0", kDeployer, "--build",
+                  folder.string(), folder.string(), (folder / "build").string()});
+  ASSERT_EQ(deployed.status, 0) << deployed.err;
+  EXPECT_TRUE(fs::exists(folder / "build" / "mydp.table.bin"));
+  EXPECT_NE(deployed.err.find("Pass 3: total " + written + " entries collected."),
+            std::string::npos)
+      << written << " entries exported; " << deployed.err.substr(0, 4000);
+
+  // The schema is written only where asked, and never over a file that is there.
+  const RunResult again = RunMbgen({"export", "--to", "rime", "--schema", source, "-o",
+                                    (folder / "mydp.dict.yaml").string()});
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
+  EXPECT_EQ(test::ReadFile(folder / "mydp.schema.yaml"), text);
+  EXPECT_EQ(RunMbgen({"export", "--to", "rime", "--schema", "--force", source, "-o",
+                      (folder / "mydp.dict.yaml").string()})
+                .status,
+            0);
+  const RunResult toOutput = RunMbgen({"export", "--to", "rime", "--schema", source});
+  EXPECT_NE(toOutput.status, 0);
+  EXPECT_NE(toOutput.err.find("give -o FILE"), std::string::npos) << toOutput.err;
+  const RunResult ibus = RunMbgen({"export", "--to", "ibus", "--schema", source, "-o",
+                                   (work / "dp.ibus.txt").string()});
+  EXPECT_NE(ibus.status, 0);
+  EXPECT_NE(ibus.err.find("--schema is for --to rime"), std::string::npos) << ibus.err;
+  EXPECT_FALSE(fs::exists(work / "dp.ibus.txt"));
 }
 
 }  // namespace
