@@ -9,9 +9,12 @@
 #include <rime_api.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mbgen {
@@ -106,6 +109,43 @@ class RimeEngine {
   RimeApi* api_ = nullptr;
   bool started_ = false;
 };
+
+// How many of a sample of codes librime lists with their words in the order given: the
+// codes are taken at an even step, at most `sampled` of them, each typed, and of what
+// librime shows the words given are kept, each once.
+struct OrderComparison {
+  std::size_t typed = 0;
+  std::size_t same = 0;
+  std::vector<std::string> differing;  // the first ten, shown
+  double share() const { return typed == 0 ? 0 : static_cast<double>(same) / typed; }
+};
+inline OrderComparison CompareOrder(
+    RimeEngine& engine, RimeSessionId session,
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& codes,
+    std::size_t sampled) {
+  OrderComparison result;
+  const std::size_t step = std::max<std::size_t>(1, codes.size() / sampled);
+  for (std::size_t i = 0; i < codes.size(); i += step) {
+    const auto& [code, words] = codes[i];
+    ++result.typed;
+    const std::set<std::string> ours(words.begin(), words.end());
+    std::vector<std::string> theirs;
+    std::set<std::string> seen;
+    for (const std::string& text : engine.candidates(session, code, words.size() * 4 + 40)) {
+      if (ours.contains(text) && seen.insert(text).second) theirs.push_back(text);
+    }
+    if (theirs == words) {
+      ++result.same;
+    } else if (result.differing.size() < 10) {
+      std::string shown = code + ": ours";
+      for (const std::string& w : words) shown += " " + w;
+      shown += "; librime's";
+      for (const std::string& w : theirs) shown += " " + w;
+      result.differing.push_back(shown);
+    }
+  }
+  return result;
+}
 
 }  // namespace mbgen
 

@@ -107,29 +107,10 @@ TEST_P(RimePeerOrder, CandidatesOfACodeComeInLibrimesOrder) {
 
   const auto several = CodesWithSeveralWords(probe);
   ASSERT_FALSE(several.empty());
-  const std::size_t step = std::max<std::size_t>(1, several.size() / kSampledCodes);
-  std::size_t typed = 0;
-  std::size_t same = 0;
-  std::vector<std::string> differing;
-  for (std::size_t i = 0; i < several.size(); i += step) {
-    const auto& [code, words] = several[i];
-    ++typed;
-    const std::set<std::string> ours(words.begin(), words.end());
-    std::vector<std::string> theirs;
-    std::set<std::string> seen;
-    for (const std::string& text : engine.candidates(session, code, words.size() * 4 + 40)) {
-      if (ours.contains(text) && seen.insert(text).second) theirs.push_back(text);
-    }
-    if (theirs == words) {
-      ++same;
-    } else if (differing.size() < 10) {
-      std::string shown = code + ": ours";
-      for (const std::string& w : words) shown += " " + w;
-      shown += "; librime's";
-      for (const std::string& w : theirs) shown += " " + w;
-      differing.push_back(shown);
-    }
-  }
+  const OrderComparison compared = CompareOrder(engine, session, several, kSampledCodes);
+  const std::size_t typed = compared.typed;
+  const std::size_t same = compared.same;
+  const std::vector<std::string>& differing = compared.differing;
   api->destroy_session(session);
   const double share = static_cast<double>(same) / static_cast<double>(typed);
   std::printf("%s: %zu of %zu codes typed (of %zu with several candidates) in librime's order\n",

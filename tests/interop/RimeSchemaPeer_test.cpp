@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -17,8 +18,10 @@
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
 #include "interop/RimeEngine.h"
+#include "interop/Formats.h"
 #include "interop/SourceFromForeignTable.h"
 #include "interop/rime/RimeSchema.h"
+#include "support/Fixtures.h"
 #include "table/TableContent.h"
 
 namespace mbgen {
@@ -43,7 +46,22 @@ std::string Quoted(const std::string& text) {
   return out + "\"";
 }
 
+// The codes of letters with several words, each with its words in the content's order.
+std::vector<std::pair<std::string, std::vector<std::string>>> CodesWithSeveralWords(
+    const TableContent& content) {
+  std::map<std::u16string, std::vector<std::string>> words;
+  for (const ContentEntry& e : content.entries) words[e.code].push_back(Utf8FromUtf16(e.word));
+  std::vector<std::pair<std::string, std::vector<std::string>>> several;
+  for (auto& [code, list] : words) {
+    const bool letters =
+        std::all_of(code.begin(), code.end(), [](char16_t u) { return u >= u'a' && u <= u'z'; });
+    if (list.size() >= 2 && letters) several.emplace_back(Utf8FromUtf16(code), std::move(list));
+  }
+  return several;
+}
+
 class RimeSchemaPeer : public ::testing::TestWithParam<const char*> {};
+class RimeExportedSchema : public ::testing::TestWithParam<const char*> {};
 
 #ifdef MBGEN_HAVE_LIBRIME
 
@@ -59,14 +77,7 @@ TEST_P(RimeSchemaPeer, CodesTypeTheirWordsInLibrimesOrder) {
                                                  nullptr, {});
   const ImportedSource source = SourceFromForeignTable(table, {}, report);
   const TableContent content = ContentFromSource(source.units, "probe.txt");
-  std::map<std::u16string, std::vector<std::string>> words;
-  for (const ContentEntry& e : content.entries) words[e.code].push_back(Utf8FromUtf16(e.word));
-  std::vector<std::pair<std::string, std::vector<std::string>>> several;
-  for (auto& [code, list] : words) {
-    const bool letters =
-        std::all_of(code.begin(), code.end(), [](char16_t u) { return u >= u'a' && u <= u'z'; });
-    if (list.size() >= 2 && letters) several.emplace_back(Utf8FromUtf16(code), std::move(list));
-  }
+  const auto several = CodesWithSeveralWords(content);
   ASSERT_GT(several.size(), 1000u);
 
   const std::string id = "mbgen_schema_probe_" + name;
@@ -89,39 +100,60 @@ TEST_P(RimeSchemaPeer, CodesTypeTheirWordsInLibrimesOrder) {
   ASSERT_NE(session, 0u);
   ASSERT_TRUE(api->select_schema(session, id.c_str()));
 
-  const std::size_t step = std::max<std::size_t>(1, several.size() / kSampledCodes);
-  std::size_t typed = 0;
-  std::size_t same = 0;
-  std::vector<std::string> differing;
-  for (std::size_t i = 0; i < several.size(); i += step) {
-    const auto& [code, list] = several[i];
-    ++typed;
-    const std::set<std::string> ours(list.begin(), list.end());
-    std::vector<std::string> theirs;
-    std::set<std::string> seen;
-    for (const std::string& t : engine.candidates(session, code, list.size() * 4 + 40)) {
-      if (ours.contains(t) && seen.insert(t).second) theirs.push_back(t);
-    }
-    if (theirs == list) {
-      ++same;
-    } else if (differing.size() < 10) {
-      std::string shown = code + ": ours";
-      for (const std::string& w : list) shown += " " + w;
-      shown += "; librime's";
-      for (const std::string& w : theirs) shown += " " + w;
-      differing.push_back(shown);
-    }
-  }
+  const OrderComparison compared = CompareOrder(engine, session, several, kSampledCodes);
   api->destroy_session(session);
   std::printf("%s: %zu of %zu codes typed (of %zu with several candidates) as librime types them\n",
-              name.c_str(), same, typed, several.size());
+              name.c_str(), compared.same, compared.typed, several.size());
   std::string shown;
-  for (const std::string& d : differing) shown += "\n  " + d;
-  EXPECT_GE(static_cast<double>(same) / static_cast<double>(typed), 0.99)
-      << same << " of " << typed << " codes alike; for example:" << shown;
+  for (const std::string& d : compared.differing) shown += "\n  " + d;
+  EXPECT_GE(compared.share(), 0.99)
+      << compared.same << " of " << compared.typed << " codes alike; for example:" << shown;
+}
+
+// What export --schema writes, as rime uses it: librime deploys the schema beside the
+// dictionary as it is, and each sampled code lists its words in the table's order.
+TEST_P(RimeExportedSchema, TypesEachCodesWordsInTheTablesOrder) {
+  const std::string input = std::string(kData) + GetParam();
+  if (!fs::exists(input)) GTEST_SKIP() << input << " is not installed (./dev setup)";
+  ImportReport report;
+  const Format& rime = *FindFormat("rime");
+  std::vector<std::string> read;
+  const ForeignTable table = rime.read(input, ReadFileBytes(input), {}, report, read);
+  const ImportedSource source = SourceFromForeignTable(table, {}, report);
+  const TableContent content = ContentFromSource(source.units, "exported.txt");
+  test::TempDir work;
+  const std::string file = fs::path(input).filename().string();
+  const std::string name = "mbgen_exported_" + file.substr(0, file.find('.'));
+  const std::string dictionary = (work / (name + ".dict.yaml")).string();
+  const ExportedText exported = rime.write(content, {"exported.txt", true}, dictionary, report);
+  ASSERT_EQ(exported.beside.size(), 1u);
+  EXPECT_EQ(exported.beside[0].name, name + ".schema.yaml");
+  std::ofstream(dictionary, std::ios::binary) << exported.text;
+  RimeEngine& engine = RimeEngine::instance();
+  ASSERT_TRUE(engine.deploy(name, exported.beside[0].text, {dictionary}));
+  engine.start();
+  RimeApi* api = engine.api();
+  const RimeSessionId session = api->create_session();
+  ASSERT_NE(session, 0u);
+  ASSERT_TRUE(api->select_schema(session, name.c_str()));
+  const auto several = CodesWithSeveralWords(content);
+  ASSERT_GT(several.size(), 1000u);
+  const OrderComparison compared = CompareOrder(engine, session, several, kSampledCodes);
+  api->destroy_session(session);
+  std::printf("%s: %zu of %zu codes typed in the table's order\n", GetParam(), compared.same,
+              compared.typed);
+  std::string shown;
+  for (const std::string& d : compared.differing) shown += "\n  " + d;
+  EXPECT_GE(compared.share(), 0.999)
+      << compared.same << " of " << compared.typed << " codes alike; for example:" << shown;
 }
 
 #else
+
+TEST_P(RimeExportedSchema, TypesEachCodesWordsInTheTablesOrder) {
+  GTEST_SKIP() << "librime's development files (librime-dev) were not found when this was "
+                  "built; ./dev setup installs them";
+}
 
 TEST_P(RimeSchemaPeer, CodesTypeTheirWordsInLibrimesOrder) {
   GTEST_SKIP() << "librime's development files (librime-dev) were not found when this was "
@@ -136,6 +168,13 @@ INSTANTIATE_TEST_SUITE_P(Installed, RimeSchemaPeer,
                                            "double_pinyin_pyjj"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                            return std::string(p.param);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Installed, RimeExportedSchema,
+                         ::testing::Values("wubi86.dict.yaml", "double_pinyin.schema.yaml"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                           std::string name = p.param;
+                           return name.substr(0, name.find('.'));
                          });
 
 }  // namespace
