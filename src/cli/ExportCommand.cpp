@@ -24,8 +24,9 @@ struct ExportCommandOptions {
   std::string input;
   std::string output;  // empty: standard output
   bool quiet = false;
-  bool schema = false;  // rime: NAME.schema.yaml beside the output
-  bool force = false;   // write over a file beside the output that is there
+  bool schema = false;       // rime: NAME.schema.yaml beside the output
+  bool force = false;        // write over a file beside the output that is there
+  std::string settingsFrom;  // the original table whose settings are kept
 };
 
 int RunExport(const ExportCommandOptions& options);
@@ -62,6 +63,13 @@ Command RegisterExport(CLI::App& app) {
                         ListOfFormats([](const Format& format) { return std::string(format.name); },
                                       kSchemaExport) +
                         ")");
+  command
+      ->add_option("--settings-from", options.settingsFrom,
+                   "keep the settings of the original table ORIGINAL in what is written (" +
+                       ListOfFormats([](const Format& format) { return std::string(format.name); },
+                                     kSettingsFrom) +
+                       ")")
+      ->type_name("ORIGINAL");
   command->add_flag("--force", options.force,
                     "write over a file that --schema writes when it is there");
   command->footer(
@@ -88,10 +96,17 @@ int RunExport(const ExportCommandOptions& options) {
   }
   const Format& format = *FindFormat(options.to);
   if (options.schema && (format.options & kSchemaExport) == 0) {
-    Report(options.input, "error: --schema is for --to " +
-                              ListOfFormats([](const Format& f) { return std::string(f.name); },
-                                            kSchemaExport) +
-                              "; nothing was written");
+    Report(options.input,
+           "error: --schema is for --to " +
+               ListOfFormats([](const Format& f) { return std::string(f.name); }, kSchemaExport) +
+               "; nothing was written");
+    return kUsage;
+  }
+  if (!options.settingsFrom.empty() && (format.options & kSettingsFrom) == 0) {
+    Report(options.input,
+           "error: --settings-from is for --to " +
+               ListOfFormats([](const Format& f) { return std::string(f.name); }, kSettingsFrom) +
+               "; nothing was written");
     return kUsage;
   }
   if (options.schema && toStandardOutput) {
@@ -113,8 +128,9 @@ int RunExport(const ExportCommandOptions& options) {
     }
   }
   ImportReport report;
-  const ExportedText exported =
-      format.write(loaded->content, ExportOptions{options.input, options.schema}, output, report);
+  const ExportedText exported = format.write(
+      loaded->content, ExportOptions{options.input, options.schema, options.settingsFrom}, output,
+      report);
   const std::filesystem::path folder = std::filesystem::path(output).parent_path();
   for (const ExportedFile& file : exported.beside) {
     const std::filesystem::path path = folder / file.name;

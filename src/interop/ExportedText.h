@@ -19,13 +19,15 @@ struct ExportedFile {
 
 struct ExportedText {
   std::string text;
-  std::size_t entries = 0;  // entries written
+  std::size_t entries = 0;           // entries written
   std::vector<ExportedFile> beside;  // rime's schema, when asked for
 };
 
 struct ExportOptions {
-  std::string input;  // the file exported, for messages and a comment at the top
+  std::string input;        // the file exported, for messages and a comment at the top
   bool rimeSchema = false;  // rime: a schema NAME.schema.yaml beside the dictionary
+  // The original table whose settings the export keeps (its head, for rime); empty: none.
+  std::string settingsFrom = {};
 };
 
 // Why a word cannot stand on a line of a text format (a control character such as a

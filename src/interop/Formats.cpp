@@ -36,7 +36,8 @@ Recognition RecogniseRime(std::string_view, std::string_view path) {
 ForeignTable ReadRime(const std::string& path, std::string&& bytes,
                       const ForeignReadOptions& options, ImportReport& report,
                       std::vector<std::string>& read) {
-  if (IsRimeSchemaPath(path)) return ReadRimeSchemaTable(path, std::move(bytes), report, &read, options.rime);
+  if (IsRimeSchemaPath(path))
+    return ReadRimeSchemaTable(path, std::move(bytes), report, &read, options.rime);
   return ReadRimeDictionary(path, std::move(bytes), report, &read, options.rime);
 }
 
@@ -144,8 +145,12 @@ constexpr Format kFormats[] = {
      "phrase-building codes), the encoder rules of the rule lines. Its name: is NAME, as\n"
      "rime finds it (-o must end in .dict.yaml); to standard output, the table's name.\n"
      "--schema writes NAME.schema.yaml beside it, named as the table, with a table\n"
-     "translator of the dictionary: rime_deployer --build makes it usable at once.\n",
-     kVocabularyOptions | kSchemaExport, RecogniseRime, ReadRime, RefuseRimeOutput, WriteRime},
+     "translator of the dictionary: rime_deployer --build makes it usable at once.\n"
+     "--settings-from ORIGINAL.dict.yaml keeps the original's head: every setting but\n"
+     "name, sort, columns and import_tables (the lines are the table's own), and its\n"
+     "encoder beside the rule lines (its rules too where the table has none).\n",
+     kVocabularyOptions | kSchemaExport | kSettingsFrom, RecogniseRime, ReadRime, RefuseRimeOutput,
+     WriteRime},
     {"ibus", "ibus-table", "ibus-table", "an ibus-table NAME.db or its source text", "",
      "the source text that ibus-table-createdb compiles (ibus-table-createdb -n\n"
      "NAME.db -s OUT); frequencies fall in the table's order, so each code lists its words\n"

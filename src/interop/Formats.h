@@ -33,6 +33,7 @@ enum FormatOption : unsigned {
   kVocabularyOptions = 1,  // the preset vocabulary: its file, its phrases, joined syllables
   kUserDatabase = 2,       // the user database beside the table
   kSchemaExport = 4,       // export --schema: a file that makes the table usable beside it
+  kSettingsFrom = 8,       // export --settings-from: the original's settings kept
 };
 
 // What an import asks of a reader, besides the file.

@@ -139,8 +139,8 @@ TEST_P(RimeTables, CharactersPhrasesAndExportAsRimeHasThem) {
   const std::string name = std::string("mbgen_") + t.dictionary;
   const fs::path folder = work.path() / "rime";
   fs::create_directories(folder);
-  const RunResult exported = RunMbgen(
-      {"export", "--to", "rime", "--schema", source, "-o", (folder / (name + ".dict.yaml")).string()});
+  const RunResult exported = RunMbgen({"export", "--to", "rime", "--schema", source, "-o",
+                                       (folder / (name + ".dict.yaml")).string()});
   ASSERT_EQ(exported.status, 0) << exported.err;
   const std::size_t of = exported.err.find(" of ");
   ASSERT_NE(of, std::string::npos) << exported.err;
@@ -245,8 +245,8 @@ TEST(RimeSchemaTables, ADoublePinyinSchemaGoesBackToRimeWithEveryEntry) {
   ASSERT_EQ(imported.status, 0) << imported.err;
   const fs::path folder = work.path() / "rime";
   fs::create_directories(folder);
-  const RunResult exported = RunMbgen({"export", "--to", "rime", "--schema", source, "-o",
-                                       (folder / "mydp.dict.yaml").string()});
+  const RunResult exported = RunMbgen(
+      {"export", "--to", "rime", "--schema", source, "-o", (folder / "mydp.dict.yaml").string()});
   ASSERT_EQ(exported.status, 0) << exported.err;
   const std::string text = test::ReadFile(folder / "mydp.schema.yaml");
   EXPECT_NE(text.find("name: \"自然碼雙拼\""), std::string::npos) << text;  // the table's own name
@@ -265,8 +265,8 @@ TEST(RimeSchemaTables, ADoublePinyinSchemaGoesBackToRimeWithEveryEntry) {
       << written << " entries exported; " << deployed.err.substr(0, 4000);
 
   // The schema is written only where asked, and never over a file that is there.
-  const RunResult again = RunMbgen({"export", "--to", "rime", "--schema", source, "-o",
-                                    (folder / "mydp.dict.yaml").string()});
+  const RunResult again = RunMbgen(
+      {"export", "--to", "rime", "--schema", source, "-o", (folder / "mydp.dict.yaml").string()});
   EXPECT_NE(again.status, 0);
   EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
   EXPECT_EQ(test::ReadFile(folder / "mydp.schema.yaml"), text);
@@ -277,8 +277,8 @@ TEST(RimeSchemaTables, ADoublePinyinSchemaGoesBackToRimeWithEveryEntry) {
   const RunResult toOutput = RunMbgen({"export", "--to", "rime", "--schema", source});
   EXPECT_NE(toOutput.status, 0);
   EXPECT_NE(toOutput.err.find("give -o FILE"), std::string::npos) << toOutput.err;
-  const RunResult ibus = RunMbgen({"export", "--to", "ibus", "--schema", source, "-o",
-                                   (work / "dp.ibus.txt").string()});
+  const RunResult ibus = RunMbgen(
+      {"export", "--to", "ibus", "--schema", source, "-o", (work / "dp.ibus.txt").string()});
   EXPECT_NE(ibus.status, 0);
   EXPECT_NE(ibus.err.find("--schema is for --to rime"), std::string::npos) << ibus.err;
   EXPECT_FALSE(fs::exists(work / "dp.ibus.txt"));

@@ -36,10 +36,12 @@ class RimeEngine {
     const std::string schema = shared_ / (id + ".schema.yaml");
     std::ofstream(schema) << text;
     for (const std::string& file : files) {
-      const std::filesystem::path from = file.find('/') == std::string::npos ? std::filesystem::path(kRimeDataFolder) / file
-                                                                 : std::filesystem::path(file);
+      const std::filesystem::path from = file.find('/') == std::string::npos
+                                             ? std::filesystem::path(kRimeDataFolder) / file
+                                             : std::filesystem::path(file);
       const std::filesystem::path link = shared_ / from.filename();
-      if (!std::filesystem::exists(std::filesystem::symlink_status(link))) std::filesystem::create_symlink(from, link);
+      if (!std::filesystem::exists(std::filesystem::symlink_status(link)))
+        std::filesystem::create_symlink(from, link);
     }
     return api_->deploy_schema(schema.c_str());
   }
@@ -76,7 +78,8 @@ class RimeEngine {
     std::filesystem::create_directories(shared_);
     std::filesystem::create_directories(root_ / "user");
     std::filesystem::create_directories(root_ / "prebuilt");
-    std::filesystem::create_symlink(std::string(kRimeDataFolder) + "essay.txt", shared_ / "essay.txt");
+    std::filesystem::create_symlink(std::string(kRimeDataFolder) + "essay.txt",
+                                    shared_ / "essay.txt");
     sharedText_ = shared_.string();
     userText_ = (root_ / "user").string();
     prebuiltText_ = (root_ / "prebuilt").string();

@@ -20,11 +20,10 @@
 
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
+#include "interop/RimeEngine.h"
 #include "interop/SourceFromForeignTable.h"
 #include "interop/rime/RimeDictionary.h"
 #include "table/TableContent.h"
-
-#include "interop/RimeEngine.h"
 
 namespace mbgen {
 namespace {
@@ -97,7 +96,8 @@ TEST_P(RimePeerOrder, CandidatesOfACodeComeInLibrimesOrder) {
   if (!fs::exists(path)) GTEST_SKIP() << path << " is not installed (./dev setup installs it)";
   RimeEngine& engine = RimeEngine::instance();
   ASSERT_TRUE(engine.deploy(std::string("mbgen_probe_") + probe.dictionary, SchemaText(probe),
-                            {std::string(probe.dictionary) + ".dict.yaml"})) << "librime does not deploy the schema of " << probe.dictionary;
+                            {std::string(probe.dictionary) + ".dict.yaml"}))
+      << "librime does not deploy the schema of " << probe.dictionary;
   engine.start();
   RimeApi* api = engine.api();
   const RimeSessionId session = api->create_session();

@@ -17,8 +17,8 @@
 
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
-#include "interop/RimeEngine.h"
 #include "interop/Formats.h"
+#include "interop/RimeEngine.h"
 #include "interop/SourceFromForeignTable.h"
 #include "interop/rime/RimeSchema.h"
 #include "support/Fixtures.h"
@@ -73,8 +73,8 @@ TEST_P(RimeSchemaPeer, CodesTypeTheirWordsInLibrimesOrder) {
       ReadFileBytes(Path(name)),
       [](const std::string& file) { return ReadFileBytes(std::string(kData) + file + ".yaml"); },
       report);
-  const ForeignTable table = ReadRimeSchemaTable(Path(name), ReadFileBytes(Path(name)), report,
-                                                 nullptr, {});
+  const ForeignTable table =
+      ReadRimeSchemaTable(Path(name), ReadFileBytes(Path(name)), report, nullptr, {});
   const ImportedSource source = SourceFromForeignTable(table, {}, report);
   const TableContent content = ContentFromSource(source.units, "probe.txt");
   const auto several = CodesWithSeveralWords(content);

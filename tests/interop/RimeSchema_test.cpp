@@ -11,9 +11,13 @@
 
 #include "base/Error.h"
 #include "base/SourceUnits.h"
+#include "interop/Formats.h"
 #include "interop/InteropSupport.h"
+#include "interop/SourceFromForeignTable.h"
 #include "interop/rime/RimeAlgebra.h"
+#include "interop/rime/RimeHead.h"
 #include "support/Fixtures.h"
+#include "table/TableContent.h"
 
 namespace mbgen {
 namespace {
@@ -100,7 +104,7 @@ TEST(RimeAlgebra, DebiansDoublePinyinSpellsTwoKeysASyllable) {
   EXPECT_EQ(schema.name, "自然碼雙拼");
   RimeAlgebra algebra(schema.algebra, "double_pinyin", report);
   const std::map<std::string, std::vector<std::string>> expected = {
-      {"zhong", {"vs"}}, {"shi", {"ui"}},       {"guo", {"go"}}, {"an", {"an", "aj"}},
+      {"zhong", {"vs"}},    {"shi", {"ui"}},   {"guo", {"go"}}, {"an", {"an", "aj"}},
       {"ju", {"jv", "ju"}}, {"xiang", {"xd"}}, {"xx", {}},      {"e", {"ee"}}};
   for (const auto& [syllable, spellings] : expected) {
     std::vector<std::string> got = algebra.spell(syllable);
@@ -126,7 +130,8 @@ struct SchemaFolder {
 
 constexpr const char* kDictionary =
     "---\nname: pinyin\nimport_tables: [extra]\n...\n"
-    "中\tzhong\t10\n國\tguo\t5\n中國\tzhong guo\t8\n鍾\tzhong\t20\n安\tan\t3\n女\tnv\t1\n兒\tr5\t1\n";
+    "中\tzhong\t10\n國\tguo\t5\n中國\tzhong "
+    "guo\t8\n鍾\tzhong\t20\n安\tan\t3\n女\tnv\t1\n兒\tr5\t1\n";
 
 TEST(RimeSchema, IncludesPatchesAndSpellsItsDictionary) {
   SchemaFolder folder;
@@ -155,7 +160,7 @@ TEST(RimeSchema, IncludesPatchesAndSpellsItsDictionary) {
   for (const test::GivenEntry& e : test::EntriesOf(table)) texts.push_back(e.word + " " + e.code);
   // Within a code, the words of different readings by weight, as rime's lookup merges them.
   const std::vector<std::string> expected = {"安 aj", "安 an", "國 guo", "女 nv",
-                                             "鍾 vs", "眾 vs", "中 vs", "中國 vsguo"};
+                                             "鍾 vs", "眾 vs", "中 vs",  "中國 vsguo"};
   EXPECT_EQ(texts, expected);
   EXPECT_TRUE(test::Named(report, "'r5'"));  // 兒: erased, so no key sequence types it
   EXPECT_EQ(read.front(), (folder.dir / "mine.schema.yaml").string());
@@ -221,6 +226,84 @@ TEST(RimeSchema, ReadsTheSchemasDebianInstalls) {
     }
     EXPECT_EQ(table.joinable, 0u) << p.schema;
   }
+}
+
+}  // namespace
+}  // namespace mbgen
+
+namespace mbgen {
+namespace {
+
+std::string HeadOf(const std::string& text) {
+  return text.substr(0, text.find("\n...\n"));
+}
+
+// export --settings-from: the original dictionary's settings come back from the export,
+// and a schema's name from the schema written beside it.
+TEST(RimeRoundTrip, KeepsTheSettingsOfTheOriginalAndTheTablesName) {
+  const Format& rime = *FindFormat("rime");
+  const std::string data = "/usr/share/rime-data/";
+  for (const char* name : {"cangjie5", "wubi86", "stroke", "luna_pinyin", "terra_pinyin"}) {
+    const std::string original = data + name + ".dict.yaml";
+    if (!std::filesystem::exists(original)) GTEST_SKIP() << original << " is not installed";
+    ImportReport report;
+    std::vector<std::string> read;
+    ForeignReadOptions options;
+    options.rime.joinSyllables = true;
+    const ForeignTable table = rime.read(original, ReadFileBytes(original), options, report, read);
+    const ImportedSource source = SourceFromForeignTable(table, {}, report);
+    const TableContent content = ContentFromSource(source.units, "t.txt");
+    ExportOptions keep{"t.txt", false, original};
+    const ExportedText exported = rime.write(content, keep, "/nowhere/back.dict.yaml", report);
+    const std::string head = ReadFileBytes(original);
+    const std::string start = head.substr(head.find("\n---") + 4);
+    const RimeHead before = ReadRimeHead(HeadOf(start), {original, 1}, report);
+    const std::string back = exported.text.substr(exported.text.find("\n---") + 4);
+    const RimeHead after = ReadRimeHead(HeadOf(back), {"back", 1}, report);
+    EXPECT_EQ(after.name, "back");
+    EXPECT_FALSE(after.sortByWeight);  // the lines are in the table's order
+    EXPECT_EQ(after.usePresetVocabulary, before.usePresetVocabulary) << name;
+    EXPECT_EQ(after.vocabulary, before.vocabulary) << name;
+    EXPECT_EQ(after.maxPhraseLength, before.maxPhraseLength) << name;
+    EXPECT_EQ(after.minPhraseWeight, before.minPhraseWeight) << name;
+    EXPECT_EQ(after.ruleBasedEncoder, before.ruleBasedEncoder) << name;
+    ASSERT_EQ(after.encoderRules.size(), before.encoderRules.size()) << name;
+    for (std::size_t i = 0; i < before.encoderRules.size(); ++i) {
+      EXPECT_EQ(after.encoderRules[i].formula, before.encoderRules[i].formula) << name;
+      EXPECT_EQ(after.encoderRules[i].minLength, before.encoderRules[i].minLength) << name;
+      EXPECT_EQ(after.encoderRules[i].maxLength, before.encoderRules[i].maxLength) << name;
+    }
+    EXPECT_EQ(after.excludePatterns, before.excludePatterns) << name;
+    EXPECT_EQ(after.tailAnchor, before.tailAnchor) << name;
+    // Without the original, none of it is said.
+    const ExportedText plain = rime.write(content, {"t.txt"}, "/nowhere/back.dict.yaml", report);
+    EXPECT_EQ(plain.text.find("use_preset_vocabulary"), std::string::npos) << name;
+  }
+  ImportReport report;
+  ExportOptions missing{"t.txt", false, "/nowhere/none.dict.yaml"};
+  EXPECT_THROW(rime.write(TableContent{}, missing, "/nowhere/back.dict.yaml", report), Error);
+}
+
+TEST(RimeRoundTrip, ASchemasNameComesBackFromTheSchemaWrittenBesideTheTable) {
+  SchemaFolder folder;
+  folder.write("pinyin.dict.yaml", kDictionary);
+  folder.write("extra.dict.yaml", "---\nname: extra\n...\n");
+  folder.write("mine.schema.yaml",
+               "schema: {schema_id: mine, name: 我的方案}\ntranslator: {dictionary: pinyin}\n"
+               "speller: {algebra: [xform/^zh/V/, xlit/V/v/]}\n");
+  ImportReport report;
+  const ForeignTable table = folder.import("mine.schema.yaml", report);
+  const ImportedSource source = SourceFromForeignTable(table, {}, report);
+  const TableContent content = ContentFromSource(source.units, "t.txt");
+  const Format& rime = *FindFormat("rime");
+  const std::string out = (folder.dir / "back.dict.yaml").string();
+  const ExportedText exported = rime.write(content, {"t.txt", true}, out, report);
+  ASSERT_EQ(exported.beside.size(), 1u);
+  std::ofstream(out, std::ios::binary) << exported.text;
+  folder.write(exported.beside[0].name, exported.beside[0].text);
+  const ForeignTable again = folder.import("back.schema.yaml", report);
+  EXPECT_EQ(again.name, "我的方案");
+  EXPECT_EQ(test::EntriesOf(again).size(), test::EntriesOf(table).size());
 }
 
 }  // namespace

@@ -90,8 +90,8 @@ void Expand(std::string_view format, std::string_view subject, const re2::String
       out.append(subject.data(), static_cast<std::size_t>(groups[0].data() - subject.data()));
       ++i;
     } else if (next == '\'') {
-      const std::size_t end = static_cast<std::size_t>(groups[0].data() - subject.data()) +
-                              groups[0].size();
+      const std::size_t end =
+          static_cast<std::size_t>(groups[0].data() - subject.data()) + groups[0].size();
       out.append(subject.substr(end));
       ++i;
     } else if (next >= '0' && next <= '9') {
@@ -154,9 +154,9 @@ RimeAlgebra::RimeAlgebra(const std::vector<std::string>& rules, const std::strin
     }
     const std::vector<std::string_view> parts = PartsOf(text);
     if (parts.empty()) {
-        unreadable(text, "has no separator");
-        return;
-      }
+      unreadable(text, "has no separator");
+      return;
+    }
     const std::string_view verb = parts[0];
     auto rule = std::make_unique<Rule>();
     if (verb == "xform" || verb == "derive" || verb == "fuzz" || verb == "abbrev") {
@@ -188,10 +188,10 @@ RimeAlgebra::RimeAlgebra(const std::vector<std::string>& rules, const std::strin
       const std::vector<std::string_view> to = Characters(parts[2]);
       if (from.size() != to.size()) {
         {
-        unreadable(text, "maps " + std::to_string(from.size()) + " characters to " +
-                                    std::to_string(to.size()));
-        return;
-      }
+          unreadable(text, "maps " + std::to_string(from.size()) + " characters to " +
+                               std::to_string(to.size()));
+          return;
+        }
       }
       for (std::size_t k = 0; k < from.size(); ++k) {
         rule->table[KeyOf(from[k])] = std::string(to[k]);
@@ -208,8 +208,8 @@ RimeAlgebra::RimeAlgebra(const std::vector<std::string>& rules, const std::strin
     rule->pattern = std::make_unique<RE2>(std::string(parts[1]), options);
     if (!rule->pattern->ok()) {
       ++notTaken_;
-      refused.push_back(text + " (" + Printable(std::string_view(rule->pattern->error()), kShownField) +
-                        ")");
+      refused.push_back(text + " (" +
+                        Printable(std::string_view(rule->pattern->error()), kShownField) + ")");
       continue;
     }
     rule->stepsPerByte = static_cast<std::uint64_t>(std::max(1, rule->pattern->ProgramSize()));
@@ -233,7 +233,8 @@ RimeAlgebra::RimeAlgebra(const std::vector<std::string>& rules, const std::strin
     report.warn({}, where + ": " + std::to_string(refused.size()) +
                         " rules are not applied, since their patterns need backtracking or are "
                         "no regular expression RE2 takes: " +
-                        named(refused) + "; the codes of the syllables they change differ from rime's");
+                        named(refused) +
+                        "; the codes of the syllables they change differ from rime's");
   }
 }
 

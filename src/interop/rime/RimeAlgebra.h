@@ -36,10 +36,10 @@ namespace mbgen {
 class RimeAlgebra {
  public:
   static constexpr std::size_t kMostRules = 512;
-  static constexpr std::size_t kLongestRule = 2000;            // bytes
-  static constexpr std::int64_t kMemoryPerRule = 1 << 20;      // bytes, for RE2's program and cache
-  static constexpr std::size_t kMostSpellings = 64;            // a syllable
-  static constexpr std::size_t kLongestSpelling = 256;         // bytes, as rime's xlit
+  static constexpr std::size_t kLongestRule = 2000;        // bytes
+  static constexpr std::int64_t kMemoryPerRule = 1 << 20;  // bytes, for RE2's program and cache
+  static constexpr std::size_t kMostSpellings = 64;        // a syllable
+  static constexpr std::size_t kLongestSpelling = 256;     // bytes, as rime's xlit
   static constexpr std::uint64_t kMostSteps = std::uint64_t{1} << 32;
 
   // `where` names the algebra in messages ("speller/algebra of double_pinyin").

@@ -60,8 +60,8 @@ class Resolver {
 
   void count() {
     if (++nodes_ > kMostNodes) {
-      throw Error("the schema's includes and patches make more than " +
-                  std::to_string(kMostNodes) + " nodes");
+      throw Error("the schema's includes and patches make more than " + std::to_string(kMostNodes) +
+                  " nodes");
     }
   }
 
@@ -244,7 +244,8 @@ class Resolver {
 
 // A key of a map; an undefined node (never a zombie that throws) when there is none.
 YAML::Node Child(const YAML::Node& node, const char* key) {
-  if (!node.IsDefined() || !node.IsMap() || !node[key]) return YAML::Node(YAML::NodeType::Undefined);
+  if (!node.IsDefined() || !node.IsMap() || !node[key])
+    return YAML::Node(YAML::NodeType::Undefined);
   return node[key];
 }
 
@@ -307,9 +308,8 @@ struct Spelled {
 
 }  // namespace
 
-ForeignTable ReadRimeSchemaTable(const std::string& path, std::string&& bytes,
-                                 ImportReport& report, std::vector<std::string>* read,
-                                 const RimeImportOptions& options) {
+ForeignTable ReadRimeSchemaTable(const std::string& path, std::string&& bytes, ImportReport& report,
+                                 std::vector<std::string>* read, const RimeImportOptions& options) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   const std::string folderName = folder.string();
   if (read != nullptr) read->push_back(path);
@@ -341,7 +341,8 @@ ForeignTable ReadRimeSchemaTable(const std::string& path, std::string&& bytes,
   const std::string dictionaryPath = (folder / dictionaryName).string();
   std::string dictionary;
   try {
-    dictionary = InputFile::OpenInFolder(folderName, dictionaryName, "the schema's folder").readAll();
+    dictionary =
+        InputFile::OpenInFolder(folderName, dictionaryName, "the schema's folder").readAll();
   } catch (const Error& e) {
     throw Error("the schema's dictionary " + QuotedUtf8(dictionaryPath) + " " + e.what());
   }
@@ -360,8 +361,8 @@ ForeignTable ReadRimeSchemaTable(const std::string& path, std::string&& bytes,
   return SpellRimeTable(schema, std::move(table), path, report);
 }
 
-ForeignTable SpellRimeTable(const RimeSchema& schema, ForeignTable&& table,
-                            const std::string& path, ImportReport& report) {
+ForeignTable SpellRimeTable(const RimeSchema& schema, ForeignTable&& table, const std::string& path,
+                            ImportReport& report) {
   const std::string id = schema.id.empty() ? std::string("the schema") : schema.id;
   RimeAlgebra algebra(schema.algebra, "speller/algebra of " + QuotedUtf8(id), report);
 

@@ -13,10 +13,10 @@ namespace mbgen {
 
 // What a rime schema (NAME.schema.yaml) says of the table a user types with it.
 struct RimeSchema {
-  std::string id;          // schema/schema_id
-  std::string name;        // schema/name
-  std::string dictionary;  // translator/dictionary: NAME.dict.yaml
-  std::string alphabet;    // speller/alphabet; empty when it gives none
+  std::string id;                    // schema/schema_id
+  std::string name;                  // schema/name
+  std::string dictionary;            // translator/dictionary: NAME.dict.yaml
+  std::string alphabet;              // speller/alphabet; empty when it gives none
   std::vector<std::string> algebra;  // speller/algebra, its includes and patches applied
 };
 
@@ -29,8 +29,7 @@ using RimeYamlLoader = std::function<std::string(const std::string& name)>;
 // to values), __append and __merge. Other files are read through `load`, at most
 // kMostFiles of them and kMostDepth deep. Throws Error when the YAML cannot be read or the
 // schema names no dictionary.
-RimeSchema ParseRimeSchema(std::string_view yaml, const RimeYamlLoader& load,
-                           ImportReport& report);
+RimeSchema ParseRimeSchema(std::string_view yaml, const RimeYamlLoader& load, ImportReport& report);
 
 // Whether a path names a schema rather than a dictionary.
 bool IsRimeSchemaPath(std::string_view path);
@@ -42,15 +41,14 @@ bool IsRimeSchemaPath(std::string_view path);
 // has no spelling is left out, one with several spellings gets a code for each (at most
 // kMostCodes an entry). Codes that different readings spell alike list their words as
 // rime's lookup merges them. The table is named after the schema. `read` gets each file.
-ForeignTable ReadRimeSchemaTable(const std::string& path, std::string&& bytes,
-                                 ImportReport& report, std::vector<std::string>* read,
-                                 const RimeImportOptions& options);
+ForeignTable ReadRimeSchemaTable(const std::string& path, std::string&& bytes, ImportReport& report,
+                                 std::vector<std::string>* read, const RimeImportOptions& options);
 
 // The entries of a dictionary read with its syllables apart (RimeImportOptions's
 // joinSyllables false) spelled by the schema's algebra, as ReadRimeSchemaTable spells
 // them; `path` is the schema's, for messages.
-ForeignTable SpellRimeTable(const RimeSchema& schema, ForeignTable&& table,
-                            const std::string& path, ImportReport& report);
+ForeignTable SpellRimeTable(const RimeSchema& schema, ForeignTable&& table, const std::string& path,
+                            ImportReport& report);
 
 inline constexpr std::size_t kRimeSchemaMostFiles = 32;
 inline constexpr std::size_t kRimeSchemaMostDepth = 16;

@@ -25,10 +25,15 @@ std::string RimeSchemaText(const TableContent& content, const std::string& name,
   out << YAML::EndMap;
   out << YAML::Key << "engine" << YAML::Value << YAML::BeginMap;
   out << YAML::Key << "processors" << YAML::Value << YAML::Flow << YAML::BeginSeq
-      << "ascii_composer" << "speller" << "selector" << "navigator" << "express_editor"
-      << YAML::EndSeq;
+      << "ascii_composer"
+      << "speller"
+      << "selector"
+      << "navigator"
+      << "express_editor" << YAML::EndSeq;
   out << YAML::Key << "segmentors" << YAML::Value << YAML::Flow << YAML::BeginSeq
-      << "ascii_segmentor" << "abc_segmentor" << "fallback_segmentor" << YAML::EndSeq;
+      << "ascii_segmentor"
+      << "abc_segmentor"
+      << "fallback_segmentor" << YAML::EndSeq;
   out << YAML::Key << "translators" << YAML::Value << YAML::Flow << YAML::BeginSeq
       << "table_translator" << YAML::EndSeq;
   out << YAML::EndMap;
