@@ -286,3 +286,47 @@ TEST(RimeSchemaTables, ADoublePinyinSchemaGoesBackToRimeWithEveryEntry) {
 
 }  // namespace
 }  // namespace mbgen
+
+namespace mbgen {
+namespace {
+
+// What rime's compiler keeps of an export is what the export counts as written: words of
+// noncharacters, format characters, a line separator, a # past the first unit all stay;
+// a word beginning with # is the one it would read as a comment, named and left out.
+TEST(RimeSchemaTables, RimeKeepsWhatTheExportCountsAsWritten) {
+  if (!fs::exists(kDeployer)) GTEST_SKIP() << kDeployer << " is not installed (librime-bin)";
+  test::TempDir work;
+  const std::vector<std::string> words = {"甲",         "乙\uFDD0",     "\uFFFE丙",
+                                          "丁\U0010FFFF", "#戊",          "己#",
+                                          "庚\u200B",    "辛\u00A0",     "壬\uFEFF",
+                                          "癸\u2028"};
+  std::u16string units = u"\uFEFFName=nc\r\nMaxCodes=4\r\nUsedCodes=abcdefghijklm\r\n"
+                         u"WildChar=z\r\nNumRules=0\r\n[Text]\r\n";
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    units += Utf16FromUtf8(words[i]) + u"a" + static_cast<char16_t>(u'b' + i) + u"\r\n";
+  }
+  std::string bytes;
+  for (char16_t u : units) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  test::WriteFile(work / "nc.txt", bytes);
+  const RunResult exported = RunMbgen({"export", "--to", "rime", "--schema",
+                                       (work / "nc.txt").string(), "-o",
+                                       (work / "nc.dict.yaml").string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(exported.err.find("9 of 10 entries written"), std::string::npos) << exported.err;
+  EXPECT_NE(exported.err.find("#戊 begins with #"), std::string::npos) << exported.err;
+  const RunResult compiled =
+      RunProgram({kDeployer, "--compile", (work / "nc.schema.yaml").string(), work.path().string(),
+                  kRimeData, (work / "build").string()});
+  ASSERT_EQ(compiled.status, 0) << compiled.err;
+  std::size_t kept = 0;
+  for (const std::string& line : Lines(test::ReadFile(work / "build" / "nc.table.txt"))) {
+    if (!line.empty() && line[0] != '#') ++kept;
+  }
+  EXPECT_EQ(kept, 9u);
+}
+
+}  // namespace
+}  // namespace mbgen
