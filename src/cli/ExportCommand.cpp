@@ -1,11 +1,13 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "base/Counted.h"
 #include "base/Printable.h"
 #include "base/SameFile.h"
+#include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/ContentFile.h"
 #include "cli/Diagnostics.h"
@@ -27,7 +29,17 @@ struct ExportCommandOptions {
   bool schema = false;       // rime: NAME.schema.yaml beside the output
   bool force = false;        // write over a file beside the output that is there
   std::string settingsFrom;  // the original table whose settings are kept
+  bool install = false;      // rime: into the user's rime folder
 };
+
+// The rime user folders the frameworks read, in the order --install tries them, below
+// the home folder.
+struct RimeUserFolder {
+  const char* below;
+  const char* framework;
+};
+constexpr RimeUserFolder kRimeUserFolders[] = {{".local/share/fcitx5/rime", "fcitx5-rime"},
+                                               {".config/ibus/rime", "ibus-rime"}};
 
 int RunExport(const ExportCommandOptions& options);
 
@@ -70,8 +82,12 @@ Command RegisterExport(CLI::App& app) {
                                      kSettingsFrom) +
                        ")")
       ->type_name("ORIGINAL");
+  command->add_flag("--install", options.install,
+                    "rime: write NAME.dict.yaml (NAME the table's name) into the user's rime "
+                    "folder, fcitx5-rime's ~/.local/share/fcitx5/rime where it is there, else "
+                    "ibus-rime's ~/.config/ibus/rime; -o DIR/NAME.dict.yaml chooses another");
   command->add_flag("--force", options.force,
-                    "write over a file that --schema writes when it is there");
+                    "write over a file that --schema or --install writes when it is there");
   command->footer(
       notes +
       "Every entry is written in the table's order within one code; what the other framework\n"
@@ -86,7 +102,46 @@ Command RegisterExport(CLI::App& app) {
 
 namespace {
 
-int RunExport(const ExportCommandOptions& options) {
+// The user's rime folder that --install writes into, and the framework that reads it;
+// empty with the reason in `why` when there is none.
+std::pair<std::filesystem::path, std::string> RimeUserFolderToInstall(std::string& why) {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    why = "--install needs HOME, the home folder, which is not set";
+    return {};
+  }
+  std::string tried;
+  for (const RimeUserFolder& folder : kRimeUserFolders) {
+    const std::filesystem::path path = std::filesystem::path(home) / folder.below;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return {path, folder.framework};
+    tried += (tried.empty() ? "" : " nor ") + PrintableLine(path.string());
+  }
+  why = "--install finds no rime user folder: neither " + tried +
+        " is there (start fcitx5-rime or ibus-rime once, or give -o DIR/NAME.dict.yaml)";
+  return {};
+}
+
+int RunExport(const ExportCommandOptions& given) {
+  ExportCommandOptions options = given;
+  if (options.install && (options.to != "rime" || !options.output.empty())) {
+    Report(options.input, options.to != "rime"
+                              ? "error: --install is for --to rime; nothing was written"
+                              : "error: --install chooses the output: give it or -o, not both; "
+                                "nothing was written");
+    return kUsage;
+  }
+  std::string installedFor;
+  if (options.install) {
+    std::string why;
+    const auto [folder, framework] = RimeUserFolderToInstall(why);
+    if (folder.empty()) {
+      Report(options.input, "error: " + why + "; nothing was written");
+      return kUsage;
+    }
+    installedFor = framework;
+    options.output = (folder / "NAME.dict.yaml").string();  // named once the table is read
+  }
   const bool toStandardOutput = options.output.empty() || IsStandardStream(options.output);
   if (!options.output.empty() && !IsStandardStream(options.output)) {
     if (auto refusal = OutputIsAnInput(options.output, {options.input})) {
@@ -117,6 +172,24 @@ int RunExport(const ExportCommandOptions& options) {
   int status = kOk;
   const std::optional<LoadedContent> loaded = LoadContent(options.input, status);
   if (!loaded) return status;
+  if (options.install) {
+    // rime finds the dictionary by the table's name.
+    if (const std::optional<ExportFault> fault = format.refuseOutput(loaded->content, "")) {
+      Report(options.input, "error: " + fault->text + ": give -o " + fault->outputToName +
+                                "; nothing was written");
+      return kUsage;
+    }
+    options.output = (std::filesystem::path(options.output).parent_path() /
+                      (Utf8FromUtf16(loaded->content.name) + ".dict.yaml"))
+                         .string();
+    std::error_code error;
+    if (!options.force &&
+        std::filesystem::exists(std::filesystem::symlink_status(options.output, error))) {
+      Report(options.input, "error: " + PrintableLine(options.output) +
+                                " is there: --force writes over it; nothing was written");
+      return kUsage;
+    }
+  }
   const std::string output = toStandardOutput ? std::string() : options.output;
   if (format.refuseOutput != nullptr) {
     if (const std::optional<ExportFault> fault = format.refuseOutput(loaded->content, output)) {
@@ -159,7 +232,11 @@ int RunExport(const ExportCommandOptions& options) {
     if (!WriteWholeFile(path, file.text, options.input)) return kIoFailure;
     besideShown += ", " + path;
   }
-  if (!options.quiet) Report(options.input, summary + " -> " + options.output + besideShown);
+  if (!options.quiet) {
+    Report(options.input,
+           summary + " -> " + options.output + besideShown +
+               (installedFor.empty() ? "" : " (the user folder of " + installedFor + ")"));
+  }
   return kOk;
 }
 

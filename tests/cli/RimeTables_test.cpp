@@ -296,12 +296,12 @@ namespace {
 TEST(RimeSchemaTables, RimeKeepsWhatTheExportCountsAsWritten) {
   if (!fs::exists(kDeployer)) GTEST_SKIP() << kDeployer << " is not installed (librime-bin)";
   test::TempDir work;
-  const std::vector<std::string> words = {"甲",         "乙\uFDD0",     "\uFFFE丙",
-                                          "丁\U0010FFFF", "#戊",          "己#",
-                                          "庚\u200B",    "辛\u00A0",     "壬\uFEFF",
-                                          "癸\u2028"};
-  std::u16string units = u"\uFEFFName=nc\r\nMaxCodes=4\r\nUsedCodes=abcdefghijklm\r\n"
-                         u"WildChar=z\r\nNumRules=0\r\n[Text]\r\n";
+  const std::vector<std::string> words = {"甲",       "乙\uFDD0", "\uFFFE丙", "丁\U0010FFFF",
+                                          "#戊",      "己#",      "庚\u200B", "辛\u00A0",
+                                          "壬\uFEFF", "癸\u2028"};
+  std::u16string units =
+      u"\uFEFFName=nc\r\nMaxCodes=4\r\nUsedCodes=abcdefghijklm\r\n"
+      u"WildChar=z\r\nNumRules=0\r\n[Text]\r\n";
   for (std::size_t i = 0; i < words.size(); ++i) {
     units += Utf16FromUtf8(words[i]) + u"a" + static_cast<char16_t>(u'b' + i) + u"\r\n";
   }
@@ -311,9 +311,9 @@ TEST(RimeSchemaTables, RimeKeepsWhatTheExportCountsAsWritten) {
     bytes += static_cast<char>(u >> 8);
   }
   test::WriteFile(work / "nc.txt", bytes);
-  const RunResult exported = RunMbgen({"export", "--to", "rime", "--schema",
-                                       (work / "nc.txt").string(), "-o",
-                                       (work / "nc.dict.yaml").string()});
+  const RunResult exported =
+      RunMbgen({"export", "--to", "rime", "--schema", (work / "nc.txt").string(), "-o",
+                (work / "nc.dict.yaml").string()});
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_NE(exported.err.find("9 of 10 entries written"), std::string::npos) << exported.err;
   EXPECT_NE(exported.err.find("#戊 begins with #"), std::string::npos) << exported.err;
@@ -326,6 +326,56 @@ TEST(RimeSchemaTables, RimeKeepsWhatTheExportCountsAsWritten) {
     if (!line.empty() && line[0] != '#') ++kept;
   }
   EXPECT_EQ(kept, 9u);
+}
+
+}  // namespace
+}  // namespace mbgen
+
+namespace mbgen {
+namespace {
+
+// --install writes into the user's rime folder that is there, fcitx5-rime's before
+// ibus-rime's, named as the table, and never over a file that is there without --force.
+TEST(RimeSchemaTables, InstallWritesIntoTheUsersRimeFolder) {
+  test::TempDir home;
+  test::WriteFile(home / "t.txt", [] {
+    const std::u16string units =
+        u"\uFEFFName=mine\r\nMaxCodes=4\r\nUsedCodes=abcd\r\nWildChar=z\r\nNumRules=0\r\n"
+        u"[Text]\r\n甲ab\r\n乙ab\r\n";
+    std::string bytes;
+    for (char16_t u : units) {
+      bytes += static_cast<char>(u & 0xFF);
+      bytes += static_cast<char>(u >> 8);
+    }
+    return bytes;
+  }());
+  const std::vector<std::string> env = {"env", "HOME=" + home.path().string()};
+  const std::vector<std::string> install = {"export",    "--to",     "rime",
+                                            "--install", "--schema", (home / "t.txt").string()};
+  const RunResult none = RunMbgen(install, env);
+  EXPECT_NE(none.status, 0);
+  EXPECT_NE(none.err.find("finds no rime user folder"), std::string::npos) << none.err;
+  const fs::path ibus = home.path() / ".config/ibus/rime";
+  const fs::path fcitx5 = home.path() / ".local/share/fcitx5/rime";
+  fs::create_directories(ibus);
+  const RunResult toIbus = RunMbgen(install, env);
+  ASSERT_EQ(toIbus.status, 0) << toIbus.err;
+  EXPECT_NE(toIbus.err.find("(the user folder of ibus-rime)"), std::string::npos) << toIbus.err;
+  EXPECT_TRUE(fs::exists(ibus / "mine.dict.yaml"));
+  EXPECT_TRUE(fs::exists(ibus / "mine.schema.yaml"));
+  const RunResult again = RunMbgen(install, env);
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
+  fs::create_directories(fcitx5);
+  const RunResult toFcitx5 = RunMbgen(install, env);
+  ASSERT_EQ(toFcitx5.status, 0) << toFcitx5.err;
+  EXPECT_TRUE(fs::exists(fcitx5 / "mine.dict.yaml"));
+  std::vector<std::string> both = install;
+  both.insert(both.end(), {"-o", (home / "x.dict.yaml").string()});
+  EXPECT_NE(RunMbgen(both, env).status, 0);
+  const RunResult ibusFormat =
+      RunMbgen({"export", "--to", "ibus", "--install", (home / "t.txt").string()}, env);
+  EXPECT_NE(ibusFormat.err.find("--install is for --to rime"), std::string::npos) << ibusFormat.err;
 }
 
 }  // namespace

@@ -409,9 +409,9 @@ TEST(RimeDictionary, ACharactersFormationCodeIsOneSyllable) {
   ImportReport report;
   RimeImportOptions joined;
   joined.joinSyllables = true;
-  const ForeignTable table = ParseRimeDictionary(
-      "---\nname: t\n...\n卌\tse3\n卌\tsei3 aa6\t5%\n卌卌\tse3 se3\n", "t.dict.yaml",
-      folder.loader(), report, joined);
+  const ForeignTable table =
+      ParseRimeDictionary("---\nname: t\n...\n卌\tse3\n卌\tsei3 aa6\t5%\n卌卌\tse3 se3\n",
+                          "t.dict.yaml", folder.loader(), report, joined);
   ASSERT_EQ(table.encoderStems.size(), 1u);
   EXPECT_EQ(table.encoderStems[0].character + table.encoderStems[0].code, "卌se3");
 }
