@@ -12,6 +12,8 @@
 #include "base/Error.h"
 #include "base/InputFile.h"
 #include "base/Printable.h"
+#include "base/Utf16.h"
+#include "format/Limits.h"
 #include "interop/ForeignText.h"
 #include "interop/rime/RimeAlgebra.h"
 #include "interop/rime/RimeDictionary.h"
@@ -380,6 +382,7 @@ ForeignTable SpellRimeTable(const RimeSchema& schema, ForeignTable&& table, cons
   std::unordered_map<std::string_view, std::uint32_t> codeNumbers;
   std::size_t unspelled = 0;
   std::size_t pastMost = 0;
+  std::size_t tooLong = 0;  // codes not kept beside a shorter one
   std::vector<std::string_view> syllables;
   std::vector<std::size_t> choice;
   for (std::uint32_t i = 0; i < table.entries.size(); ++i) {
@@ -408,21 +411,36 @@ ForeignTable SpellRimeTable(const RimeSchema& schema, ForeignTable&& table, cons
                       table.word(e), code);
       continue;
     }
-    // Every choice of a spelling for each syllable, the first spellings first.
+    // Every choice of a spelling for each syllable, the first spellings first. A code
+    // longer than a source's codes is not kept beside a shorter one of the same entry;
+    // an entry with none that fits keeps its first, which the source names and counts.
     choice.assign(each.size(), 0);
     std::size_t made = 0;
+    std::size_t tried = 0;
+    std::string firstTooLong;
     for (;;) {
-      if (made == kRimeSpelledMostCodes) {
+      if (made == kRimeSpelledMostCodes || tried == kRimeSpelledMostTried) {
         ++pastMost;
         break;
       }
+      ++tried;
       std::string joined;
       for (std::size_t k = 0; k < each.size(); ++k) joined += (*each[k])[choice[k]];
-      spelled.push_back({i, original, std::move(joined)});
-      ++made;
+      if (joined.size() > layout::kMaxMaxCodes &&
+          Utf16FromUtf8(joined).size() > layout::kMaxMaxCodes) {
+        ++tooLong;
+        if (firstTooLong.empty()) firstTooLong = std::move(joined);
+      } else {
+        spelled.push_back({i, original, std::move(joined)});
+        ++made;
+      }
       std::size_t k = each.size();
       while (k > 0 && ++choice[k - 1] == each[k - 1]->size()) choice[--k] = 0;
       if (k == 0) break;
+    }
+    if (made == 0) {
+      --tooLong;  // written, for the source to count
+      spelled.push_back({i, original, std::move(firstTooLong)});
     }
     if (spelled.size() > (std::size_t{1} << 28)) {
       throw Error("the schema's spellings make more than 2^28 entries");
@@ -516,13 +534,19 @@ ForeignTable SpellRimeTable(const RimeSchema& schema, ForeignTable&& table, cons
     }
     begin = end;
   }
+  if (tooLong > 0) {
+    report.warn({path}, "the speller's algebra: " + std::to_string(tooLong) +
+                            " spellings longer than a source's " +
+                            std::to_string(layout::kMaxMaxCodes) +
+                            " keys are left out beside a shorter spelling of the same entry");
+  }
   if (unspelled > 0 || pastMost > 0 || algebra.spellingsDropped() > 0) {
     std::string text = "the speller's algebra";
     if (unspelled > 0) text += ": " + std::to_string(unspelled) + " entries have no spelling";
     if (pastMost > 0) {
       text += (unspelled > 0 ? ", " : ": ") + std::to_string(pastMost) +
-              " entries have more than " + std::to_string(kRimeSpelledMostCodes) +
-              " and keep the first";
+              " entries have more than " + std::to_string(kRimeSpelledMostCodes) + " codes (or " +
+              std::to_string(kRimeSpelledMostTried) + " spellings) and keep the first";
     }
     if (algebra.spellingsDropped() > 0) {
       text += ((unspelled + pastMost) > 0 ? ", " : ": ") +

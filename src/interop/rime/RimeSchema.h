@@ -39,8 +39,10 @@ bool IsRimeSchemaPath(std::string_view path);
 // codes spelled by the speller's algebra (RimeAlgebra): each syllable becomes each of its
 // spellings, the spellings of a code joined as they are typed; an entry whose syllable
 // has no spelling is left out, one with several spellings gets a code for each (at most
-// kMostCodes an entry). Codes that different readings spell alike list their words as
-// rime's lookup merges them. The table is named after the schema. `read` gets each file.
+// kRimeSpelledMostCodes an entry, of the first kRimeSpelledMostTried; a code longer than
+// a source's is left out, counted, beside a shorter one of the same entry). Codes that different
+// readings spell alike list their words as rime's lookup merges them. The table is named after the
+// schema. `read` gets each file.
 ForeignTable ReadRimeSchemaTable(const std::string& path, std::string&& bytes, ImportReport& report,
                                  std::vector<std::string>* read, const RimeImportOptions& options);
 
@@ -52,6 +54,7 @@ ForeignTable SpellRimeTable(const RimeSchema& schema, ForeignTable&& table, cons
 
 inline constexpr std::size_t kRimeSchemaMostFiles = 32;
 inline constexpr std::size_t kRimeSchemaMostDepth = 16;
-inline constexpr std::size_t kRimeSpelledMostCodes = 64;  // an entry
+inline constexpr std::size_t kRimeSpelledMostCodes = 64;    // an entry
+inline constexpr std::size_t kRimeSpelledMostTried = 4096;  // spellings of an entry tried
 
 }  // namespace mbgen
