@@ -35,10 +35,20 @@ struct ExportCommandOptions {
   bool install = false;  // into the user's own folder of the framework
   bool force = false;    // write over an existing database or installed table
   bool quiet = false;
-  std::string conf;  // fcitx5 (--to libime): write the table's .conf naming the dictionary
+  std::string conf;     // fcitx5 (--to libime): write the table's .conf naming the dictionary
+  bool schema = false;  // rime: NAME.schema.yaml beside the output
 };
 
-int RunExport(const ExportCommandOptions& options);
+// The rime user folders the frameworks read, in the order --install tries them, below
+// the home folder.
+struct RimeUserFolder {
+  const char* below;
+  const char* framework;
+};
+constexpr RimeUserFolder kRimeUserFolders[] = {{".local/share/fcitx5/rime", "fcitx5-rime"},
+                                               {".config/ibus/rime", "ibus-rime"}};
+
+int RunExport(const ExportCommandOptions& given);
 
 }  // namespace
 
@@ -79,10 +89,18 @@ Command RegisterExport(CLI::App& app) {
                     "write the table where the framework finds a user's own tables (ibus: "
                     "$XDG_DATA_HOME or ~/.local/share, then ibus-table/byo-tables/NAME.db, NAME "
                     "from INPUT's file name; libime: NAME.main.dict and NAME.conf in "
-                    "fcitx5/table/ and fcitx5/inputmethod/ there, NAME the table's name)");
+                    "fcitx5/table/ and fcitx5/inputmethod/ there, NAME the table's name; rime: "
+                    "NAME.dict.yaml, NAME the table's name, in fcitx5-rime's "
+                    "~/.local/share/fcitx5/rime where it is there, else ibus-rime's "
+                    "~/.config/ibus/rime)");
+  command->add_flag("--schema", options.schema,
+                    "also write a schema beside the output that makes it usable (" +
+                        ListOfFormats([](const Format& format) { return std::string(format.name); },
+                                      kSchemaExport) +
+                        ")");
   command->add_flag("--force", options.force,
                     "write over an existing database (-o NAME.db, -o NAME.main.dict), installed "
-                    "table or .conf");
+                    "table, .conf or schema");
   command->add_flag("-q,--quiet", options.quiet, "print nothing but problems");
   command
       ->add_option("--conf", options.conf,
@@ -165,6 +183,26 @@ bool IsThereUnasked(const std::string& path, const ExportCommandOptions& options
   return true;
 }
 
+// The user's rime folder that --install writes into, and the framework that reads it;
+// empty with the reason in `why` when there is none.
+std::pair<std::filesystem::path, std::string> RimeUserFolderToInstall(std::string& why) {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    why = "--install needs HOME, the home folder, which is not set";
+    return {};
+  }
+  std::string tried;
+  for (const RimeUserFolder& folder : kRimeUserFolders) {
+    const std::filesystem::path path = std::filesystem::path(home) / folder.below;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return {path, folder.framework};
+    tried += (tried.empty() ? "" : " nor ") + PrintableLine(path.string());
+  }
+  why = "--install finds no rime user folder: neither " + tried +
+        " is there (start fcitx5-rime or ibus-rime once, or give -o DIR/NAME.dict.yaml)";
+  return {};
+}
+
 // What an export to fcitx5 writes besides the dictionary: its .conf, from the settings
 // of the original's. Empty options: nothing.
 struct FcitxFiles {
@@ -227,21 +265,18 @@ std::optional<FcitxFiles> PlanFcitxFiles(const ExportCommandOptions& options,
   return files;
 }
 
-int RunExport(const ExportCommandOptions& options) {
+int RunExport(const ExportCommandOptions& given) {
+  ExportCommandOptions options = given;
   const Format& format = *FindFormat(options.to);
+  auto takers = [](unsigned bit) {
+    return ListOfFormats([](const Format& f) { return std::string(f.name); }, bit);
+  };
   if (!options.settingsFrom.empty() && (format.options & kExportSettings) == 0) {
-    return UsageError(
-        "export",
-        "--settings-from is taken by --to " +
-            ListOfFormats([](const Format& f) { return std::string(f.name); }, kExportSettings) +
-            " only");
+    return UsageError("export",
+                      "--settings-from is taken by --to " + takers(kExportSettings) + " only");
   }
-  if (options.install && format.installFolder == nullptr) {
-    std::string takers;
-    for (const Format& f : Formats()) {
-      if (f.installFolder != nullptr) takers += std::string(takers.empty() ? "" : ", ") + f.name;
-    }
-    return UsageError("export", "--install is taken by --to " + takers + " only");
+  if (options.schema && (format.options & kSchemaExport) == 0) {
+    return UsageError("export", "--schema is taken by --to " + takers(kSchemaExport) + " only");
   }
   if (options.install && !options.output.empty()) {
     return UsageError("export", "--install and -o both name the output: give one");
@@ -287,22 +322,37 @@ int RunExport(const ExportCommandOptions& options) {
       return kOk;
     }
   }
-  std::string target = options.output;
-  if (options.install) {
-    target = InstallPath(format, options.input);
-    if (target.empty()) return kIoFailure;
+  // rime finds a dictionary by the table's name, so --install names it once it is read.
+  const bool installRime = options.install && options.to == "rime";
+  std::string installedFor;
+  if (installRime) {
+    std::string why;
+    const auto [folder, framework] = RimeUserFolderToInstall(why);
+    if (folder.empty()) return UsageError("export", why);
+    installedFor = framework;
+    options.output = (folder / "NAME.dict.yaml").string();
+  } else if (options.install) {
+    options.output = InstallPath(format, options.input);
+    if (options.output.empty()) return kIoFailure;
   }
-  const bool toStandardOutput = target.empty() || IsStandardStream(target);
+  const bool toStandardOutput = options.output.empty() || IsStandardStream(options.output);
+  if (options.schema && toStandardOutput) {
+    return UsageError("export", "--schema writes a file beside the output: give -o FILE");
+  }
+  std::vector<std::string> inputs{options.input};
+  if (!options.settingsFrom.empty()) inputs.push_back(options.settingsFrom);
   if (!toStandardOutput) {
-    std::vector<std::string> inputs{options.input};
-    if (!options.settingsFrom.empty()) inputs.push_back(options.settingsFrom);
-    if (auto refusal = OutputIsAnInput(target, inputs)) {
+    if (auto refusal = OutputIsAnInput(options.output, inputs)) {
       Report(options.input, "error: " + *refusal);
       return kUsage;
     }
     // A database or an installed table is a user's own: never written over unasked.
-    const bool database = format.installEnding != nullptr && target.ends_with(format.installEnding);
-    if ((options.install || database) && IsThereUnasked(target, options)) return kUsage;
+    const bool database =
+        format.installEnding != nullptr && options.output.ends_with(format.installEnding);
+    if (((options.install && !installRime) || database) &&
+        IsThereUnasked(options.output, options)) {
+      return kUsage;
+    }
   }
   if (!options.settingsFrom.empty()) {
     try {
@@ -315,7 +365,22 @@ int RunExport(const ExportCommandOptions& options) {
   int status = kOk;
   const std::optional<LoadedContent> loaded = LoadContent(options.input, status);
   if (!loaded) return status;
-  const std::string output = toStandardOutput ? std::string() : target;
+  if (installRime) {
+    if (const std::optional<ExportFault> fault = format.refuseOutput(loaded->content, "")) {
+      Report(options.input, "error: " + fault->text + ": give -o " + fault->outputToName +
+                                "; nothing was written");
+      return kUsage;
+    }
+    options.output = (std::filesystem::path(options.output).parent_path() /
+                      (Utf8FromUtf16(loaded->content.name) + ".dict.yaml"))
+                         .string();
+    if (auto refusal = OutputIsAnInput(options.output, inputs)) {
+      Report(options.input, "error: " + *refusal);
+      return kUsage;
+    }
+    if (IsThereUnasked(options.output, options)) return kUsage;
+  }
+  const std::string output = toStandardOutput ? std::string() : options.output;
   if (format.refuseOutput != nullptr) {
     if (const std::optional<ExportFault> fault = format.refuseOutput(loaded->content, output)) {
       Report(options.input,
@@ -328,7 +393,8 @@ int RunExport(const ExportCommandOptions& options) {
   ImportReport report;
   ExportedText exported;
   try {
-    exported = format.write(loaded->content, ExportOptions{options.input, options.settingsFrom},
+    exported = format.write(loaded->content,
+                            ExportOptions{options.input, options.schema, options.settingsFrom},
                             output, report);
   } catch (const FileError& e) {
     ReportFileError(options.input, e);
@@ -336,6 +402,13 @@ int RunExport(const ExportCommandOptions& options) {
   } catch (const Error& e) {
     Report(options.input, std::string("error: ") + e.what() + "; nothing was written");
     return kRejected;
+  }
+  const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+  for (const ExportedFile& file : exported.beside) {
+    if (IsThereUnasked((folder / file.name).string(), options)) {
+      PrintNotes(report, options.input);
+      return kUsage;
+    }
   }
   PrintNotes(report, options.input);
   const std::size_t all = loaded->content.entries.size();
@@ -362,14 +435,25 @@ int RunExport(const ExportCommandOptions& options) {
     files = PlanFcitxFiles(options, loaded->content, status);
     if (!files) return status;
   }
-  if (!WriteWholeFile(target, exported.text, options.input)) return kIoFailure;
-  if (!options.quiet) Report(options.input, summary + " -> " + PrintableLine(target));
+  if (!WriteWholeFile(options.output, exported.text, options.input)) return kIoFailure;
+  std::string besideShown;
+  for (const ExportedFile& file : exported.beside) {
+    const std::string path = (folder / file.name).string();
+    if (!WriteWholeFile(path, file.text, options.input)) return kIoFailure;
+    besideShown += ", " + PrintableLine(path);
+  }
+  if (!options.quiet) {
+    Report(options.input,
+           summary + " -> " + PrintableLine(options.output) + besideShown +
+               (installedFor.empty() ? "" : " (the user folder of " + installedFor + ")"));
+  }
   if (files) {
     const std::string conf = WriteFcitxConf(files->original ? &*files->original : nullptr,
                                             Utf8FromUtf16(loaded->content.name), files->fileEntry);
     if (!WriteWholeFile(files->conf, conf, options.input)) return kIoFailure;
-    if (!options.quiet)
+    if (!options.quiet) {
       Report(options.input, "fcitx5's input method -> " + PrintableLine(files->conf));
+    }
   }
   return kOk;
 }

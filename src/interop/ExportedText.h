@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interop/ImportReport.h"
 #include "table/TableContent.h"
@@ -10,13 +11,21 @@
 namespace mbgen {
 
 // A table written in another framework's text format (UTF-8, LF line ends).
+// A file an export writes beside its output, in the output's folder.
+struct ExportedFile {
+  std::string name;  // the file's name, without a folder
+  std::string text;
+};
+
 struct ExportedText {
   std::string text;
-  std::size_t entries = 0;  // entries written
+  std::size_t entries = 0;           // entries written
+  std::vector<ExportedFile> beside;  // rime's schema, when asked for
 };
 
 struct ExportOptions {
-  std::string input;  // the file exported, for messages and a comment at the top
+  std::string input;        // the file exported, for messages and a comment at the top
+  bool rimeSchema = false;  // rime: a schema NAME.schema.yaml beside the dictionary
   // The original table of the peer (export --settings-from), whose engine settings the
   // export writes again where the table did not change them; empty: none.
   std::string settingsFrom = {};

@@ -16,6 +16,8 @@
 #include "interop/libime/LibimeExport.h"
 #include "interop/rime/RimeDictionary.h"
 #include "interop/rime/RimeExport.h"
+#include "interop/rime/RimeSchema.h"
+#include "interop/rime/RimeSchemaExport.h"
 
 namespace mbgen {
 namespace {
@@ -35,6 +37,8 @@ Recognition RecogniseRime(std::string_view, std::string_view path) {
 ForeignTable ReadRime(const std::string& path, std::string&& bytes,
                       const ForeignReadOptions& options, ImportReport& report,
                       std::vector<std::string>& read) {
+  if (IsRimeSchemaPath(path))
+    return ReadRimeSchemaTable(path, std::move(bytes), report, &read, options.rime);
   return ReadRimeDictionary(path, std::move(bytes), report, &read, options.rime);
 }
 
@@ -67,7 +71,12 @@ ExportedText WriteRime(const TableContent& content, const ExportOptions& options
                        const std::string& output, ImportReport& report) {
   auto name = RimeNameFor(content, output);
   if (name.index() == 1) throw Error(std::get<1>(name).text);
-  return ExportRime(content, options, report, std::get<0>(name));
+  ExportedText exported = ExportRime(content, options, report, std::get<0>(name));
+  if (options.rimeSchema) {
+    const std::string& id = std::get<0>(name);
+    exported.beside.push_back({id + ".schema.yaml", RimeSchemaText(content, id, options.input)});
+  }
+  return exported;
 }
 
 // --- ibus: an ibus-table database NAME.db, or the source text it is made from
@@ -148,8 +157,15 @@ constexpr Format kFormats[] = {
      "vocabulary's phrases whose characters it codes, as rime adds them.\n",
      "a NAME.dict.yaml with sort: original, the columns text, code (and stem, the\n"
      "phrase-building codes), the encoder rules of the rule lines. Its name: is NAME, as\n"
-     "rime finds it (-o must end in .dict.yaml); to standard output, the table's name.\n",
-     kVocabularyOptions, nullptr, nullptr, RecogniseRime, ReadRime, RefuseRimeOutput, WriteRime},
+     "rime finds it (-o must end in .dict.yaml); to standard output, the table's name.\n"
+     "--schema writes NAME.schema.yaml beside it, named as the table, with a table\n"
+     "translator of the dictionary: rime_deployer --build makes it usable at once.\n"
+     "--settings-from ORIGINAL.dict.yaml keeps the original's head: every setting but\n"
+     "name, sort, columns and import_tables (the lines are the table's own), and its\n"
+     "encoder beside the rule lines (its rules too where the table has none).\n",
+     // --install chooses between fcitx5-rime's folder and ibus-rime's (export's face).
+     kVocabularyOptions | kSchemaExport | kExportSettings, nullptr, nullptr, RecogniseRime,
+     ReadRime, RefuseRimeOutput, WriteRime},
     {"ibus", "ibus-table", "ibus-table", "an ibus-table NAME.db or its source text", "",
      "with -o NAME.db (or --install) the database ibus-table loads, as\n"
      "ibus-table-createdb makes it; otherwise the source text it compiles\n"

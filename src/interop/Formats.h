@@ -34,6 +34,7 @@ enum FormatOption : unsigned {
   kUserDatabase = 2,       // the user database beside the table
   kOrderPolicy = 4,        // fcitx5's order policy, instead of the table's .conf's
   kExportSettings = 8,     // export --settings-from: the engine settings of the original
+  kSchemaExport = 16,      // export --schema: a file that makes the table usable beside it
 };
 
 // What an import asks of a reader, besides the file.

@@ -139,17 +139,17 @@ TEST_P(RimeTables, CharactersPhrasesAndExportAsRimeHasThem) {
   const std::string name = std::string("mbgen_") + t.dictionary;
   const fs::path folder = work.path() / "rime";
   fs::create_directories(folder);
-  const RunResult exported =
-      RunMbgen({"export", "--to", "rime", source, "-o", (folder / (name + ".dict.yaml")).string()});
+  const RunResult exported = RunMbgen({"export", "--to", "rime", "--schema", source, "-o",
+                                       (folder / (name + ".dict.yaml")).string()});
   ASSERT_EQ(exported.status, 0) << exported.err;
   const std::size_t of = exported.err.find(" of ");
   ASSERT_NE(of, std::string::npos) << exported.err;
   const std::string written = exported.err.substr(exported.err.rfind(' ', of - 1) + 1,
                                                   of - exported.err.rfind(' ', of - 1) - 1);
-  std::ofstream(folder / (name + ".schema.yaml"))
-      << "schema:\n  schema_id: " << name << "\n  name: " << name
-      << "\n  version: \"1\"\nengine:\n  translators: [table_translator]\n"
-      << "translator:\n  dictionary: " << name << "\n";
+  // The schema --schema writes beside it is one rime's deployer builds as it is.
+  const std::string schema = test::ReadFile(folder / (name + ".schema.yaml"));
+  EXPECT_NE(schema.find("schema_id: " + name + "\n"), std::string::npos) << schema;
+  EXPECT_NE(schema.find("dictionary: " + name + "\n"), std::string::npos) << schema;
   std::ofstream(folder / "default.yaml") << "schema_list:\n  - schema: " << name << "\n";
   const RunResult deployed =
       RunProgram({"env", "GLOG_logtostderr=1", "GLOG_minloglevel=0", kDeployer, "--build",
@@ -225,6 +225,154 @@ TEST_F(PinyinDictionary, AVocabularyNamedMustBeReadAndIsForRimeOnly) {
       RunMbgen({"import", "--from", "rime", Path("py.dict.yaml"), "-o", Path("g.txt")});
   EXPECT_EQ(alone.status, 0);
   EXPECT_NE(alone.err.find("preset vocabulary"), std::string::npos) << alone.err;
+}
+
+}  // namespace
+}  // namespace mbgen
+
+namespace mbgen {
+namespace {
+
+// A schema read directly, and the table a user types with it given back to rime with a
+// schema of its own: rime's deployer builds it with every entry exported.
+TEST(RimeSchemaTables, ADoublePinyinSchemaGoesBackToRimeWithEveryEntry) {
+  const std::string schema = std::string(kRimeData) + "double_pinyin.schema.yaml";
+  if (!fs::exists(schema)) GTEST_SKIP() << schema << " is not installed (./dev setup)";
+  if (!fs::exists(kDeployer)) GTEST_SKIP() << kDeployer << " is not installed (librime-bin)";
+  test::TempDir work;
+  const std::string source = (work / "dp.txt").string();
+  const RunResult imported = RunMbgen({"import", "--from", "rime", schema, "-o", source});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const fs::path folder = work.path() / "rime";
+  fs::create_directories(folder);
+  const RunResult exported = RunMbgen(
+      {"export", "--to", "rime", "--schema", source, "-o", (folder / "mydp.dict.yaml").string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string text = test::ReadFile(folder / "mydp.schema.yaml");
+  EXPECT_NE(text.find("name: \"自然碼雙拼\""), std::string::npos) << text;  // the table's own name
+  const std::size_t of = exported.err.find(" of ");
+  ASSERT_NE(of, std::string::npos) << exported.err;
+  const std::string written = exported.err.substr(exported.err.rfind(' ', of - 1) + 1,
+                                                  of - exported.err.rfind(' ', of - 1) - 1);
+  std::ofstream(folder / "default.yaml") << "schema_list:\n  - schema: mydp\n";
+  const RunResult deployed =
+      RunProgram({"env", "GLOG_logtostderr=1", "GLOG_minloglevel=0", kDeployer, "--build",
+                  folder.string(), folder.string(), (folder / "build").string()});
+  ASSERT_EQ(deployed.status, 0) << deployed.err;
+  EXPECT_TRUE(fs::exists(folder / "build" / "mydp.table.bin"));
+  EXPECT_NE(deployed.err.find("Pass 3: total " + written + " entries collected."),
+            std::string::npos)
+      << written << " entries exported; " << deployed.err.substr(0, 4000);
+
+  // The schema is written only where asked, and never over a file that is there.
+  const RunResult again = RunMbgen(
+      {"export", "--to", "rime", "--schema", source, "-o", (folder / "mydp.dict.yaml").string()});
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
+  EXPECT_EQ(test::ReadFile(folder / "mydp.schema.yaml"), text);
+  EXPECT_EQ(RunMbgen({"export", "--to", "rime", "--schema", "--force", source, "-o",
+                      (folder / "mydp.dict.yaml").string()})
+                .status,
+            0);
+  const RunResult toOutput = RunMbgen({"export", "--to", "rime", "--schema", source});
+  EXPECT_NE(toOutput.status, 0);
+  EXPECT_NE(toOutput.err.find("give -o FILE"), std::string::npos) << toOutput.err;
+  const RunResult ibus = RunMbgen(
+      {"export", "--to", "ibus", "--schema", source, "-o", (work / "dp.ibus.txt").string()});
+  EXPECT_NE(ibus.status, 0);
+  EXPECT_NE(ibus.err.find("--schema is taken by --to rime only"), std::string::npos) << ibus.err;
+  EXPECT_FALSE(fs::exists(work / "dp.ibus.txt"));
+}
+
+}  // namespace
+}  // namespace mbgen
+
+namespace mbgen {
+namespace {
+
+// What rime's compiler keeps of an export is what the export counts as written: words of
+// noncharacters, format characters, a line separator, a # past the first unit all stay;
+// a word beginning with # is the one it would read as a comment, named and left out.
+TEST(RimeSchemaTables, RimeKeepsWhatTheExportCountsAsWritten) {
+  if (!fs::exists(kDeployer)) GTEST_SKIP() << kDeployer << " is not installed (librime-bin)";
+  test::TempDir work;
+  const std::vector<std::string> words = {"甲",       "乙\uFDD0", "\uFFFE丙", "丁\U0010FFFF",
+                                          "#戊",      "己#",      "庚\u200B", "辛\u00A0",
+                                          "壬\uFEFF", "癸\u2028"};
+  std::u16string units =
+      u"\uFEFFName=nc\r\nMaxCodes=4\r\nUsedCodes=abcdefghijklm\r\n"
+      u"WildChar=z\r\nNumRules=0\r\n[Text]\r\n";
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    units += Utf16FromUtf8(words[i]) + u"a" + static_cast<char16_t>(u'b' + i) + u"\r\n";
+  }
+  std::string bytes;
+  for (char16_t u : units) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  test::WriteFile(work / "nc.txt", bytes);
+  const RunResult exported =
+      RunMbgen({"export", "--to", "rime", "--schema", (work / "nc.txt").string(), "-o",
+                (work / "nc.dict.yaml").string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(exported.err.find("9 of 10 entries written"), std::string::npos) << exported.err;
+  EXPECT_NE(exported.err.find("#戊 begins with #"), std::string::npos) << exported.err;
+  const RunResult compiled =
+      RunProgram({kDeployer, "--compile", (work / "nc.schema.yaml").string(), work.path().string(),
+                  kRimeData, (work / "build").string()});
+  ASSERT_EQ(compiled.status, 0) << compiled.err;
+  std::size_t kept = 0;
+  for (const std::string& line : Lines(test::ReadFile(work / "build" / "nc.table.txt"))) {
+    if (!line.empty() && line[0] != '#') ++kept;
+  }
+  EXPECT_EQ(kept, 9u);
+}
+
+}  // namespace
+}  // namespace mbgen
+
+namespace mbgen {
+namespace {
+
+// --install writes into the user's rime folder that is there, fcitx5-rime's before
+// ibus-rime's, named as the table, and never over a file that is there without --force.
+TEST(RimeSchemaTables, InstallWritesIntoTheUsersRimeFolder) {
+  test::TempDir home;
+  test::WriteFile(home / "t.txt", [] {
+    const std::u16string units =
+        u"\uFEFFName=mine\r\nMaxCodes=4\r\nUsedCodes=abcd\r\nWildChar=z\r\nNumRules=0\r\n"
+        u"[Text]\r\n甲ab\r\n乙ab\r\n";
+    std::string bytes;
+    for (char16_t u : units) {
+      bytes += static_cast<char>(u & 0xFF);
+      bytes += static_cast<char>(u >> 8);
+    }
+    return bytes;
+  }());
+  const std::vector<std::string> env = {"env", "HOME=" + home.path().string()};
+  const std::vector<std::string> install = {"export",    "--to",     "rime",
+                                            "--install", "--schema", (home / "t.txt").string()};
+  const RunResult none = RunMbgen(install, env);
+  EXPECT_NE(none.status, 0);
+  EXPECT_NE(none.err.find("finds no rime user folder"), std::string::npos) << none.err;
+  const fs::path ibus = home.path() / ".config/ibus/rime";
+  const fs::path fcitx5 = home.path() / ".local/share/fcitx5/rime";
+  fs::create_directories(ibus);
+  const RunResult toIbus = RunMbgen(install, env);
+  ASSERT_EQ(toIbus.status, 0) << toIbus.err;
+  EXPECT_NE(toIbus.err.find("(the user folder of ibus-rime)"), std::string::npos) << toIbus.err;
+  EXPECT_TRUE(fs::exists(ibus / "mine.dict.yaml"));
+  EXPECT_TRUE(fs::exists(ibus / "mine.schema.yaml"));
+  const RunResult again = RunMbgen(install, env);
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
+  fs::create_directories(fcitx5);
+  const RunResult toFcitx5 = RunMbgen(install, env);
+  ASSERT_EQ(toFcitx5.status, 0) << toFcitx5.err;
+  EXPECT_TRUE(fs::exists(fcitx5 / "mine.dict.yaml"));
+  std::vector<std::string> both = install;
+  both.insert(both.end(), {"-o", (home / "x.dict.yaml").string()});
+  EXPECT_NE(RunMbgen(both, env).status, 0);
 }
 
 }  // namespace

@@ -401,5 +401,20 @@ TEST(RimeVocabulary, APhraseWithCountlessCodingsEndsUncoded) {
                                                     "甲甲 b a", "甲甲 b b"}));
 }
 
+// A character with a reading of several syllables (jyut6ping3's 卌 "sei3 aa6") forms
+// phrases by its one-syllable code, as rime's encoder does: joined, the longer reading
+// would otherwise be taken as the longest code.
+TEST(RimeDictionary, ACharactersFormationCodeIsOneSyllable) {
+  Folder folder({});
+  ImportReport report;
+  RimeImportOptions joined;
+  joined.joinSyllables = true;
+  const ForeignTable table =
+      ParseRimeDictionary("---\nname: t\n...\n卌\tse3\n卌\tsei3 aa6\t5%\n卌卌\tse3 se3\n",
+                          "t.dict.yaml", folder.loader(), report, joined);
+  ASSERT_EQ(table.encoderStems.size(), 1u);
+  EXPECT_EQ(table.encoderStems[0].character + table.encoderStems[0].code, "卌se3");
+}
+
 }  // namespace
 }  // namespace mbgen

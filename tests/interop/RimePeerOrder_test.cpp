@@ -20,13 +20,10 @@
 
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
+#include "interop/RimeEngine.h"
 #include "interop/SourceFromForeignTable.h"
 #include "interop/rime/RimeDictionary.h"
 #include "table/TableContent.h"
-
-#ifdef MBGEN_HAVE_LIBRIME
-#include <rime_api.h>
-#endif
 
 namespace mbgen {
 namespace {
@@ -93,99 +90,14 @@ std::string SchemaText(const Probe& probe) {
   return text;
 }
 
-// One librime for the whole program: its data folders are set up once.
-class Engine {
- public:
-  static Engine& instance() {
-    static Engine engine;
-    return engine;
-  }
-
-  // Deploys the probe's schema; false when librime refuses it.
-  bool deploy(const Probe& probe) {
-    const std::string schema =
-        shared_ / (std::string("mbgen_probe_") + probe.dictionary + ".schema.yaml");
-    std::ofstream(schema) << SchemaText(probe);
-    for (const char* file : {".dict.yaml"}) {
-      const fs::path link = shared_ / (std::string(probe.dictionary) + file);
-      if (!fs::exists(link))
-        fs::create_symlink(std::string(kRimeData) + probe.dictionary + file, link);
-    }
-    return api_->deploy_schema(schema.c_str());
-  }
-
-  // The candidates librime shows for a code, up to `most`.
-  std::vector<std::string> candidates(RimeSessionId session, const std::string& code,
-                                      std::size_t most) {
-    api_->clear_composition(session);
-    std::vector<std::string> texts;
-    if (!api_->simulate_key_sequence(session, code.c_str())) return texts;
-    RimeCandidateListIterator it{};
-    if (api_->candidate_list_begin(session, &it)) {
-      while (texts.size() < most && api_->candidate_list_next(&it)) {
-        texts.emplace_back(it.candidate.text);
-      }
-      api_->candidate_list_end(&it);
-    }
-    api_->clear_composition(session);
-    return texts;
-  }
-
-  RimeApi* api() { return api_; }
-  void start() {
-    if (started_) return;
-    api_->initialize(&traits_);
-    started_ = true;
-  }
-
- private:
-  Engine() {
-    root_ = fs::temp_directory_path() / ("mbgen-rime-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    shared_ = root_ / "shared";
-    fs::create_directories(shared_);
-    fs::create_directories(root_ / "user");
-    fs::create_directories(root_ / "prebuilt");
-    fs::create_symlink(std::string(kRimeData) + "essay.txt", shared_ / "essay.txt");
-    sharedText_ = shared_.string();
-    userText_ = (root_ / "user").string();
-    prebuiltText_ = (root_ / "prebuilt").string();
-    logText_ = (root_ / "log").string();
-    fs::create_directories(logText_);
-    RIME_STRUCT_INIT(RimeTraits, traits_);
-    traits_.shared_data_dir = sharedText_.c_str();
-    traits_.user_data_dir = userText_.c_str();
-    traits_.prebuilt_data_dir = prebuiltText_.c_str();
-    traits_.distribution_name = "mbgen";
-    traits_.distribution_code_name = "mbgen";
-    traits_.distribution_version = "1";
-    traits_.app_name = "rime.mbgen-test";
-    traits_.min_log_level = 3;
-    traits_.log_dir = logText_.c_str();
-    api_ = rime_get_api();
-    api_->setup(&traits_);
-    api_->deployer_initialize(&traits_);
-  }
-  ~Engine() {
-    if (started_) api_->finalize();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  fs::path root_;
-  fs::path shared_;
-  std::string sharedText_, userText_, prebuiltText_, logText_;
-  RimeTraits traits_;
-  RimeApi* api_ = nullptr;
-  bool started_ = false;
-};
-
 TEST_P(RimePeerOrder, CandidatesOfACodeComeInLibrimesOrder) {
   const Probe& probe = GetParam();
   const std::string path = std::string(kRimeData) + probe.dictionary + ".dict.yaml";
   if (!fs::exists(path)) GTEST_SKIP() << path << " is not installed (./dev setup installs it)";
-  Engine& engine = Engine::instance();
-  ASSERT_TRUE(engine.deploy(probe)) << "librime does not deploy the schema of " << probe.dictionary;
+  RimeEngine& engine = RimeEngine::instance();
+  ASSERT_TRUE(engine.deploy(std::string("mbgen_probe_") + probe.dictionary, SchemaText(probe),
+                            {std::string(probe.dictionary) + ".dict.yaml"}))
+      << "librime does not deploy the schema of " << probe.dictionary;
   engine.start();
   RimeApi* api = engine.api();
   const RimeSessionId session = api->create_session();
@@ -195,29 +107,10 @@ TEST_P(RimePeerOrder, CandidatesOfACodeComeInLibrimesOrder) {
 
   const auto several = CodesWithSeveralWords(probe);
   ASSERT_FALSE(several.empty());
-  const std::size_t step = std::max<std::size_t>(1, several.size() / kSampledCodes);
-  std::size_t typed = 0;
-  std::size_t same = 0;
-  std::vector<std::string> differing;
-  for (std::size_t i = 0; i < several.size(); i += step) {
-    const auto& [code, words] = several[i];
-    ++typed;
-    const std::set<std::string> ours(words.begin(), words.end());
-    std::vector<std::string> theirs;
-    std::set<std::string> seen;
-    for (const std::string& text : engine.candidates(session, code, words.size() * 4 + 40)) {
-      if (ours.contains(text) && seen.insert(text).second) theirs.push_back(text);
-    }
-    if (theirs == words) {
-      ++same;
-    } else if (differing.size() < 10) {
-      std::string shown = code + ": ours";
-      for (const std::string& w : words) shown += " " + w;
-      shown += "; librime's";
-      for (const std::string& w : theirs) shown += " " + w;
-      differing.push_back(shown);
-    }
-  }
+  const OrderComparison compared = CompareOrder(engine, session, several, kSampledCodes);
+  const std::size_t typed = compared.typed;
+  const std::size_t same = compared.same;
+  const std::vector<std::string>& differing = compared.differing;
   api->destroy_session(session);
   const double share = static_cast<double>(same) / static_cast<double>(typed);
   std::printf("%s: %zu of %zu codes typed (of %zu with several candidates) in librime's order\n",

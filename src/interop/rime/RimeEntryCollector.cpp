@@ -117,6 +117,9 @@ class Collector final : public RimePhraseCollector {
   ForeignTable* table_ = nullptr;    // the entries collected, in the order collected
   std::vector<std::uint8_t> flags_;  // beside them (RimeEntryFlag)
   std::size_t joinable_ = 0;
+  // Characters with a reading of several syllables (卌 "sei3 aa6"): joined, it would be
+  // their longest code, while rime's encoder forms phrases of one syllable a character.
+  std::unordered_set<std::string> severalSyllables_;
 };
 
 void Collector::run(const std::deque<RimeBody>& bodies, ForeignTable& table) {
@@ -230,6 +233,7 @@ bool Collector::create(std::string_view text, std::string_view code, std::string
   }
   std::uint8_t flags = fromFile ? kRimeFromFile : 0;
   if (!single && syllables.size() > 3) flags |= kRimeLongCode;
+  if (!single && CountUtf8Characters(text) == 1) severalSyllables_.emplace(text);
   if (single && !tracked) flags |= kRimeCheckAgain;
   table_->add(text, single ? code : std::string_view(joined), value, place);
   flags_.push_back(flags);
@@ -275,7 +279,9 @@ void Collector::findEncoderStems() {
   std::vector<std::string_view> codes;
   for (std::uint32_t word = 0; word < words_->size(); ++word) {
     const std::string_view text = words_->text(word);
-    if (words_->codes(word).size() < 2 || CountUtf8Characters(text) != 1 || stems_.contains(text)) {
+    const std::size_t count = words_->codes(word).size();
+    if (count == 0 || (count < 2 && !severalSyllables_.contains(std::string(text))) ||
+        CountUtf8Characters(text) != 1 || stems_.contains(text)) {
       continue;
     }
     translateWord(text, codes);
