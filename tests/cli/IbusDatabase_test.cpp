@@ -291,10 +291,13 @@ TEST_F(IbusDatabase, TheSettingsATableChangedAreItsOwn) {
   EXPECT_NE(refused.err.find("not.txt: error: the file has no BEGIN_DEFINITION"), std::string::npos)
       << refused.err;
   EXPECT_FALSE(fs::exists(Path("other.db")));
-  // Only ibus takes it.
-  EXPECT_EQ(
-      RunMbgen({"export", "--to", "rime", Path("new.txt"), "--settings-from", original}).status,
-      64);
+  // Each framework takes its own kind of original: an ibus database is no rime head.
+  const RunResult rime = RunMbgen({"export", "--to", "rime", Path("new.txt"), "-o",
+                                   Path("new.dict.yaml"), "--settings-from", original});
+  EXPECT_EQ(rime.status, 1) << rime.err;
+  EXPECT_NE(rime.err.find("it is no rime dictionary; nothing was written"), std::string::npos)
+      << rime.err;
+  EXPECT_FALSE(fs::exists(Path("new.dict.yaml")));
 }
 
 // The char prompts of a text are stored as ibus-table-createdb stores them, Python's repr
