@@ -62,9 +62,9 @@ const std::array<KeyPlace, 128>& Places() {
     const auto hand = [&](Hand side, std::initializer_list<std::string_view> rows) {
       std::uint8_t row = 0;
       for (const std::string_view keys : rows) {
-        for (std::uint8_t column = 0; column < keys.size(); ++column) {
+        for (std::size_t column = 0; column < keys.size(); ++column) {
           result[static_cast<unsigned char>(keys[column])] = {side, kFingerOfColumn[column], row,
-                                                              column};
+                                                              static_cast<std::uint8_t>(column)};
         }
         ++row;
       }
