@@ -9,7 +9,8 @@
 
 namespace mbgen::cli {
 
-std::optional<LoadedContent> LoadContent(const std::string& path, int& status) {
+std::optional<LoadedContent> LoadContent(const std::string& path, int& status,
+                                        EntriesKept kept) {
   LoadedContent loaded;
   try {
     loaded.units = LoadSourceUnits(path);
@@ -22,7 +23,7 @@ std::optional<LoadedContent> LoadContent(const std::string& path, int& status) {
   try {
     if (loaded.isSource) {
       loaded.content =
-          ContentFromSource(std::u16string_view(loaded.units.data(), loaded.units.size()), path);
+          ContentFromSource(std::u16string_view(loaded.units.data(), loaded.units.size()), path, kept);
     } else {
       loaded.units = {};
       const std::optional<CodeTableReader> table = OpenSoundTable(path, status, nullptr, true);

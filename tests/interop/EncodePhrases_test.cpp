@@ -43,7 +43,11 @@ TEST_P(PhraseLists, AreCodedLineByLine) {
   EXPECT_EQ(got.coded, c.coded);
   EXPECT_EQ(got.codes, c.codes);
   EXPECT_EQ(got.skipped, c.skipped);
-  // The entries are the lines of the text.
+  // The entries, kept only for a source, are the lines of the text.
+  if (!c.sourceMaxCodes) {
+    EXPECT_TRUE(got.entries.empty());
+    return;
+  }
   std::string lines;
   for (const NewEntry& e : got.entries) {
     lines += Utf8FromUtf16(e.word) + "\t" + Utf8FromUtf16(e.code) + "\n";
