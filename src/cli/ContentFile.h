@@ -18,6 +18,6 @@ struct LoadedContent {
   SourceUnits units;  // the source's units, when it is one
 };
 std::optional<LoadedContent> LoadContent(const std::string& path, int& status,
-                                        EntriesKept kept = EntriesKept::All);
+                                         EntriesKept kept = EntriesKept::All);
 
 }  // namespace mbgen::cli

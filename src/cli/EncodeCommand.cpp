@@ -128,6 +128,7 @@ int RunEncode(const EncodeOptions& options) {
     Report(name + ":" + std::to_string(skip.line), "warning: " + skip.reason + "; skipped");
   }
   for (const std::string& line : encoded.unnamed) Report(name, "warning: " + line);
+  std::string().swap(bytes);  // the list is coded
   const std::size_t coded = encoded.coded;
   const std::size_t codes = encoded.codes;
   const std::size_t skipped = encoded.skippedCount;
@@ -139,8 +140,8 @@ int RunEncode(const EncodeOptions& options) {
   const int done = skipped == 0 ? kOk : kPartly;
   if (options.append) {
     const std::u16string_view units(loaded->units.data(), loaded->units.size());
-    const auto textStart = static_cast<std::size_t>(
-        ReadDescriptionFromUnits(units, options.table).settings.TextStart);
+    const auto textStart =
+        static_cast<std::size_t>(ReadDescriptionFromUnits(units, options.table).settings.TextStart);
     const AppendedSource appended = AppendEntries(units, textStart, encoded.entries);
     if (appended.lineEndAdded) {
       Report(options.table, "warning: the last line had no line end; it has one now");

@@ -22,21 +22,24 @@ struct KeyHash {
 
 AppendedSource AppendEntries(std::u16string_view units, std::size_t textStart,
                              const std::vector<NewEntry>& entries) {
-  AppendedSource result;
-  // Each distinct new entry by the place of its first, and whether it is to be added.
-  std::unordered_map<Key, std::size_t, KeyHash> first;
-  first.reserve(entries.size());
+  // Whether each new entry is added: the first of its kind that the source does not have.
+  // The index of them is gone before the result is built.
   std::vector<bool> added(entries.size(), false);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    added[i] = first.try_emplace(Key(entries[i].word, entries[i].code), i).second;
+  {
+    std::unordered_map<Key, std::size_t, KeyHash> first;  // by the place of the first
+    first.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      added[i] = first.try_emplace(Key(entries[i].word, entries[i].code), i).second;
+    }
+    if (!first.empty()) {
+      ReadEntryLines(units, textStart, [&](const EntryLine& line) {
+        const auto found = first.find(Key(line.word, line.code));
+        if (found != first.end()) added[found->second] = false;
+        return true;
+      });
+    }
   }
-  if (!first.empty()) {
-    ReadEntryLines(units, textStart, [&](const EntryLine& line) {
-      const auto found = first.find(Key(line.word, line.code));
-      if (found != first.end()) added[found->second] = false;
-      return true;
-    });
-  }
+  AppendedSource result;
   const bool lineEnd = units.ends_with(u"\r\n");
   std::size_t size = units.size() + (lineEnd ? 0 : 2);
   for (std::size_t i = 0; i < entries.size(); ++i) {
