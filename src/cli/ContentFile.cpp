@@ -9,7 +9,7 @@
 
 namespace mbgen::cli {
 
-std::optional<LoadedContent> LoadContent(const std::string& path, int& status) {
+std::optional<LoadedContent> LoadContent(const std::string& path, int& status, EntriesKept kept) {
   LoadedContent loaded;
   try {
     loaded.units = LoadSourceUnits(path);
@@ -21,8 +21,8 @@ std::optional<LoadedContent> LoadContent(const std::string& path, int& status) {
   loaded.isSource = !loaded.units.empty() && loaded.units[0] == 0xFEFF;
   try {
     if (loaded.isSource) {
-      loaded.content =
-          ContentFromSource(std::u16string_view(loaded.units.data(), loaded.units.size()), path);
+      loaded.content = ContentFromSource(
+          std::u16string_view(loaded.units.data(), loaded.units.size()), path, kept);
     } else {
       loaded.units = {};
       const std::optional<CodeTableReader> table = OpenSoundTable(path, status, nullptr, true);

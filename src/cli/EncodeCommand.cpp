@@ -20,6 +20,7 @@
 #include "interop/phrases/AppendEntries.h"
 #include "interop/phrases/EncodePhrases.h"
 #include "interop/phrases/PhraseCoder.h"
+#include "source/ReadDescription.h"
 
 namespace mbgen::cli {
 namespace {
@@ -88,7 +89,10 @@ int RunEncode(const EncodeOptions& options) {
     }
   }
   int status = kOk;
-  const std::optional<LoadedContent> loaded = LoadContent(options.table, status);
+  // The coder reads only the single characters' entries: the rest of a source's lines,
+  // millions perhaps, are never held (--append reads them again from the units).
+  std::optional<LoadedContent> loaded =
+      LoadContent(options.table, status, EntriesKept::SingleCharacters);
   if (!loaded) return status;
   if (options.append && !loaded->isSource) {
     return UsageError("encode",
@@ -112,6 +116,10 @@ int RunEncode(const EncodeOptions& options) {
     Report(options.table, "error: the table has no rule lines, so no phrase can be coded");
     return kRejected;
   }
+  // The coder holds what it needs of the entries; the source's units stay only for
+  // --append, which writes them again.
+  std::vector<ContentEntry>().swap(loaded->content.entries);
+  if (!options.append) SourceUnits().swap(loaded->units);
 
   const std::string name = ShownName(options.phrases);
   const EncodedPhrases encoded = EncodePhrases(
@@ -120,6 +128,7 @@ int RunEncode(const EncodeOptions& options) {
     Report(name + ":" + std::to_string(skip.line), "warning: " + skip.reason + "; skipped");
   }
   for (const std::string& line : encoded.unnamed) Report(name, "warning: " + line);
+  std::string().swap(bytes);  // the list is coded
   const std::size_t coded = encoded.coded;
   const std::size_t codes = encoded.codes;
   const std::size_t skipped = encoded.skippedCount;
@@ -130,11 +139,10 @@ int RunEncode(const EncodeOptions& options) {
   if (skipped != 0) summary += "; " + std::to_string(skipped) + " skipped";
   const int done = skipped == 0 ? kOk : kPartly;
   if (options.append) {
-    std::vector<NewEntry> existing;
-    existing.reserve(loaded->content.entries.size());
-    for (const ContentEntry& e : loaded->content.entries) existing.push_back({e.word, e.code});
-    const AppendedSource appended = AppendEntries(
-        std::u16string_view(loaded->units.data(), loaded->units.size()), existing, encoded.entries);
+    const std::u16string_view units(loaded->units.data(), loaded->units.size());
+    const auto textStart =
+        static_cast<std::size_t>(ReadDescriptionFromUnits(units, options.table).settings.TextStart);
+    const AppendedSource appended = AppendEntries(units, textStart, encoded.entries);
     if (appended.lineEndAdded) {
       Report(options.table, "warning: the last line had no line end; it has one now");
     }

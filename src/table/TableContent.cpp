@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/Utf16.h"
 #include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"
 #include "format/Limits.h"
@@ -17,7 +18,8 @@
 
 namespace mbgen {
 
-TableContent ContentFromSource(std::u16string_view units, const std::string& path) {
+TableContent ContentFromSource(std::u16string_view units, const std::string& path,
+                               EntriesKept kept) {
   const Description d = ReadDescriptionFromUnits(units, path);
   if (!d.convertible()) {
     std::string reason = d.message;
@@ -43,7 +45,10 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
         layout::KeyFault::None) {
       throw LineError(line.number, "a key error: a compile stops here");
     }
-    content.entries.push_back({std::u16string(line.word), std::u16string(line.code), line.number});
+    if (kept == EntriesKept::All || DecodeUtf16(line.word, 0).length == line.word.size()) {
+      content.entries.push_back(
+          {std::u16string(line.word), std::u16string(line.code), line.number});
+    }
     if (line.word.size() == 1 && line.spaceSeen && !line.secondCode.empty() &&
         layout::CharSlot(line.word[0]) != 0 && s.MaxCodes != 0) {
       content.stems[line.word[0]] = std::u16string(line.secondCode.substr(0, s.MaxCodes));

@@ -34,11 +34,18 @@ struct TableContent {
   std::map<char16_t, std::u16string> formationCodes;
 };
 
+// Which entries a content keeps: all, or only those of a single character (one code
+// point), which is all the phrase coder reads: a source of millions of lines then costs
+// no memory for the entries of its phrases.
+enum class EntriesKept { All, SingleCharacters };
+
 // The content of a source: its description must be convertible (Error with the reason
-// otherwise); its entries are the lines a compile files, in file order; a single
-// character's stem is the second code its lines give (the last that gives one), cut to
-// MaxCodes as a compile stores it. A key error throws LineError: a compile stops there.
-TableContent ContentFromSource(std::u16string_view units, const std::string& path);
+// otherwise); its entries are the lines a compile files, in file order (of them only the
+// single characters' with EntriesKept::SingleCharacters); a single character's stem is
+// the second code its lines give (the last that gives one), cut to MaxCodes as a compile
+// stores it. A key error throws LineError: a compile stops there.
+TableContent ContentFromSource(std::u16string_view units, const std::string& path,
+                               EntriesKept kept = EntriesKept::All);
 
 // The content of a table that verifies: its entries in file order; the stem of each
 // single character that has an entry is its stored formation code (none without

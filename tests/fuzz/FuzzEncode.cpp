@@ -39,7 +39,8 @@ using namespace mbgen;
 constexpr std::string_view kSplit = "\n=====\n";
 
 void CheckEncoded(const EncodedPhrases& encoded, std::string_view list) {
-  FUZZ_CHECK(encoded.entries.size() == encoded.codes);
+  // The entries are kept only for a source (with its MaxCodes).
+  FUZZ_CHECK(encoded.entries.empty());
   FUZZ_CHECK(IsValidUtf8(encoded.text));
   std::size_t lines = 0;
   for (const char c : encoded.text) lines += c == '\n' ? 1 : 0;
@@ -119,6 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const PhraseCoder fromSource(*content);
   const EncodedPhrases bySource = EncodePhrases(list, fromSource);
   CheckEncoded(bySource, list);
+  // The coder reads only the single characters' entries: a content of only those codes
+  // every phrase the same, in the same order.
+  const PhraseCoder fromSingle(ContentFromSource(source, "t.txt", EntriesKept::SingleCharacters));
+  FUZZ_CHECK(EncodePhrases(list, fromSingle).text == bySource.text);
+  const EncodedPhrases forSource = EncodePhrases(list, fromSource, content->maxCodes);
+  FUZZ_CHECK(forSource.entries.size() == forSource.codes);
 
   std::optional<CodeTableReader> table;
   try {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
+#include "base/Utf16.h"
 #include "support/Fixtures.h"
 
 namespace mbgen {
@@ -43,7 +45,11 @@ TEST_P(PhraseLists, AreCodedLineByLine) {
   EXPECT_EQ(got.coded, c.coded);
   EXPECT_EQ(got.codes, c.codes);
   EXPECT_EQ(got.skipped, c.skipped);
-  // The entries are the lines of the text.
+  // The entries, kept only for a source, are the lines of the text.
+  if (!c.sourceMaxCodes) {
+    EXPECT_TRUE(got.entries.empty());
+    return;
+  }
   std::string lines;
   for (const NewEntry& e : got.entries) {
     lines += Utf8FromUtf16(e.word) + "\t" + Utf8FromUtf16(e.code) + "\n";
@@ -125,6 +131,33 @@ TEST(EncodePhrases, ACodeHoldingAControlCharacterIsSkippedWithItShownEscaped) {
       {1, "the code a\\u000Ade of '甲乙' holds a control character, which its line cannot carry"},
       {3, "the code \\u0009ade of '丁乙' holds a control character, which its line cannot carry"}};
   EXPECT_EQ(got.skipped, skipped);
+}
+
+// The entries a source has are read from its own lines, from its text on: a new entry it
+// has, or one already added, is not added again; a source without a last CR LF gets one
+// before the new lines.
+TEST(AppendEntries, AddsOnlyWhatTheSourceLinesDoNotHold) {
+  const std::u16string head = u"[Description]\r\nName=t\r\n[Text]\r\n";
+  const std::vector<NewEntry> entries = {
+      {u"甲乙", u"ab"}, {u"丙丁", u"cd"}, {u"甲乙", u"ab"}, {u"甲乙", u"ac"}, {u"乙", u"b"}};
+  struct Case {
+    std::u16string text;  // after the description
+    std::u16string added;
+    bool lineEndAdded;
+  } cases[] = {
+      {u"甲乙ab\r\n乙b\r\n", u"丙丁cd\r\n甲乙ac\r\n", false},
+      // A compile reads no code of a last line without CR LF of two units: 乙 has none.
+      {u"甲乙ab\r\n乙b", u"\r\n丙丁cd\r\n甲乙ac\r\n乙b\r\n", true},
+      {u"", u"甲乙ab\r\n丙丁cd\r\n甲乙ac\r\n乙b\r\n", false},
+  };
+  for (const Case& c : cases) {
+    const std::u16string units = head + c.text;
+    const AppendedSource got = AppendEntries(units, head.size(), entries);
+    EXPECT_EQ(got.units, units + c.added) << Utf8FromUtf16(c.text);
+    EXPECT_EQ(got.lineEndAdded, c.lineEndAdded);
+    const auto lines = static_cast<std::size_t>(std::count(c.added.begin(), c.added.end(), u'\n'));
+    EXPECT_EQ(got.added, lines - (c.lineEndAdded ? 1 : 0));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,11 @@ struct AppendedSource {
 };
 
 // The source with the new entries after its last line, one "wordcode" line each, CR LF
-// ended. `existing` are the entries the source has (word, code); a new entry equal to
-// one of them, or to an earlier new one, is not added again.
-AppendedSource AppendEntries(std::u16string_view units, const std::vector<NewEntry>& existing,
+// ended. The entries the source has are the lines of its text block, from unit
+// `textStart` on, read as a compile reads them; a new entry equal to one of them, or to an
+// earlier new one, is not added again. Only the new entries are held for that: a source
+// of ten million lines costs its units, the result and no more.
+AppendedSource AppendEntries(std::u16string_view units, std::size_t textStart,
                              const std::vector<NewEntry>& entries);
 
 }  // namespace mbgen

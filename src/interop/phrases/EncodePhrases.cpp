@@ -62,7 +62,7 @@ EncodedPhrases EncodePhrases(std::string_view list, const PhraseCoder& coder,
       result.text += '\t';
       result.text += Utf8FromUtf16(code);
       result.text += '\n';
-      result.entries.push_back({units, code});
+      if (sourceMaxCodes) result.entries.push_back({units, code});
     }
     return true;
   });

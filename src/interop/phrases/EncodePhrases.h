@@ -20,10 +20,12 @@ struct SkippedPhrase {
 };
 
 struct EncodedPhrases {
-  std::string text;               // UTF-8 lines phrase<TAB>code, one a candidate code
-  std::vector<NewEntry> entries;  // the same codes as entries, in the same order
-  std::size_t coded = 0;          // phrases that were coded
-  std::size_t codes = 0;          // the codes they got
+  std::string text;  // UTF-8 lines phrase<TAB>code, one a candidate code
+  // The same codes as entries, in the same order: only for entries added to a source
+  // (with `sourceMaxCodes`); ten million phrases would hold them twice for nothing.
+  std::vector<NewEntry> entries;
+  std::size_t coded = 0;  // phrases that were coded
+  std::size_t codes = 0;  // the codes they got
   // The lines skipped, in their order: only the first five of each kind (a list may hold
   // a million phrases that cannot be coded), the rest counted.
   std::vector<SkippedPhrase> skipped;
