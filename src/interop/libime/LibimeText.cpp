@@ -1,11 +1,15 @@
 #include "interop/libime/LibimeText.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/Error.h"
+#include "base/FirstSeenNumbers.h"
 #include "base/Printable.h"
+#include "base/SeededHash.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/phrases/FormationRule.h"
@@ -181,15 +185,39 @@ class TextReader {
   // that lists only the others.
   static void dropImpliedStems(ForeignTable& table) {
     if (table.stems.empty()) return;
-    std::map<std::string_view, std::string_view> longest;  // character -> its longest code
+    // Only the characters of the ^ lines are looked for among the entries, which may be
+    // millions of phrases: each is numbered, and its longest code kept by number.
+    struct Slot {
+      std::uint32_t hash = 0;
+      std::uint32_t number = kNoNumber;
+    };
+    const std::uint64_t seed = HashSeed();
+    const auto hashOf = [seed](std::string_view text) {
+      return static_cast<std::uint32_t>(FinishHash(MixText(seed ^ text.size(), text)));
+    };
+    FirstSeenNumbers<Slot> numbers(table.stems.size());
+    std::vector<std::string_view> characters;  // by number
+    for (const ForeignStem& stem : table.stems) {
+      bool added = false;
+      numbers.numberOf(
+          Slot{hashOf(stem.character)},
+          [&](const Slot& slot) { return characters[slot.number] == stem.character; }, added);
+      if (added) characters.push_back(stem.character);
+    }
+    std::vector<std::string_view> longest(characters.size());  // the first of the longest
     for (const ForeignEntry& e : table.entries) {
-      const std::string_view word = table.word(e), code = table.code(e);
-      auto [it, added] = longest.try_emplace(word, code);
-      if (!added && code.size() > it->second.size()) it->second = code;
+      const std::string_view word = table.word(e);
+      const std::uint32_t number = numbers.find(
+          Slot{hashOf(word)}, [&](const Slot& slot) { return characters[slot.number] == word; });
+      if (number == kNoNumber) continue;
+      const std::string_view code = table.code(e);
+      if (code.size() > longest[number].size()) longest[number] = code;
     }
     std::erase_if(table.stems, [&](const ForeignStem& stem) {
-      const auto it = longest.find(stem.character);
-      return it != longest.end() && it->second == stem.code;
+      const std::uint32_t number =
+          numbers.find(Slot{hashOf(stem.character)},
+                       [&](const Slot& slot) { return characters[slot.number] == stem.character; });
+      return !longest[number].empty() && longest[number] == stem.code;
     });
   }
 
