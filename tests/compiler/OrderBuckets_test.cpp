@@ -67,9 +67,8 @@ TEST(ComparePendingEntries, ADigitInACodeNeedsTheNumbersPastTenMillion) {
 // The scan keeps no entry log where EntryNumbersMayBeNeeded says no: a bucket of codes
 // that each order without numbers must then be ordered without them, at any count.
 TEST(ComparePendingEntries, TheScansRuleForTheLogAgreesWithTheOrdering) {
-  const std::u16string_view codes[] = {u"a",         u"abcdefgh", u"abcdefghi", u"a1",
-                                       u"9",         u":",        u"A[]`",      u"a\x7F",
-                                       u"a\x00E9", u"\x4E2D",   u"z;"};
+  const std::u16string_view codes[] = {u"a",    u"abcdefgh", u"abcdefghi", u"a1",     u"9", u":",
+                                       u"A[]`", u"a\x7F",    u"a\x00E9",   u"\x4E2D", u"z;"};
   for (const std::uint32_t count :
        {1'000u, kOrderOnlyNumberLimit, kShortKeyNumberLimit - 1, kShortKeyNumberLimit}) {
     for (const std::u16string_view code : codes) {

@@ -58,8 +58,7 @@ TEST(ParallelScan, KeepsTheEntryLogOfOneThread) {
   const std::u16string source = test::RandomSource(7, 20000);  // codes with digits
   for (const std::uint32_t before : {0u, kOrderOnlyNumberLimit}) {
     SCOPED_TRACE(std::to_string(before) + " entries before");
-    const test::Scanned one =
-        test::ScanSource(source, false, test::ThreadsForEveryUnit(1), before);
+    const test::Scanned one = test::ScanSource(source, false, test::ThreadsForEveryUnit(1), before);
     ASSERT_TRUE(one.model.PendingList.has_value());
     EXPECT_EQ(one.model.PendingList->bucketOfEntry.size(),
               before == 0 ? 0u : one.model.EntryCount - before);
