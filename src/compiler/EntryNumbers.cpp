@@ -1,7 +1,5 @@
 #include "compiler/EntryNumbers.h"
 
-#include "compiler/OrderBuckets.h"
-
 namespace mbgen {
 
 std::vector<std::vector<std::uint32_t>> EntryNumbersByBucket(const Tmbstruct& model) {
@@ -14,12 +12,6 @@ std::vector<std::vector<std::uint32_t>> EntryNumbersByBucket(const Tmbstruct& mo
   std::uint32_t number = 0;
   for (std::uint16_t bucket : log) numbers[bucket].push_back(++number);
   return numbers;
-}
-
-void ReleaseUnneededEntryLog(Tmbstruct& model) {
-  if (model.PendingList && model.EntryCount < kOrderOnlyNumberLimit) {
-    std::vector<std::uint16_t>().swap(model.PendingList->bucketOfEntry);
-  }
 }
 
 }  // namespace mbgen

@@ -134,13 +134,26 @@ void OrderBucket(std::span<const char16_t> bucket, std::span<const std::uint32_t
   CompareOrder(bucket, numbers, offsets);
 }
 
+bool CodeOrdersWithoutNumbers(std::u16string_view code) {
+  if (code.size() > 8) return false;
+  for (char16_t unit : code) {
+    if (unit < u'9' + 1 || FoldedUnit(unit) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool EntryNumbersMayBeNeeded(std::uint64_t entryCount, bool everyCodeOrdersWithoutNumbers) {
+  if (entryCount < kOrderOnlyNumberLimit) return false;
+  return entryCount >= kShortKeyNumberLimit || !everyCodeOrdersWithoutNumbers;
+}
+
 bool OrderBucketWithoutNumbers(std::span<const char16_t> bucket, std::uint32_t entryCount,
                                std::vector<std::uint32_t>& offsets) {
   if (entryCount < kOrderOnlyNumberLimit) {
     OrderBucketByCode(bucket, offsets);
     return true;
   }
-  if (entryCount >= 100'000'000) return false;
+  if (entryCount >= kShortKeyNumberLimit) return false;
   RecordOffsets(bucket, offsets);
   return RadixOrder(bucket, offsets, u'9' + 1);
 }
@@ -159,7 +172,13 @@ void BucketOrderer::order(std::size_t b, std::vector<std::uint32_t>& offsets) {
   }
   const std::span<const char16_t> records(bucket.data(), bucket.size());
   if (!OrderBucketWithoutNumbers(records, model_.EntryCount, offsets)) {
-    std::call_once(numbered_, [this] { numbers_ = EntryNumbersByBucket(model_); });
+    std::call_once(numbered_, [this] {
+      // The scan keeps the log wherever EntryNumbersMayBeNeeded says so.
+      if (!model_.PendingList || model_.PendingList->bucketOfEntry.size() != model_.EntryCount) {
+        throw std::logic_error("the entry log does not hold every entry");
+      }
+      numbers_ = EntryNumbersByBucket(model_);
+    });
     OrderBucket(records, numbers_[b], offsets);
   }
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/ConversionHost.h"
@@ -33,6 +34,18 @@ void OrderBucket(std::span<const char16_t> bucket, std::span<const std::uint32_t
 // kOrderOnlyNumberLimit, where their order is all that counts: by code, equal codes in
 // bucket order. The numbers are not needed.
 void OrderBucketByCode(std::span<const char16_t> bucket, std::vector<std::uint32_t>& offsets);
+
+// From this many entries on no order of a bucket goes without the entry numbers.
+inline constexpr std::uint32_t kShortKeyNumberLimit = 100'000'000;
+
+// Whether a code orders by its short key against any entry number below
+// kShortKeyNumberLimit: at most eight units, each above '9' and below 128 once folded.
+bool CodeOrdersWithoutNumbers(std::u16string_view code);
+
+// Whether ordering the buckets of a table of `entryCount` entries may need the entry
+// numbers, told from whether every code orders without them (CodeOrdersWithoutNumbers):
+// where it may not, the scan keeps no entry log.
+bool EntryNumbersMayBeNeeded(std::uint64_t entryCount, bool everyCodeOrdersWithoutNumbers);
 
 // The order of a bucket of a table of `entryCount` entries without its entry numbers,
 // when the codes alone tell it: always below kOrderOnlyNumberLimit, and from there on to

@@ -10,6 +10,7 @@
 #include "base/LargeBlock.h"
 #include "base/ParallelFor.h"
 #include "compiler/MixedFormationCodes.h"
+#include "compiler/OrderBuckets.h"
 #include "compiler/PieceFormationCodes.h"
 #include "compiler/ScanProgress.h"
 #include "source/LineStarts.h"
@@ -22,6 +23,7 @@ struct PieceMeasure {
   std::vector<std::uint64_t> units;
   std::vector<std::uint32_t> records;
   std::size_t singleLines = 0;  // the numbers its lines of single characters log
+  bool everyCodeShort = true;   // every code orders without the entry numbers
   LineRun run;
 };
 
@@ -29,8 +31,11 @@ class CountingFiler {
  public:
   CountingFiler(PieceMeasure& measure, std::size_t buckets, std::uint32_t columns)
       : measure_(measure), columns_(columns) {
+    // A piece may be measured again (lastPieceNeeded): every figure starts anew.
     measure_.units.assign(buckets, 0);
     measure_.records.assign(buckets, 0);
+    measure_.singleLines = 0;
+    measure_.everyCodeShort = true;
   }
   void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
                  bool second, std::size_t) {
@@ -41,6 +46,7 @@ class CountingFiler {
     const std::uint32_t bucket = first * columns_ + second;
     measure_.units[bucket] += 2 + code.size() + word.size();
     ++measure_.records[bucket];
+    measure_.everyCodeShort = measure_.everyCodeShort && CodeOrdersWithoutNumbers(code);
   }
 
  private:
@@ -294,14 +300,22 @@ class ParallelScanner {
   }
 
   // Grows the entry log of an unsorted source by the entries of the pieces up to `last`,
-  // one stretch a piece, in piece order.
+  // one stretch a piece, in piece order; where the order cannot need the entry numbers,
+  // there is no log (two bytes an entry), as on one thread.
   void makeLogRoom(std::size_t last, Places& places) {
     places.logAt.assign(last + 1, nullptr);
     if (!model_.PendingList) return;
     std::vector<std::uint16_t>& log = model_.PendingList->bucketOfEntry;
     logBefore_ = log.size();
     std::size_t entries = log.size();
-    for (std::size_t k = 0; k <= last; ++k) entries += measures_[k].run.entries;
+    std::uint64_t allEntries = model_.EntryCount;
+    bool everyCodeShort = true;
+    for (std::size_t k = 0; k <= last; ++k) {
+      entries += measures_[k].run.entries;
+      allEntries += measures_[k].run.entries;
+      everyCodeShort = everyCodeShort && measures_[k].everyCodeShort;
+    }
+    if (!EntryNumbersMayBeNeeded(allEntries, everyCodeShort)) return;
     std::size_t next = log.size();
     log.resize(entries);
     for (std::size_t k = 0; k <= last; ++k) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "base/Error.h"
@@ -10,6 +11,7 @@
 #include "base/Utf16.h"
 #include "compiler/FinishIndex.h"
 #include "compiler/MixedFormationCodes.h"
+#include "compiler/OrderBuckets.h"
 #include "compiler/ParallelScan.h"
 #include "compiler/ScanLines.h"
 #include "compiler/ScanProgress.h"
@@ -42,9 +44,7 @@ class GrowingFiler {
     *record++ = static_cast<char16_t>(word.size());
     std::copy(word.begin(), word.end(), record);
     ++model_.EntryCount;
-    if (model_.PendingList) {
-      model_.PendingList->bucketOfEntry.push_back(static_cast<std::uint16_t>(bucket));
-    }
+    everyCodeShort_ = everyCodeShort_ && CodeOrdersWithoutNumbers(code);
     // Column 0 of a row counts every entry of the row; a bucket with a second key counts
     // its own.
     ++model_.BucketCounts[std::size_t{first} * columns_];
@@ -52,11 +52,31 @@ class GrowingFiler {
     progress_.step();
   }
 
+  // Whether every code filed orders without the entry numbers (CodeOrdersWithoutNumbers).
+  bool everyCodeShort() const { return everyCodeShort_; }
+
  private:
   Tmbstruct& model_;
   std::uint32_t columns_;
   ScanProgress progress_;
   SingleLineLog singleLines_;
+  bool everyCodeShort_ = true;
+};
+
+// Logs the bucket of each entry, in file order, and nothing else: the second reading of
+// one thread, for a source whose order may need the entry numbers.
+class LoggingFiler {
+ public:
+  LoggingFiler(std::vector<std::uint16_t>& log, std::uint32_t columns)
+      : log_(log), columns_(columns) {}
+  void formation(std::uint32_t, std::u16string_view, std::u16string_view, bool, std::size_t) {}
+  void file(std::uint32_t first, std::uint32_t second, std::u16string_view, std::u16string_view) {
+    log_.push_back(static_cast<std::uint16_t>(first * columns_ + second));
+  }
+
+ private:
+  std::vector<std::uint16_t>& log_;
+  std::uint32_t columns_;
 };
 
 // Gives every bucket room for twice its share of the text block, so that the buckets
@@ -67,8 +87,6 @@ void ReserveBuckets(Tmbstruct& model, std::size_t textUnits) {
   if (buckets <= 1 || textUnits < (1u << 16)) return;
   const std::size_t share = 2 * textUnits / (buckets - 1);
   for (std::size_t b = 0; b < buckets; ++b) model.BucketData[b].reserve(share);
-  // An entry line takes about eight units.
-  if (model.PendingList) model.PendingList->bucketOfEntry.reserve(textUnits / 4);
   // A line of a single character takes at least four units (character, code, CR LF), and
   // logs at most one number: the log never moves, so no old room is copied and freed.
   model.SingleCharacterLines.reserve(textUnits / 4);
@@ -77,9 +95,29 @@ void ReserveBuckets(Tmbstruct& model, std::size_t textUnits) {
 LineRun ScanOnOneThread(std::u16string_view units, std::size_t start, const EntryRules& rules,
                         Tmbstruct& model, ConversionHost& host) {
   ReserveBuckets(model, start < units.size() ? units.size() - start : 0);
+  const std::uint32_t entriesBefore = model.EntryCount;
   GrowingFiler filer(model, host);
   auto check = [&host] { return host.terminated() ? RunCheck::Terminated : RunCheck::GoOn; };
-  return ScanLines(units, start, SIZE_MAX, rules, 0, check, filer);
+  const LineRun run = ScanLines(units, start, SIZE_MAX, rules, 0, check, filer);
+  // The entry log, two bytes an entry, is made only where the order may need it: only
+  // the end tells, so the lines are read a second time, stopping where the first reading
+  // stopped.
+  if (model.PendingList && run.end != LineRun::End::Terminated &&
+      EntryNumbersMayBeNeeded(model.EntryCount, filer.everyCodeShort())) {
+    std::vector<std::uint16_t>& log = model.PendingList->bucketOfEntry;
+    const std::size_t logBefore = log.size();
+    log.reserve(logBefore + (model.EntryCount - entriesBefore));
+    LoggingFiler logging(log, model.KeyCount + 1u);
+    const LineRun second = ScanLines(units, start, SIZE_MAX, rules, 0, check, logging);
+    if (second.end == LineRun::End::Terminated) {
+      log.resize(logBefore);
+      return second;
+    }
+    if (second.entries != run.entries) {
+      throw std::logic_error("the text block read differently the second time");
+    }
+  }
+  return run;
 }
 
 }  // namespace

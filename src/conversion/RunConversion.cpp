@@ -8,7 +8,6 @@
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "base/UsableCores.h"
-#include "compiler/EntryNumbers.h"
 #include "compiler/InitModel.h"
 #include "compiler/ScanNotes.h"
 #include "compiler/ScanTextBlock.h"
@@ -62,7 +61,6 @@ ConversionResult RunConversion(const ConversionInputs& inputs, ConversionHost& h
                          host, jobs);
   }
   if (host.terminated()) return result;
-  ReleaseUnneededEntryLog(model);
 
   AtomicFile output(inputs.outputPath);
   if (!WriteCodeTable(model, output, host, jobs)) return result;

@@ -64,6 +64,27 @@ TEST(ComparePendingEntries, ADigitInACodeNeedsTheNumbersPastTenMillion) {
   EXPECT_EQ(offsets, (std::vector<std::uint32_t>{5, 0}));
 }
 
+// The scan keeps no entry log where EntryNumbersMayBeNeeded says no: a bucket of codes
+// that each order without numbers must then be ordered without them, at any count.
+TEST(ComparePendingEntries, TheScansRuleForTheLogAgreesWithTheOrdering) {
+  const std::u16string_view codes[] = {u"a",    u"abcdefgh", u"abcdefghi", u"a1",     u"9", u":",
+                                       u"A[]`", u"a\x7F",    u"a\x00E9",   u"\x4E2D", u"z;"};
+  for (const std::uint32_t count :
+       {1'000u, kOrderOnlyNumberLimit, kShortKeyNumberLimit - 1, kShortKeyNumberLimit}) {
+    for (const std::u16string_view code : codes) {
+      SCOPED_TRACE(std::to_string(count) + " entries, code of " + std::to_string(code.size()));
+      std::vector<char16_t> bucket{static_cast<char16_t>(code.size())};
+      bucket.insert(bucket.end(), code.begin(), code.end());
+      bucket.insert(bucket.end(), {1, u'词'});
+      const std::vector<char16_t> record = bucket;
+      bucket.insert(bucket.end(), record.begin(), record.end());  // two records
+      std::vector<std::uint32_t> offsets;
+      const bool without = OrderBucketWithoutNumbers(bucket, count, offsets);
+      EXPECT_EQ(EntryNumbersMayBeNeeded(count, CodeOrdersWithoutNumbers(code)), !without);
+    }
+  }
+}
+
 // The fast ordering of a bucket must be exactly the order of the comparison.
 TEST(ComparePendingEntries, OrderBucketAgreesWithTheComparison) {
   std::mt19937 random(12345);

@@ -11,6 +11,7 @@
 
 #include "compiler/EntryNumbers.h"
 #include "compiler/InitModel.h"
+#include "compiler/OrderBuckets.h"
 #include "source/ReadDescription.h"
 #include "support/Scan.h"
 #include "support/ThreadFixtures.h"
@@ -42,7 +43,31 @@ TEST(ParallelScan, LeavesTheModelOfOneThread) {
       EXPECT_EQ(many.model.RowOffsets, one.model.RowOffsets);
       EXPECT_EQ(many.model.MaxRowSize, one.model.MaxRowSize);
       EXPECT_TRUE(many.model.FormationCodes == one.model.FormationCodes);
-      EXPECT_EQ(EntryNumbersByBucket(many.model), EntryNumbersByBucket(one.model));
+      ASSERT_EQ(many.model.PendingList.has_value(), one.model.PendingList.has_value());
+      if (one.model.PendingList) {
+        EXPECT_EQ(many.model.PendingList->bucketOfEntry, one.model.PendingList->bucketOfEntry);
+      }
+    }
+  }
+}
+
+// Where the order may need the entry numbers (a table already that large, codes with
+// digits), both keep the same entry log, of every entry scanned; where it cannot (fewer
+// entries), neither keeps one.
+TEST(ParallelScan, KeepsTheEntryLogOfOneThread) {
+  const std::u16string source = test::RandomSource(7, 20000);  // codes with digits
+  for (const std::uint32_t before : {0u, kOrderOnlyNumberLimit}) {
+    SCOPED_TRACE(std::to_string(before) + " entries before");
+    const test::Scanned one = test::ScanSource(source, false, test::ThreadsForEveryUnit(1), before);
+    ASSERT_TRUE(one.model.PendingList.has_value());
+    EXPECT_EQ(one.model.PendingList->bucketOfEntry.size(),
+              before == 0 ? 0u : one.model.EntryCount - before);
+    for (std::size_t threads : test::kThreadCounts) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      const test::Scanned many =
+          test::ScanSource(source, false, test::ThreadsForEveryUnit(threads), before);
+      EXPECT_EQ(many.model.EntryCount, one.model.EntryCount);
+      EXPECT_EQ(many.model.PendingList->bucketOfEntry, one.model.PendingList->bucketOfEntry);
     }
   }
 }

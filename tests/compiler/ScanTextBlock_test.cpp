@@ -9,6 +9,7 @@
 #include "compiler/ScanNotes.h"
 #include "source/ReadDescription.h"
 #include "support/Scan.h"
+#include "support/ThreadFixtures.h"
 
 namespace mbgen {
 namespace {
@@ -153,30 +154,51 @@ TEST(ScanTextBlock, AnEmptyTextBlockLeavesTheModelAsInitialised) {
   EXPECT_EQ(s.model.MaxRowSize, 0u);
 }
 
-TEST(ScanTextBlock, KeepsEntryNumbersForAnUnsortedSource) {
-  const auto s = ScanEntries(u"一a\r\n二a\r\n中国zg\r\n", false);
-  ASSERT_TRUE(s.model.PendingList.has_value());
-  const auto numbers = EntryNumbersByBucket(s.model);
-  EXPECT_EQ(numbers[s.model.BucketIndex(kA, 0)], (std::vector<std::uint32_t>{1, 2}));
-  EXPECT_EQ(numbers[s.model.BucketIndex(kZ, kG)], (std::vector<std::uint32_t>{3}));
+// The entry log (two bytes an entry) is kept only where ordering the buckets may need the
+// entry numbers: from kOrderOnlyNumberLimit entries on, with a code that is no short key
+// above '9', and from kShortKeyNumberLimit on always. A table that large is stood for by
+// the entries the model holds before the scan.
+TEST(ScanTextBlock, KeepsEntryNumbersWhereTheOrderMayNeedThem) {
+  const struct {
+    std::uint32_t before;
+    std::u16string_view text;
+    bool kept;
+  } cases[] = {
+      {0, u"一a\r\n二a1\r\n中国zg\r\n", false},
+      {kOrderOnlyNumberLimit - 4, u"一a\r\n二a1\r\n中国zg\r\n", false},
+      {kOrderOnlyNumberLimit - 3, u"一a\r\n二a1\r\n中国zg\r\n", true},
+      {kOrderOnlyNumberLimit, u"一a\r\n二a\r\n中国zg\r\n", false},
+      {kOrderOnlyNumberLimit, u"一a\r\n二a\r\n中国zg9\r\n", true},
+      {kShortKeyNumberLimit, u"一a\r\n二a\r\n中国zg\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " entries before");
+    const std::u16string source =
+        test::SourceWithEntries(u"abcdefghijklmnopqrstuvwxyz0123456789", 4, c.text);
+    const test::Scanned s = test::ScanSource(source, false, {}, c.before);
+    ASSERT_TRUE(s.model.PendingList.has_value());
+    if (!c.kept) {
+      EXPECT_TRUE(s.model.PendingList->bucketOfEntry.empty());
+      continue;
+    }
+    const std::vector<std::uint16_t>& log = s.model.PendingList->bucketOfEntry;
+    ASSERT_EQ(log.size(), 3u);
+    // The digits come first among the keys: a is key 11, g 17, z 36.
+    EXPECT_EQ(log[0], s.model.BucketIndex(11, 0));
+    EXPECT_EQ(log[2], s.model.BucketIndex(36, 17));
+  }
 }
 
-TEST(ScanTextBlock, TheEntryLogGoesOnlyWhenTheOrderNeedsNoNumbers) {
-  auto s = ScanEntries(u"一a\r\n二a\r\n中国zg\r\n", false);
-  ReleaseUnneededEntryLog(s.model);
-  ASSERT_TRUE(s.model.PendingList.has_value());
-  EXPECT_TRUE(s.model.PendingList->bucketOfEntry.empty());
-  EXPECT_EQ(s.model.PendingList->bucketOfEntry.capacity(), 0u);
-
-  // From kOrderOnlyNumberLimit entries on, ordering a bucket may need the numbers.
-  s = ScanEntries(u"一a\r\n二a\r\n", false);
-  s.model.EntryCount = kOrderOnlyNumberLimit;
-  ReleaseUnneededEntryLog(s.model);
-  EXPECT_EQ(s.model.PendingList->bucketOfEntry.size(), 2u);
-
-  s = ScanEntries(u"一a\r\n", true);  // sorted: there is no log
-  ReleaseUnneededEntryLog(s.model);
-  EXPECT_FALSE(s.model.PendingList.has_value());
+// Where no log is kept it takes no room either, on one thread and on several; a sorted
+// source has none.
+TEST(ScanTextBlock, AnEntryLogNotNeededTakesNoRoom) {
+  const std::u16string source = test::RandomSource(5, 4000);
+  for (const std::size_t threads : {1u, 4u}) {
+    const auto s = test::ScanSource(source, false, test::ThreadsForEveryUnit(threads));
+    ASSERT_TRUE(s.model.PendingList.has_value());
+    EXPECT_EQ(s.model.PendingList->bucketOfEntry.capacity(), 0u);
+  }
+  EXPECT_FALSE(ScanEntries(u"一a\r\n", true).model.PendingList.has_value());
 }
 
 TEST(ScanTextBlock, ATerminationRequestStopsBeforeTheNextLine) {

@@ -38,13 +38,16 @@ struct Scanned {
   TSourceSettings settings;
 };
 
-inline Scanned ScanSource(std::u16string_view source, bool sorted = false, const Jobs& jobs = {}) {
+// entriesBefore: entries the model holds before the scan, as a table that large would.
+inline Scanned ScanSource(std::u16string_view source, bool sorted = false, const Jobs& jobs = {},
+                          std::uint32_t entriesBefore = 0) {
   Scanned s;
   s.description = ReadDescriptionFromUnits(source, "t.txt");
   if (!s.description.convertible())
     throw std::runtime_error("fixture rejected: " + s.description.message);
   s.settings = s.description.settings;
   InitModel(s.model, s.settings, s.description.name, s.description.wildcardText, sorted);
+  s.model.EntryCount = entriesBefore;
   s.scan = ScanTextBlock(source, s.settings, s.model, *s.host, jobs);
   return s;
 }
