@@ -90,8 +90,11 @@ AnalysedTable AnalysedTableFromSource(std::u16string_view units, const std::stri
 
 namespace {
 
-AnalysedTable FromCodeTable(const std::string& path, std::string_view bytes, bool whole) {
+AnalysedTable FromCodeTable(const std::string& path, std::string&& bytes, bool whole) {
+  // The reader holds the file as its units: the bytes are let go at once, not held beside
+  // them and the entries.
   const CodeTableReader reader = CodeTableReader::FromBytes(bytes);
+  std::string().swap(bytes);
   const CodeTableVerification check = VerifyCodeTable(reader);
   if (!check.sound()) {
     throw UnsoundTable(check.problems.size() + check.unlisted);
@@ -169,7 +172,7 @@ AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& byte
   if (const Format* format = RecogniseFormat(head, path)) {
     return FromForeign(path, *format, std::move(bytes), whole);
   }
-  return FromCodeTable(path, bytes, whole);
+  return FromCodeTable(path, std::move(bytes), whole);
 }
 
 }  // namespace mbgen
