@@ -52,19 +52,25 @@ bool ComesBefore(const std::vector<std::uint32_t>& bucketOf, bool orderedByCode,
   return order != 0 ? order < 0 : a < b;
 }
 
-AnalysedTable AnalysedTableFromSource(std::u16string_view units, const std::string& path,
-                                      bool sorted) {
+namespace {
+
+// What AnalysedTableFromSource makes; `release` lets the units go once the entries are
+// made of them, before the rest is added (a source of millions of lines is not held twice).
+template <typename Release>
+AnalysedTable MeasuredSource(std::u16string_view units, const std::string& path, bool sorted,
+                             Release release) {
   AnalysedTable table;
   table.path = path;
   table.read = {path};
   table.kind = InputKind::Source;
+  const Description d = ReadDescriptionFromUnits(units, path);
   table.content = ContentFromSource(units, path);
+  release();
   // Below 10^8 entries a compile keeps the entries of one code in file order, which the
   // figures rely on; no table of an input method comes near.
   if (table.content.entries.size() >= 100'000'000) {
     throw Error("the source holds 100,000,000 entries or more, too many to measure");
   }
-  const Description d = ReadDescriptionFromUnits(units, path);
   table.orderedByCode = !sorted;
   table.bucketOf.reserve(table.content.entries.size());
   for (const ContentEntry& e : table.content.entries) {
@@ -75,10 +81,20 @@ AnalysedTable AnalysedTableFromSource(std::u16string_view units, const std::stri
   return table;
 }
 
+}  // namespace
+
+AnalysedTable AnalysedTableFromSource(std::u16string_view units, const std::string& path,
+                                      bool sorted) {
+  return MeasuredSource(units, path, sorted, [] {});
+}
+
 namespace {
 
-AnalysedTable FromCodeTable(const std::string& path, std::string_view bytes, bool whole) {
+AnalysedTable FromCodeTable(const std::string& path, std::string&& bytes, bool whole) {
+  // The reader holds the file as its units: the bytes are let go at once, not held beside
+  // them and the entries.
   const CodeTableReader reader = CodeTableReader::FromBytes(bytes);
+  std::string().swap(bytes);
   const CodeTableVerification check = VerifyCodeTable(reader);
   if (!check.sound()) {
     throw UnsoundTable(check.problems.size() + check.unlisted);
@@ -98,14 +114,15 @@ AnalysedTable FromForeign(const std::string& path, const Format& format, std::st
   std::vector<std::string> read;
   // The foreign table (its file's bytes among it) is let go once the source is made: a
   // table of millions of records is not held three times over.
-  const ImportedSource source = [&] {
+  ImportedSource source = [&] {
     const ForeignTable foreign = format.read(path, std::move(bytes), {}, report, read);
     SourceOptions options;
     options.fallbackName = NameOfFile(path);
     return SourceFromForeignTable(foreign, options, report);
   }();
   // The imported source stands in the order a compile gives it, sorted or not.
-  AnalysedTable table = AnalysedTableFromSource(source.units, path, true);
+  AnalysedTable table =
+      MeasuredSource(source.units, path, true, [&] { std::u16string().swap(source.units); });
   table.kind = InputKind::Foreign;
   table.format = &format;
   table.report = std::move(report);
@@ -134,7 +151,8 @@ AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted, bool whole
     throw UnreadableInput(e.what());
   }
   if (!units.empty()) {
-    return AnalysedTableFromSource(std::u16string_view(units.data(), units.size()), path, sorted);
+    return MeasuredSource(std::u16string_view(units.data(), units.size()), path, sorted,
+                          [&] { SourceUnits().swap(units); });
   }
   return AnalysedTableFromBytes(path, std::move(bytes), sorted, whole);
 }
@@ -146,14 +164,15 @@ AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& byte
   const std::string_view head = std::string_view(bytes).substr(
       0, std::min<std::size_t>(bytes.size() & ~std::size_t{1}, 65536));
   if (KindOfHead(head) == FileKind::Source) {
-    const SourceUnits units = UnitsFromBytes(bytes.data(), bytes.size());
+    SourceUnits units = UnitsFromBytes(bytes.data(), bytes.size());
     std::string().swap(bytes);
-    return AnalysedTableFromSource(std::u16string_view(units.data(), units.size()), path, sorted);
+    return MeasuredSource(std::u16string_view(units.data(), units.size()), path, sorted,
+                          [&] { SourceUnits().swap(units); });
   }
   if (const Format* format = RecogniseFormat(head, path)) {
     return FromForeign(path, *format, std::move(bytes), whole);
   }
-  return FromCodeTable(path, bytes, whole);
+  return FromCodeTable(path, std::move(bytes), whole);
 }
 
 }  // namespace mbgen

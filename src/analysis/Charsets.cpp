@@ -177,12 +177,25 @@ Charset CharsetFromText(std::string_view text, const std::string& path) {
     name.resize(dot);
   }
   set.name = name;
+  // Each character is marked once as it is read, not held once for each time it stands: a
+  // file of hundreds of megabytes names some tens of thousands of characters.
+  constexpr char32_t kCodePoints = 0x110000;
+  std::vector<bool> seen(kCodePoints);
+  std::vector<char32_t> beyond;  // none of a decoded text; kept in order all the same
   ForEachCharacter(text, [&](char32_t c) {
-    if (!IsBlank(c)) set.characters.push_back(c);
+    if (IsBlank(c)) return;
+    if (c < kCodePoints) {
+      seen[c] = true;
+    } else {
+      beyond.push_back(c);
+    }
   });
-  std::sort(set.characters.begin(), set.characters.end());
-  set.characters.erase(std::unique(set.characters.begin(), set.characters.end()),
-                       set.characters.end());
+  for (char32_t c = 0; c < kCodePoints; ++c) {
+    if (seen[c]) set.characters.push_back(c);
+  }
+  std::sort(beyond.begin(), beyond.end());
+  beyond.erase(std::unique(beyond.begin(), beyond.end()), beyond.end());
+  set.characters.insert(set.characters.end(), beyond.begin(), beyond.end());
   return set;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -52,7 +54,9 @@ struct CodePositions {
 template <typename CodeOf>
 CodePositions CodePositionsOf(std::size_t count, CodeOf codeOf) {
   CodePositions result;
-  result.codeIds = CodeNumbers(count / 2);
+  // A table has far fewer codes than entries (hundreds of thousands of ten million): the
+  // numbers start with room for 2^16 and grow as codes come, not at one for each two entries.
+  result.codeIds = CodeNumbers(std::min<std::size_t>(count, std::size_t{1} << 16));
   result.codeOf.resize(count);
   result.position.resize(count);
   for (std::size_t i = 0; i < count; ++i) {

@@ -1,12 +1,68 @@
 #include "analysis/Frequencies.h"
 
 #include <limits>
+#include <stdexcept>
 
 #include "analysis/Utf8Text.h"
 #include "base/Error.h"
+#include "base/SeededHash.h"
 #include "base/TextLines.h"
 
 namespace mbgen {
+
+std::uint32_t PhraseCounts::HashOf(std::u32string_view word) {
+  // Seeded, so that no list can be made to pile its words on one slot.
+  const std::string_view bytes(reinterpret_cast<const char*>(word.data()),
+                               word.size() * sizeof(char32_t));
+  return static_cast<std::uint32_t>(
+      FinishHash(MixText((HashSeed() ^ bytes.size()) * kHashMix, bytes)) >> 32);
+}
+
+std::uint32_t PhraseCounts::find(std::u32string_view word) const {
+  if (slots_.empty()) return kNone;
+  const std::uint32_t hash = HashOf(word);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const std::uint32_t number = slots_[at];
+    if (number == kNone) return kNone;
+    const Word& w = words_[number];
+    if (w.hash == hash && wordAt(w) == word) return number;
+  }
+}
+
+void PhraseCounts::grow() {
+  std::vector<std::uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, kNone);
+  const std::size_t mask = slots.size() - 1;
+  for (std::uint32_t number = 0; number < words_.size(); ++number) {
+    std::size_t at = words_[number].hash & mask;
+    while (slots[at] != kNone) at = (at + 1) & mask;
+    slots[at] = number;
+  }
+  slots_ = std::move(slots);
+}
+
+std::uint64_t& PhraseCounts::operator[](std::u32string_view word) {
+  if (const std::uint32_t number = find(word); number != kNone) return words_[number].count;
+  if (words_.size() >= kNone - 1 || word.size() > 0xFFFFFFFFu) {
+    throw Error("the list holds more words than can be counted");
+  }
+  if ((words_.size() + 1) * 2 > slots_.size()) grow();
+  const std::uint32_t hash = HashOf(word);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at] != kNone) at = (at + 1) & mask;
+  slots_[at] = static_cast<std::uint32_t>(words_.size());
+  words_.push_back({characters_.size(), 0, static_cast<std::uint32_t>(word.size()), hash});
+  characters_.insert(characters_.end(), word.begin(), word.end());
+  return words_.back().count;
+}
+
+std::uint64_t PhraseCounts::at(std::u32string_view word) const {
+  const std::uint32_t number = find(word);
+  if (number == kNone) throw std::out_of_range("a word the list does not hold");
+  return words_[number].count;
+}
+
 namespace {
 
 // The count of a line: decimal digits, nothing else.

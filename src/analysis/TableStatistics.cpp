@@ -82,10 +82,9 @@ using CharacterChoices = std::unordered_map<char32_t, CodeChoice>;
 
 // How many of `counts` stand at a key shared with another: the entries of the shared keys
 // and the number of such keys (the duplicates and groups of a set or of the phrases).
-template <typename Counts>
-std::pair<std::size_t, std::size_t> Shared(const Counts& counts) {
+std::pair<std::size_t, std::size_t> Shared(const std::vector<std::uint32_t>& counts) {
   std::size_t duplicates = 0, groups = 0;
-  for (const auto& [key, count] : counts) {
+  for (const std::uint32_t count : counts) {
     if (count < 2) continue;
     duplicates += count;
     ++groups;
@@ -101,8 +100,10 @@ CharacterChoices CountEntries(const AnalysedTable& table, const CodePositions& p
   s.entries = entries.size();
   s.codes = positions.entriesAt.size();
   CharacterChoices characters;
-  characters.reserve(entries.size());
-  std::unordered_map<std::uint32_t, std::uint32_t> phrasesAtCode;
+  // No more characters than code points, whatever the number of entries.
+  characters.reserve(std::min<std::size_t>(entries.size(), 0x110000));
+  // The phrases at each code, by its number: four bytes a code rather than a node each.
+  std::vector<std::uint32_t> phrasesAtCode(positions.entriesAt.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ContentEntry& e = entries[i];
     ++s.codeLengths[e.code.size()];

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <stdexcept>
 
 #include "analysis/Charsets.h"
 #include "analysis/CodePositions.h"
@@ -44,6 +45,29 @@ TEST(CodeNumbers, KeepsEveryCodeApartThroughGrowth) {
   for (const std::u16string_view absent : {u"b", u"abcdefg", u"abcdefghk", u"\u554A"}) {
     EXPECT_EQ(numbers.find(absent), CodeNumbers::kNone);
   }
+}
+
+// Thousands of words, some given twice, many sharing a prefix and one a word of another:
+// every count is summed to its own word through the growth of the slots, and a word not
+// listed (a part of one, one longer, a single character) is not held.
+TEST(Frequencies, PhrasesKeepEachWordsCountThroughGrowth) {
+  PhraseCounts phrases;
+  std::vector<std::u32string> words;
+  for (char32_t k = 0; k < 5000; ++k)
+    words.push_back(std::u32string(U"中") + static_cast<char32_t>(U'一' + k));
+  words.push_back(U"中一国");
+  for (std::size_t k = 0; k < words.size(); ++k) phrases[words[k]] += k + 1;
+  for (std::size_t k = 0; k < words.size(); k += 2) phrases[words[k]] += 10;
+  ASSERT_EQ(phrases.size(), words.size());
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    EXPECT_EQ(phrases.at(words[k]), k + 1 + (k % 2 == 0 ? 10 : 0)) << k;
+  }
+  for (const std::u32string_view absent : {U"中", U"中一国家", U"一中", U"国"}) {
+    EXPECT_FALSE(phrases.contains(absent));
+    EXPECT_THROW(phrases.at(absent), std::out_of_range);
+  }
+  EXPECT_TRUE(PhraseCounts().empty());
+  EXPECT_FALSE(PhraseCounts().contains(U"中国"));
 }
 
 TEST(Frequencies, ListLinesAndTheirFaults) {
@@ -121,6 +145,9 @@ TEST(Charsets, OwnSetIsEveryCharacterOnceNamedAfterItsFile) {
   const Charset set = CharsetFromText("二 一\n一\xE3\x80\x80x\r\n", "lists/general.v2.txt");
   EXPECT_EQ(set.name, "general.v2");
   EXPECT_EQ(set.characters, (std::vector<char32_t>{U'x', U'一', U'二'}));
+  // Ascending by code point across the planes, the last one there is among them, each once.
+  EXPECT_EQ(CharsetFromText("\xF4\x8F\xBF\xBF𠀀二\x01𠀀\xF4\x8F\xBF\xBF", "a").characters,
+            (std::vector<char32_t>{1, U'二', 0x20000, 0x10FFFF}));
   EXPECT_EQ(BuiltinCharset("latin"), std::nullopt);
   EXPECT_TRUE(IsHanzi(0x3007));
   EXPECT_FALSE(IsHanzi(0x3006));
