@@ -377,3 +377,122 @@ TEST(RimeSchemaTables, InstallWritesIntoTheUsersRimeFolder) {
 
 }  // namespace
 }  // namespace mbgen
+
+namespace mbgen {
+namespace {
+
+// The lines of a schema rime's deployer compiled, but its build information (the times
+// of the files it read), which no two builds share.
+std::vector<std::string> CompiledLines(const fs::path& file) {
+  std::vector<std::string> lines;
+  bool buildInfo = false;
+  for (const std::string& line : Lines(test::ReadFile(file))) {
+    if (!line.empty() && line[0] != ' ') buildInfo = line.starts_with("__build_info:");
+    if (!buildInfo) lines.push_back(line);
+  }
+  return lines;
+}
+
+// --settings-from an original schema: rime's deployer builds the schema --schema writes,
+// and what it compiles of it is what it compiles of the original (its presets, switches,
+// engine, reverse lookup and translator settings) but for what the table changes: the
+// schema's id and name, the dictionary and the speller's alphabet.
+TEST(RimeSchemaTables, SettingsFromASchemaGoIntoTheSchemaRimeBuilds) {
+  const std::string original = std::string(kRimeData) + "wubi86.schema.yaml";
+  if (!fs::exists(original)) GTEST_SKIP() << original << " is not installed (./dev setup)";
+  if (!fs::exists(kDeployer)) GTEST_SKIP() << kDeployer << " is not installed (librime-bin)";
+  test::TempDir work;
+  const std::string source = (work / "w.txt").string();
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "rime", std::string(kRimeData) + "wubi86.dict.yaml",
+                      "-o", source})
+                .status,
+            0);
+  const fs::path folder = work.path() / "rime";
+  fs::create_directories(folder);
+  const std::string output = (folder / "mywubi.dict.yaml").string();
+  const RunResult noSchema =
+      RunMbgen({"export", "--to", "rime", "--settings-from", original, source, "-o", output});
+  EXPECT_NE(noSchema.status, 0);
+  EXPECT_NE(noSchema.err.find("give --schema too"), std::string::npos) << noSchema.err;
+  EXPECT_FALSE(fs::exists(output));
+  const RunResult notASchema = RunMbgen({"export", "--to", "rime", "--schema", "--settings-from",
+                                         source + ".schema.yaml", source, "-o", output});
+  EXPECT_NE(notASchema.status, 0);
+  EXPECT_FALSE(fs::exists(output));
+
+  const RunResult exported = RunMbgen(
+      {"export", "--to", "rime", "--schema", "--settings-from", original, source, "-o", output});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::size_t of = exported.err.find(" of ");
+  ASSERT_NE(of, std::string::npos) << exported.err;
+  const std::string written = exported.err.substr(exported.err.rfind(' ', of - 1) + 1,
+                                                  of - exported.err.rfind(' ', of - 1) - 1);
+  std::ofstream(folder / "default.custom.yaml")
+      << "patch:\n  schema_list:\n    - schema: mywubi\n    - schema: wubi86\n";
+  const RunResult deployed =
+      RunProgram({"env", "GLOG_logtostderr=1", "GLOG_minloglevel=0", kDeployer, "--build",
+                  folder.string(), kRimeData, (folder / "build").string()});
+  ASSERT_EQ(deployed.status, 0) << deployed.err;
+  ASSERT_TRUE(fs::exists(folder / "build" / "mywubi.table.bin")) << deployed.err.substr(0, 4000);
+  EXPECT_NE(deployed.err.find("Pass 3: total " + written + " entries collected."),
+            std::string::npos)
+      << written << " entries exported; " << deployed.err.substr(0, 4000);
+
+  std::vector<std::string> ours = CompiledLines(folder / "build" / "mywubi.schema.yaml");
+  const std::vector<std::string> theirs = CompiledLines(folder / "build" / "wubi86.schema.yaml");
+  ASSERT_GT(theirs.size(), 100u);  // the presets are in
+  const std::vector<std::string> changed = {"  schema_id: mywubi", "  name: wubi86",
+                                            "  dictionary: mywubi",
+                                            "  alphabet: abcdefghijklmnopqrstuvwxyz"};
+  for (const std::string& line : changed) {
+    EXPECT_NE(std::find(ours.begin(), ours.end(), line), ours.end()) << line;
+  }
+  std::vector<std::string> same;
+  for (const std::string& line : ours) {
+    if (line == changed[0])
+      same.push_back("  schema_id: wubi86");
+    else if (line == changed[1])
+      same.push_back("  name: \"五笔86\"");
+    else if (line == changed[2])
+      same.push_back("  dictionary: wubi86");
+    else if (line != changed[3])
+      same.push_back(line);
+  }
+  EXPECT_EQ(same, theirs);
+}
+
+// A source's own name goes to rime and back: the dictionary's name is its file's, the
+// schema carries the table's, and an import of the schema names the table after it.
+TEST(RimeSchemaTables, TheTablesNameGoesToRimeAndBackThroughTheSchema) {
+  test::TempDir work;
+  test::WriteFile(work / "t.txt",
+                  test::BytesOf(test::SourceText({u"Name=我的五筆", u"MaxCodes=4",
+                                                  u"UsedCodes=abcd", u"WildChar=z", u"NumRules=0",
+                                                  u"[Text]", u"甲ab", u"乙ab", u"丙abc"})));
+  const fs::path folder = work.path() / "rime";
+  fs::create_directories(folder);
+  ASSERT_EQ(RunMbgen({"export", "-q", "--to", "rime", "--schema", (work / "t.txt").string(), "-o",
+                      (folder / "mine.dict.yaml").string()})
+                .status,
+            0);
+  const auto nameOf = [&](const fs::path& input) {
+    const std::string back = (work / (input.filename().string() + ".txt")).string();
+    const RunResult imported =
+        RunMbgen({"import", "-q", "--from", "rime", input.string(), "-o", back});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    const std::string bytes = test::ReadFile(back);
+    std::u16string units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+    const std::size_t at = units.find(u"Name=");
+    if (at == std::u16string::npos) return std::string();
+    return Utf8FromUtf16(units.substr(at + 5, units.find(u"\r\n", at) - at - 5));
+  };
+  EXPECT_EQ(nameOf(folder / "mine.schema.yaml"), "我的五筆");
+  EXPECT_EQ(nameOf(folder / "mine.dict.yaml"), "mine");  // rime's name is the file's
+}
+
+}  // namespace
+}  // namespace mbgen
