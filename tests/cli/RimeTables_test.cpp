@@ -5,14 +5,19 @@
 // every entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
+#include "base/Error.h"
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
+#include "interop/SourceFromForeignTable.h"
 #include "interop/rime/RimeDictionary.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
@@ -493,6 +498,145 @@ TEST(RimeSchemaTables, TheTablesNameGoesToRimeAndBackThroughTheSchema) {
   EXPECT_EQ(nameOf(folder / "mine.schema.yaml"), "我的五筆");
   EXPECT_EQ(nameOf(folder / "mine.dict.yaml"), "mine");  // rime's name is the file's
 }
+
+}  // namespace
+}  // namespace mbgen
+
+namespace mbgen {
+namespace {
+
+// The name a dictionary gives itself (its head's `name:`), by which rime finds it.
+std::string DeclaredName(const std::string& path) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line) && line != "...";) {
+    if (!line.starts_with("name:")) continue;
+    std::string name = line.substr(5);
+    std::erase(name, '"');
+    std::erase(name, ' ');
+    return name;
+  }
+  return {};
+}
+
+// The entries rime's compiler collects of the dictionary `file` (its log's "Pass 3: total
+// N entries collected."): deployed with a schema of our own naming it, in a folder that
+// holds it under the name it gives itself (array30_main.dict.yaml is array30) and every
+// other dictionary and word list Debian installs for rime (the tables it imports, its
+// vocabulary).
+std::optional<std::size_t> RimeCollectsIn(const fs::path& folder, const std::string& name);
+std::optional<std::size_t> RimeCollects(const std::string& file, const fs::path& folder) {
+  const std::string name = DeclaredName(std::string(kRimeData) + file);
+  if (name.empty()) return std::nullopt;
+  fs::create_directories(folder);
+  for (const auto& f : fs::directory_iterator(kRimeData)) {
+    const std::string other = f.path().filename().string();
+    if ((other.ends_with(".dict.yaml") || other.ends_with(".txt")) &&
+        other != name + ".dict.yaml" && other != file) {
+      fs::create_symlink(f.path(), folder / other);
+    }
+  }
+  fs::create_symlink(fs::path(kRimeData) / file, folder / (name + ".dict.yaml"));
+  return RimeCollectsIn(folder, name);
+}
+
+// The same of the dictionary `name` of `folder`.
+std::optional<std::size_t> RimeCollectsIn(const fs::path& folder, const std::string& name) {
+  std::ofstream(folder / "count.schema.yaml")
+      << "schema:\n  schema_id: count\n  name: count\nengine:\n  translators: "
+         "[table_translator]\ntranslator:\n  dictionary: \""
+      << name << "\"\n";
+  std::ofstream(folder / "default.yaml") << "schema_list:\n  - schema: count\n";
+  const RunResult deployed =
+      RunProgram({"env", "GLOG_logtostderr=1", "GLOG_minloglevel=0", kDeployer, "--build",
+                  folder.string(), folder.string(), (folder / "build").string()});
+  // A dictionary of words without codes (jyut6ping3.maps) collects none, and rime fails.
+  const std::string said = "Pass 3: total ";
+  const std::size_t at = deployed.err.rfind(said);
+  if (at == std::string::npos) return std::nullopt;
+  return std::stoull(deployed.err.substr(at + said.size()));
+}
+
+std::vector<std::string> RimeDictionaryFiles() {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& f : fs::directory_iterator(kRimeData, error)) {
+    const std::string name = f.path().filename().string();
+    if (name.ends_with(".dict.yaml")) files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) files.push_back("none");  // skipped: nothing is installed
+  return files;
+}
+
+// Every dictionary Debian installs for rime: what rime's compiler collects of it is what
+// the import keeps, its syllables joined, and what it counts as left out.
+class RimeCounts : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RimeCounts, TheImportKeepsOrCountsWhatRimeCollects) {
+  const std::string& file = GetParam();
+  const std::string path = std::string(kRimeData) + file;
+  if (!fs::exists(path)) GTEST_SKIP() << kRimeData << " holds no dictionary (./dev setup)";
+  if (!fs::exists(kDeployer)) GTEST_SKIP() << kDeployer << " is not installed (librime-bin)";
+  test::TempDir work;
+  const std::optional<std::size_t> collected = RimeCollects(file, work / "rime");
+  ASSERT_TRUE(collected.has_value()) << "rime's deployer does not compile " << file;
+  ImportReport report;
+  report.keepEveryLoss();
+  RimeImportOptions options;
+  options.joinSyllables = true;
+  std::size_t kept = 0;
+  std::u16string source;
+  try {
+    const ForeignTable table =
+        ReadRimeDictionary(path, ReadFileBytes(path), report, nullptr, options);
+    ImportedSource imported = SourceFromForeignTable(table, {}, report);
+    kept = imported.entries;
+    source = std::move(imported.units);
+  } catch (const Error&) {
+    // No entry a source can hold (array30_emoji, jyut6ping3.maps): kept stays 0.
+  }
+  // Every entry left out, but a one-syllable code given to its text again, which rime's
+  // collector drops too ("the text ... again"), a word without a code that rime's encoder
+  // cannot code either (its "Encode failure"), and phrase-building codes, which are no
+  // entries. A longer code given again (and readings joined to one code) rime keeps.
+  std::size_t leftOut = 0;
+  std::map<std::string, std::size_t> kinds;
+  for (const DroppedRecord& d : report.dropped()) {
+    const bool stem = d.kind == Loss::StemNotKey || d.kind == Loss::StemNoSlot ||
+                      d.kind == Loss::StemNoEntry || d.kind == Loss::StemSecond ||
+                      d.kind == Loss::StemNotKeptByPeer;
+    const bool rimeDrops =
+        (d.kind == Loss::Repeated && d.reason.starts_with("the text ")) || d.kind == Loss::NoCode;
+    if (stem || rimeDrops) continue;
+    ++leftOut;
+    ++kinds[std::to_string(static_cast<int>(d.kind))];
+  }
+  EXPECT_EQ(*collected, kept + leftOut)
+      << kept << " kept, " << leftOut << " left out: " << ::testing::PrintToString(kinds);
+  if (kept == 0) return;
+
+  // And rime's compiler collects every entry of the source's export.
+  test::WriteFile(work / "t.txt", test::BytesOf(source));
+  const fs::path folder = work / "export";
+  fs::create_directories(folder);
+  const RunResult exported = RunMbgen({"export", "--to", "rime", (work / "t.txt").string(), "-o",
+                                       (folder / "exp.dict.yaml").string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(
+      exported.err.find(std::to_string(kept) + " of " + std::to_string(kept) + " entries written"),
+      std::string::npos)
+      << exported.err;
+  EXPECT_EQ(RimeCollectsIn(folder, "exp"), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Installed, RimeCounts, ::testing::ValuesIn(RimeDictionaryFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& p) {
+                           std::string name = p.param.substr(0, p.param.find(".dict.yaml"));
+                           for (char& c : name) {
+                             if (c == '.') c = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace mbgen

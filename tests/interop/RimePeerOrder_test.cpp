@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Probe{"wubi86", false, false}, Probe{"cangjie5", false, false},
                       Probe{"stroke", false, false}, Probe{"luna_pinyin", true, true},
                       Probe{"pinyin_simp", true, true}, Probe{"terra_pinyin", true, true, true},
-                      Probe{"wugniu_lopha", true, true}),
+                      Probe{"wugniu_lopha", true, true}, Probe{"soutzoe", true, true},
+                      Probe{"quick5", true, true}),
     [](const ::testing::TestParamInfo<Probe>& p) { return std::string(p.param.dictionary); });
 
 }  // namespace
