@@ -98,12 +98,14 @@ TEST_P(RimePeerOrder, CandidatesOfACodeComeInLibrimesOrder) {
   const std::string path = std::string(kRimeData) + probe.dictionary + ".dict.yaml";
   if (!fs::exists(path)) GTEST_SKIP() << path << " is not installed (./dev setup installs it)";
   RimeEngine& engine = RimeEngine::instance();
-  // The dictionary and those it imports (jyut6ping3.chars.dict.yaml of jyut6ping3).
+  // The dictionary, those it imports (jyut6ping3.chars.dict.yaml of jyut6ping3) and the
+  // word lists beside essay.txt (jyut6ping3's essay-cantonese.txt).
   std::vector<std::string> files{std::string(probe.dictionary) + ".dict.yaml"};
   for (const auto& f : fs::directory_iterator(kRimeData)) {
     const std::string name = f.path().filename().string();
-    if (name.starts_with(std::string(probe.dictionary) + ".") && name.ends_with(".dict.yaml") &&
-        name != files.front()) {
+    if ((name.starts_with(std::string(probe.dictionary) + ".") && name.ends_with(".dict.yaml") &&
+         name != files.front()) ||
+        name.starts_with("essay-")) {
       files.push_back(name);
     }
   }
@@ -150,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Probe{"stroke", false, false}, Probe{"luna_pinyin", true, true},
                       Probe{"pinyin_simp", true, true}, Probe{"terra_pinyin", true, true, true},
                       Probe{"wugniu_lopha", true, true}, Probe{"soutzoe", true, true},
-                      Probe{"quick5", true, true}),
+                      Probe{"quick5", true, true}, Probe{"jyut6ping3", true, true, true}),
     [](const ::testing::TestParamInfo<Probe>& p) { return std::string(p.param.dictionary); });
 
 }  // namespace
