@@ -278,6 +278,10 @@ int RunExport(const ExportCommandOptions& given) {
   if (options.schema && (format.options & kSchemaExport) == 0) {
     return UsageError("export", "--schema is taken by --to " + takers(kSchemaExport) + " only");
   }
+  if (options.to == "rime" && !options.schema && options.settingsFrom.ends_with(".schema.yaml")) {
+    return UsageError("export",
+                      "--settings-from with a schema goes into a schema: give --schema too");
+  }
   if (options.install && !options.output.empty()) {
     return UsageError("export", "--install and -o both name the output: give one");
   }

@@ -71,10 +71,22 @@ ExportedText WriteRime(const TableContent& content, const ExportOptions& options
                        const std::string& output, ImportReport& report) {
   auto name = RimeNameFor(content, output);
   if (name.index() == 1) throw Error(std::get<1>(name).text);
-  ExportedText exported = ExportRime(content, options, report, std::get<0>(name));
+  // An original schema gives the schema its settings, and the dictionary none.
+  YAML::Node originalSchema;
+  ExportOptions dictionaryOptions = options;
+  if (IsRimeSchemaPath(options.settingsFrom)) {
+    try {
+      originalSchema = OriginalRimeSchema(options.settingsFrom);
+    } catch (const Error& e) {
+      throw Error("the original " + PrintableLine(options.settingsFrom) + ": " + e.what());
+    }
+    dictionaryOptions.settingsFrom.clear();
+  }
+  ExportedText exported = ExportRime(content, dictionaryOptions, report, std::get<0>(name));
   if (options.rimeSchema) {
     const std::string& id = std::get<0>(name);
-    exported.beside.push_back({id + ".schema.yaml", RimeSchemaText(content, id, options.input)});
+    exported.beside.push_back(
+        {id + ".schema.yaml", RimeSchemaText(content, id, options.input, originalSchema)});
   }
   return exported;
 }

@@ -5,14 +5,19 @@
 // every entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
+#include "base/Error.h"
 #include "base/SourceUnits.h"
 #include "base/Utf16.h"
+#include "interop/SourceFromForeignTable.h"
 #include "interop/rime/RimeDictionary.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
@@ -374,6 +379,264 @@ TEST(RimeSchemaTables, InstallWritesIntoTheUsersRimeFolder) {
   both.insert(both.end(), {"-o", (home / "x.dict.yaml").string()});
   EXPECT_NE(RunMbgen(both, env).status, 0);
 }
+
+}  // namespace
+}  // namespace mbgen
+
+namespace mbgen {
+namespace {
+
+// The lines of a schema rime's deployer compiled, but its build information (the times
+// of the files it read), which no two builds share.
+std::vector<std::string> CompiledLines(const fs::path& file) {
+  std::vector<std::string> lines;
+  bool buildInfo = false;
+  for (const std::string& line : Lines(test::ReadFile(file))) {
+    if (!line.empty() && line[0] != ' ') buildInfo = line.starts_with("__build_info:");
+    if (!buildInfo) lines.push_back(line);
+  }
+  return lines;
+}
+
+// --settings-from an original schema: rime's deployer builds the schema --schema writes,
+// and what it compiles of it is what it compiles of the original (its presets, switches,
+// engine, reverse lookup and translator settings) but for what the table changes: the
+// schema's id and name, the dictionary and the speller's alphabet.
+TEST(RimeSchemaTables, SettingsFromASchemaGoIntoTheSchemaRimeBuilds) {
+  const std::string original = std::string(kRimeData) + "wubi86.schema.yaml";
+  if (!fs::exists(original)) GTEST_SKIP() << original << " is not installed (./dev setup)";
+  if (!fs::exists(kDeployer)) GTEST_SKIP() << kDeployer << " is not installed (librime-bin)";
+  test::TempDir work;
+  const std::string source = (work / "w.txt").string();
+  ASSERT_EQ(RunMbgen({"import", "-q", "--from", "rime", std::string(kRimeData) + "wubi86.dict.yaml",
+                      "-o", source})
+                .status,
+            0);
+  const fs::path folder = work.path() / "rime";
+  fs::create_directories(folder);
+  const std::string output = (folder / "mywubi.dict.yaml").string();
+  const RunResult noSchema =
+      RunMbgen({"export", "--to", "rime", "--settings-from", original, source, "-o", output});
+  EXPECT_NE(noSchema.status, 0);
+  EXPECT_NE(noSchema.err.find("give --schema too"), std::string::npos) << noSchema.err;
+  EXPECT_FALSE(fs::exists(output));
+  const RunResult notASchema = RunMbgen({"export", "--to", "rime", "--schema", "--settings-from",
+                                         source + ".schema.yaml", source, "-o", output});
+  EXPECT_NE(notASchema.status, 0);
+  EXPECT_FALSE(fs::exists(output));
+
+  const RunResult exported = RunMbgen(
+      {"export", "--to", "rime", "--schema", "--settings-from", original, source, "-o", output});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::size_t of = exported.err.find(" of ");
+  ASSERT_NE(of, std::string::npos) << exported.err;
+  const std::string written = exported.err.substr(exported.err.rfind(' ', of - 1) + 1,
+                                                  of - exported.err.rfind(' ', of - 1) - 1);
+  std::ofstream(folder / "default.custom.yaml")
+      << "patch:\n  schema_list:\n    - schema: mywubi\n    - schema: wubi86\n";
+  const RunResult deployed =
+      RunProgram({"env", "GLOG_logtostderr=1", "GLOG_minloglevel=0", kDeployer, "--build",
+                  folder.string(), kRimeData, (folder / "build").string()});
+  ASSERT_EQ(deployed.status, 0) << deployed.err;
+  ASSERT_TRUE(fs::exists(folder / "build" / "mywubi.table.bin")) << deployed.err.substr(0, 4000);
+  EXPECT_NE(deployed.err.find("Pass 3: total " + written + " entries collected."),
+            std::string::npos)
+      << written << " entries exported; " << deployed.err.substr(0, 4000);
+
+  std::vector<std::string> ours = CompiledLines(folder / "build" / "mywubi.schema.yaml");
+  const std::vector<std::string> theirs = CompiledLines(folder / "build" / "wubi86.schema.yaml");
+  ASSERT_GT(theirs.size(), 100u);  // the presets are in
+  const std::vector<std::string> changed = {"  schema_id: mywubi", "  name: wubi86",
+                                            "  dictionary: mywubi",
+                                            "  alphabet: abcdefghijklmnopqrstuvwxyz"};
+  for (const std::string& line : changed) {
+    EXPECT_NE(std::find(ours.begin(), ours.end(), line), ours.end()) << line;
+  }
+  std::vector<std::string> same;
+  for (const std::string& line : ours) {
+    if (line == changed[0])
+      same.push_back("  schema_id: wubi86");
+    else if (line == changed[1])
+      same.push_back("  name: \"五笔86\"");
+    else if (line == changed[2])
+      same.push_back("  dictionary: wubi86");
+    else if (line != changed[3])
+      same.push_back(line);
+  }
+  EXPECT_EQ(same, theirs);
+}
+
+// A source's own name goes to rime and back: the dictionary's name is its file's, the
+// schema carries the table's, and an import of the schema names the table after it.
+TEST(RimeSchemaTables, TheTablesNameGoesToRimeAndBackThroughTheSchema) {
+  test::TempDir work;
+  test::WriteFile(work / "t.txt",
+                  test::BytesOf(test::SourceText({u"Name=我的五筆", u"MaxCodes=4",
+                                                  u"UsedCodes=abcd", u"WildChar=z", u"NumRules=0",
+                                                  u"[Text]", u"甲ab", u"乙ab", u"丙abc"})));
+  const fs::path folder = work.path() / "rime";
+  fs::create_directories(folder);
+  ASSERT_EQ(RunMbgen({"export", "-q", "--to", "rime", "--schema", (work / "t.txt").string(), "-o",
+                      (folder / "mine.dict.yaml").string()})
+                .status,
+            0);
+  const auto nameOf = [&](const fs::path& input) {
+    const std::string back = (work / (input.filename().string() + ".txt")).string();
+    const RunResult imported =
+        RunMbgen({"import", "-q", "--from", "rime", input.string(), "-o", back});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    const std::string bytes = test::ReadFile(back);
+    std::u16string units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+    const std::size_t at = units.find(u"Name=");
+    if (at == std::u16string::npos) return std::string();
+    return Utf8FromUtf16(units.substr(at + 5, units.find(u"\r\n", at) - at - 5));
+  };
+  EXPECT_EQ(nameOf(folder / "mine.schema.yaml"), "我的五筆");
+  EXPECT_EQ(nameOf(folder / "mine.dict.yaml"), "mine");  // rime's name is the file's
+}
+
+}  // namespace
+}  // namespace mbgen
+
+namespace mbgen {
+namespace {
+
+// The name a dictionary gives itself (its head's `name:`), by which rime finds it.
+std::string DeclaredName(const std::string& path) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line) && line != "...";) {
+    if (!line.starts_with("name:")) continue;
+    std::string name = line.substr(5);
+    std::erase(name, '"');
+    std::erase(name, ' ');
+    return name;
+  }
+  return {};
+}
+
+// The entries rime's compiler collects of the dictionary `file` (its log's "Pass 3: total
+// N entries collected."): deployed with a schema of our own naming it, in a folder that
+// holds it under the name it gives itself (array30_main.dict.yaml is array30) and every
+// other dictionary and word list Debian installs for rime (the tables it imports, its
+// vocabulary).
+std::optional<std::size_t> RimeCollectsIn(const fs::path& folder, const std::string& name);
+std::optional<std::size_t> RimeCollects(const std::string& file, const fs::path& folder) {
+  const std::string name = DeclaredName(std::string(kRimeData) + file);
+  if (name.empty()) return std::nullopt;
+  fs::create_directories(folder);
+  for (const auto& f : fs::directory_iterator(kRimeData)) {
+    const std::string other = f.path().filename().string();
+    if ((other.ends_with(".dict.yaml") || other.ends_with(".txt")) &&
+        other != name + ".dict.yaml" && other != file) {
+      fs::create_symlink(f.path(), folder / other);
+    }
+  }
+  fs::create_symlink(fs::path(kRimeData) / file, folder / (name + ".dict.yaml"));
+  return RimeCollectsIn(folder, name);
+}
+
+// The same of the dictionary `name` of `folder`.
+std::optional<std::size_t> RimeCollectsIn(const fs::path& folder, const std::string& name) {
+  std::ofstream(folder / "count.schema.yaml")
+      << "schema:\n  schema_id: count\n  name: count\nengine:\n  translators: "
+         "[table_translator]\ntranslator:\n  dictionary: \""
+      << name << "\"\n";
+  std::ofstream(folder / "default.yaml") << "schema_list:\n  - schema: count\n";
+  const RunResult deployed =
+      RunProgram({"env", "GLOG_logtostderr=1", "GLOG_minloglevel=0", kDeployer, "--build",
+                  folder.string(), folder.string(), (folder / "build").string()});
+  // A dictionary of words without codes (jyut6ping3.maps) collects none, and rime fails.
+  const std::string said = "Pass 3: total ";
+  const std::size_t at = deployed.err.rfind(said);
+  if (at == std::string::npos) return std::nullopt;
+  return std::stoull(deployed.err.substr(at + said.size()));
+}
+
+std::vector<std::string> RimeDictionaryFiles() {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& f : fs::directory_iterator(kRimeData, error)) {
+    const std::string name = f.path().filename().string();
+    if (name.ends_with(".dict.yaml")) files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) files.push_back("none");  // skipped: nothing is installed
+  return files;
+}
+
+// Every dictionary Debian installs for rime: what rime's compiler collects of it is what
+// the import keeps, its syllables joined, and what it counts as left out.
+class RimeCounts : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RimeCounts, TheImportKeepsOrCountsWhatRimeCollects) {
+  const std::string& file = GetParam();
+  const std::string path = std::string(kRimeData) + file;
+  if (!fs::exists(path)) GTEST_SKIP() << kRimeData << " holds no dictionary (./dev setup)";
+  if (!fs::exists(kDeployer)) GTEST_SKIP() << kDeployer << " is not installed (librime-bin)";
+  test::TempDir work;
+  const std::optional<std::size_t> collected = RimeCollects(file, work / "rime");
+  ASSERT_TRUE(collected.has_value()) << "rime's deployer does not compile " << file;
+  ImportReport report;
+  report.keepEveryLoss();
+  RimeImportOptions options;
+  options.joinSyllables = true;
+  std::size_t kept = 0;
+  std::u16string source;
+  try {
+    const ForeignTable table =
+        ReadRimeDictionary(path, ReadFileBytes(path), report, nullptr, options);
+    ImportedSource imported = SourceFromForeignTable(table, {}, report);
+    kept = imported.entries;
+    source = std::move(imported.units);
+  } catch (const Error&) {
+    // No entry a source can hold (array30_emoji, jyut6ping3.maps): kept stays 0.
+  }
+  // Every entry left out, but a one-syllable code given to its text again, which rime's
+  // collector drops too ("the text ... again"), a word without a code that rime's encoder
+  // cannot code either (its "Encode failure"), and phrase-building codes, which are no
+  // entries. A longer code given again (and readings joined to one code) rime keeps.
+  std::size_t leftOut = 0;
+  std::map<std::string, std::size_t> kinds;
+  for (const DroppedRecord& d : report.dropped()) {
+    const bool stem = d.kind == Loss::StemNotKey || d.kind == Loss::StemNoSlot ||
+                      d.kind == Loss::StemNoEntry || d.kind == Loss::StemSecond ||
+                      d.kind == Loss::StemNotKeptByPeer;
+    const bool rimeDrops =
+        (d.kind == Loss::Repeated && d.reason.starts_with("the text ")) || d.kind == Loss::NoCode;
+    if (stem || rimeDrops) continue;
+    ++leftOut;
+    ++kinds[std::to_string(static_cast<int>(d.kind))];
+  }
+  EXPECT_EQ(*collected, kept + leftOut)
+      << kept << " kept, " << leftOut << " left out: " << ::testing::PrintToString(kinds);
+  if (kept == 0) return;
+
+  // And rime's compiler collects every entry of the source's export.
+  test::WriteFile(work / "t.txt", test::BytesOf(source));
+  const fs::path folder = work / "export";
+  fs::create_directories(folder);
+  const RunResult exported = RunMbgen({"export", "--to", "rime", (work / "t.txt").string(), "-o",
+                                       (folder / "exp.dict.yaml").string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(
+      exported.err.find(std::to_string(kept) + " of " + std::to_string(kept) + " entries written"),
+      std::string::npos)
+      << exported.err;
+  EXPECT_EQ(RimeCollectsIn(folder, "exp"), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Installed, RimeCounts, ::testing::ValuesIn(RimeDictionaryFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& p) {
+                           std::string name = p.param.substr(0, p.param.find(".dict.yaml"));
+                           for (char& c : name) {
+                             if (c == '.') c = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace mbgen

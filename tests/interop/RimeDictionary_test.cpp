@@ -416,5 +416,26 @@ TEST(RimeDictionary, ACharactersFormationCodeIsOneSyllable) {
   EXPECT_EQ(table.encoderStems[0].character + table.encoderStems[0].code, "卌se3");
 }
 
+// Joined, the readings of one input are merged as librime's lookup merges them: a
+// reading with a syllable at an ambiguous joint (the "an" of "du an", "duan" being a
+// syllable too) is marked down by log(1e-10), so 肚暗線's weight of 1000 comes last; the
+// mark of a reading's last syllable is not counted (librime's lookup adds the marks of
+// the syllables it walks through), so "xi an" and "duan xi an" compare by weight alone.
+TEST(RimeDictionary, JoinedReadingsAtAnAmbiguousJointComeLower) {
+  Folder folder({});
+  ImportReport report;
+  RimeImportOptions joined;
+  joined.joinSyllables = true;
+  const ForeignTable table = ParseRimeDictionary(
+      "---\nname: t\n...\n肚\tdu\t1\n暗\tan\t1\n短\tduan\t1\n線\txian\t1\n西\txi\t1\n"
+      "西安\txi an\t50\n短線\tduan xian\t10\n肚暗線\tdu an xian\t1000\n"
+      "短西暗\tduan xi an\t100\n",
+      "t.dict.yaml", folder.loader(), report, joined);
+  std::map<std::string, std::vector<std::string>> words;
+  for (const test::GivenEntry& e : test::EntriesOf(table)) words[e.code].push_back(e.word);
+  EXPECT_EQ(words["xian"], (std::vector<std::string>{"西安", "線"}));
+  EXPECT_EQ(words["duanxian"], (std::vector<std::string>{"短西暗", "短線", "肚暗線"}));
+}
+
 }  // namespace
 }  // namespace mbgen

@@ -38,8 +38,9 @@ constexpr std::size_t kSampledCodes = 4000;
 
 struct Probe {
   const char* dictionary;
-  bool script;         // luna_pinyin: syllables, looked up by rime's script translator
-  bool joinSyllables;  // the import joins them, as a source needs
+  bool script;          // luna_pinyin: syllables, looked up by rime's script translator
+  bool joinSyllables;   // the import joins them, as a source needs
+  bool digits = false;  // its syllables end in a tone's digit (terra_pinyin)
 };
 
 void PrintTo(const Probe& probe, std::ostream* out) {
@@ -61,8 +62,9 @@ std::vector<std::pair<std::string, std::vector<std::string>>> CodesWithSeveralWo
   for (const ContentEntry& e : content.entries) words[e.code].push_back(Utf8FromUtf16(e.word));
   std::vector<std::pair<std::string, std::vector<std::string>>> several;
   for (auto& [code, list] : words) {
-    const bool letters =
-        std::all_of(code.begin(), code.end(), [](char16_t u) { return u >= u'a' && u <= u'z'; });
+    const bool letters = std::all_of(code.begin(), code.end(), [&](char16_t u) {
+      return (u >= u'a' && u <= u'z') || (probe.digits && u >= u'0' && u <= u'9');
+    });
     if (list.size() >= 2 && letters) several.emplace_back(Utf8FromUtf16(code), std::move(list));
   }
   return several;
@@ -80,13 +82,14 @@ std::string SchemaText(const Probe& probe) {
                      "  segmentors: [abc_segmentor]\n";
   text +=
       probe.script ? "  translators: [script_translator]\n" : "  translators: [table_translator]\n";
-  text +=
-      "speller:\n  alphabet: abcdefghijklmnopqrstuvwxyz\n  delimiter: \" '\"\n"
-      "menu:\n  page_size: 10\n"
-      "translator:\n  dictionary: " +
-      std::string(probe.dictionary) +
-      "\n  enable_completion: false\n  enable_sentence: false\n  enable_user_dict: false\n"
-      "  enable_encoder: false\n  enable_charset_filter: false\n";
+  text += "speller:\n  alphabet: abcdefghijklmnopqrstuvwxyz" +
+          std::string(probe.digits ? "0123456789" : "") +
+          "\n  delimiter: \" '\"\n"
+          "menu:\n  page_size: 10\n"
+          "translator:\n  dictionary: " +
+          std::string(probe.dictionary) +
+          "\n  enable_completion: false\n  enable_sentence: false\n  enable_user_dict: false\n"
+          "  enable_encoder: false\n  enable_charset_filter: false\n";
   return text;
 }
 
@@ -95,8 +98,19 @@ TEST_P(RimePeerOrder, CandidatesOfACodeComeInLibrimesOrder) {
   const std::string path = std::string(kRimeData) + probe.dictionary + ".dict.yaml";
   if (!fs::exists(path)) GTEST_SKIP() << path << " is not installed (./dev setup installs it)";
   RimeEngine& engine = RimeEngine::instance();
-  ASSERT_TRUE(engine.deploy(std::string("mbgen_probe_") + probe.dictionary, SchemaText(probe),
-                            {std::string(probe.dictionary) + ".dict.yaml"}))
+  // The dictionary, those it imports (jyut6ping3.chars.dict.yaml of jyut6ping3) and the
+  // word lists beside essay.txt (jyut6ping3's essay-cantonese.txt).
+  std::vector<std::string> files{std::string(probe.dictionary) + ".dict.yaml"};
+  for (const auto& f : fs::directory_iterator(kRimeData)) {
+    const std::string name = f.path().filename().string();
+    if ((name.starts_with(std::string(probe.dictionary) + ".") && name.ends_with(".dict.yaml") &&
+         name != files.front()) ||
+        name.starts_with("essay-")) {
+      files.push_back(name);
+    }
+  }
+  ASSERT_TRUE(
+      engine.deploy(std::string("mbgen_probe_") + probe.dictionary, SchemaText(probe), files))
       << "librime does not deploy the schema of " << probe.dictionary;
   engine.start();
   RimeApi* api = engine.api();
@@ -135,7 +149,10 @@ TEST_P(RimePeerOrder, CandidatesOfACodeComeInLibrimesOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Installed, RimePeerOrder,
     ::testing::Values(Probe{"wubi86", false, false}, Probe{"cangjie5", false, false},
-                      Probe{"stroke", false, false}, Probe{"luna_pinyin", true, true}),
+                      Probe{"stroke", false, false}, Probe{"luna_pinyin", true, true},
+                      Probe{"pinyin_simp", true, true}, Probe{"terra_pinyin", true, true, true},
+                      Probe{"wugniu_lopha", true, true}, Probe{"soutzoe", true, true},
+                      Probe{"quick5", true, true}, Probe{"jyut6ping3", true, true, true}),
     [](const ::testing::TestParamInfo<Probe>& p) { return std::string(p.param.dictionary); });
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <cfloat>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/Error.h"
 #include "base/LargeVector.h"
@@ -50,6 +52,80 @@ struct ListItem {
   std::uint32_t keyHigh;
   std::uint32_t index;
   std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
+};
+
+// What rime's syllabifier takes off a reading of a joined input for its syllables at an
+// ambiguous joint: a syllable X from `joint` to `end` where some syllable Z from a
+// reachable `start` to `end` is also spelled as a syllable Y from `start` to `joint`
+// and X (pinyin "duan" as "du" "an": the "an") is marked down by log(1e-10), once for
+// each such start. librime 1.8's table lookup adds up the marks of the syllables it
+// walks through: of a code of up to three syllables all but the last, of a longer one
+// the first three (the rest are matched beside the index, unmarked).
+class AmbiguousJoints {
+ public:
+  static constexpr double kPenalty = -23.025850929940457;  // log(1e-10)
+
+  explicit AmbiguousJoints(const ForeignTable& table) {
+    for (const ForeignEntry& e : table.entries) {
+      const std::string_view code = table.code(e);
+      for (std::size_t b = 0; b < code.size();) {
+        std::size_t s = code.find(' ', b);
+        if (s == std::string_view::npos) s = code.size();
+        if (s > b) {
+          syllables_.emplace(code.substr(b, s - b));
+          longest_ = std::max(longest_, s - b);
+        }
+        b = s + 1;
+      }
+    }
+  }
+
+  // The mark of the reading `spaced` (syllables between blanks) of its joined input.
+  double credibility(std::string_view spaced) {
+    joined_.clear();
+    bounds_.assign(1, 0);
+    for (std::size_t b = 0; b < spaced.size();) {
+      std::size_t s = spaced.find(' ', b);
+      if (s == std::string_view::npos) s = spaced.size();
+      joined_.append(spaced.substr(b, s - b));
+      bounds_.push_back(joined_.size());
+      b = s + 1;
+    }
+    const std::size_t n = bounds_.size() - 1;
+    const std::size_t counted = n >= 4 ? 3 : n - 1;
+    if (counted == 0) return 0;
+    // The places a reading of syllables reaches from the start.
+    reach_.assign(joined_.size() + 1, 0);
+    reach_[0] = 1;
+    for (std::size_t i = 0; i < joined_.size(); ++i) {
+      if (reach_[i] == 0) continue;
+      for (std::size_t len = 1; len <= longest_ && i + len <= joined_.size(); ++len) {
+        if (isSyllable(i, i + len)) reach_[i + len] = 1;
+      }
+    }
+    double credibility = 0;
+    for (std::size_t k = 0; k < counted; ++k) {
+      const std::size_t joint = bounds_[k];
+      const std::size_t end = bounds_[k + 1];
+      for (std::size_t start = joint > longest_ ? joint - longest_ : 0; start < joint; ++start) {
+        if (reach_[start] != 0 && isSyllable(start, joint) && isSyllable(start, end))
+          credibility += kPenalty;
+      }
+    }
+    return credibility;
+  }
+
+ private:
+  bool isSyllable(std::size_t from, std::size_t to) const {
+    return to - from <= longest_ &&
+           syllables_.contains(std::string_view(joined_).substr(from, to - from));
+  }
+
+  std::unordered_set<std::string_view> syllables_;
+  std::size_t longest_ = 0;
+  std::string joined_;
+  std::vector<std::size_t> bounds_;
+  std::vector<char> reach_;
 };
 
 class CandidateOrder {
@@ -202,8 +278,9 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
 
 // Joined, codes of different syllables become one ("bian" and "bi an"). For such an
 // input rime's lookup merges the lists of each reading, in the order of their
-// syllables: it takes the best head by weight (as the table stores it, a float), and
-// on a tie it goes on with the list it took last.
+// syllables: it takes the best head by the reading's mark (AmbiguousJoints) and the
+// weight (as the table stores it, a float), and on a tie it goes on with the list it
+// took last.
 void CandidateOrder::orderJoined(LargeVector<std::uint32_t>& placed) const {
   const LargeVector<ForeignEntry>& entries = table_.entries;
   auto code = [&](std::uint32_t i) { return table_.code(entries[i]); };
@@ -226,25 +303,31 @@ void CandidateOrder::orderJoined(LargeVector<std::uint32_t>& placed) const {
   struct List {
     std::size_t begin;
     std::size_t end;
+    double credibility;
   };
+  std::optional<AmbiguousJoints> joints;  // made for the first input of several readings
   std::vector<List> lists;
   std::vector<std::uint32_t> merged;
   std::vector<std::uint32_t> slots;
   auto entry = [&](std::size_t k) { return placed[places[k]]; };
   for (std::size_t begin = 0; begin < places.size();) {
     std::size_t end = begin + 1;
-    lists.assign(1, {begin, begin});
+    lists.assign(1, {begin, begin, 0});
     while (end < places.size() && joined[entry(end)] == joined[entry(begin)]) {
       if (code(entry(end)) != code(entry(end - 1))) {
         lists.back().end = end;
-        lists.push_back({end, end});
+        lists.push_back({end, end, 0});
       }
       ++end;
     }
     lists.back().end = end;
     if (lists.size() > 1) {
+      if (!joints) joints.emplace(table_);
+      for (List& l : lists) l.credibility = joints->credibility(code(entry(l.begin)));
+      // As rime compares the heads: the reading's mark and the weight as stored, a float.
       auto weight = [&](const List& l) {
-        return static_cast<double>(static_cast<float>(LogWeight(entries[entry(l.begin)].weight)));
+        return l.credibility +
+               static_cast<double>(static_cast<float>(LogWeight(entries[entry(l.begin)].weight)));
       };
       auto better = [&](const List& a, const List& b) {
         if (a.begin >= a.end) return false;
