@@ -446,7 +446,7 @@ struct FullCodes {
       if (added) continue;
       const std::size_t length = table.code(i).size();
       const std::size_t longest = table.code(at->second).size();
-      if (length > longest || (length == longest && table.comesBefore(i, at->second))) {
+      if (GivesFullCode(length, longest, [&] { return table.comesBefore(i, at->second); })) {
         at->second = i;
       }
     }
