@@ -107,29 +107,53 @@ class WordSet {
 // ends where the next word begins (end).
 struct WordRuns {
   std::vector<std::uint32_t> entries;
+  std::vector<bool> begins;  // whether a word's run begins at each place of `entries`
 
-  // `expected`: about how many entries the words hold.
+  // `expected`: about how many entries the words hold. They are sorted by a key of their
+  // first four units, which orders most of them without reading their words again: a
+  // table's millions of words, read at random, cost a miss of the cache each.
   WordRuns(const DiffInput& table, const WordSet& words, std::size_t expected) {
-    entries.reserve(expected);
+    struct Keyed {
+      std::uint64_t key;
+      std::uint32_t entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(expected);
     for (std::uint32_t i = 0; i < table.size(); ++i) {
-      if (words.contains(table.word(i))) entries.push_back(i);
+      const std::u16string_view word = table.word(i);
+      if (words.contains(word)) keyed.push_back({KeyOfWord(word), i});
     }
-    std::sort(entries.begin(), entries.end(), [&table](std::uint32_t x, std::uint32_t y) {
-      const int order = table.word(x).compare(table.word(y));
-      return order != 0 ? order < 0 : x < y;
+    std::sort(keyed.begin(), keyed.end(), [&table](const Keyed& x, const Keyed& y) {
+      if (x.key != y.key) return x.key < y.key;
+      const int order = table.word(x.entry).compare(table.word(y.entry));
+      return order != 0 ? order < 0 : x.entry < y.entry;
     });
+    entries.reserve(keyed.size());
+    begins.resize(keyed.size());
+    for (std::size_t k = 0; k < keyed.size(); ++k) {
+      entries.push_back(keyed[k].entry);
+      begins[k] = k == 0 || keyed[k].key != keyed[k - 1].key ||
+                  table.word(keyed[k].entry) != table.word(keyed[k - 1].entry);
+    }
+  }
+  // The first four units of a word, an absent one as 0: a word that orders before
+  // another never has the greater key.
+  static std::uint64_t KeyOfWord(std::u16string_view word) {
+    std::uint64_t key = 0;
+    for (std::size_t k = 0; k < 4; ++k) key = key << 16 | (k < word.size() ? word[k] : 0);
+    return key;
   }
   std::u16string_view word(const DiffInput& table, std::uint32_t run) const {
     return table.word(entries[run]);
   }
-  std::uint32_t end(const DiffInput& table, std::uint32_t run) const {
+  std::uint32_t end(std::uint32_t run) const {
     std::uint32_t k = run + 1;
-    while (k < entries.size() && table.word(entries[k]) == word(table, run)) ++k;
+    while (k < entries.size() && !begins[k]) ++k;
     return k;
   }
   // The codes of the run, in the table's order.
   std::vector<std::u16string> codes(const DiffInput& table, std::uint32_t run) const {
-    std::vector<std::uint32_t> of(entries.begin() + run, entries.begin() + end(table, run));
+    std::vector<std::uint32_t> of(entries.begin() + run, entries.begin() + end(run));
     std::sort(of.begin(), of.end(),
               [&table](std::uint32_t x, std::uint32_t y) { return table.comesBefore(x, y); });
     std::vector<std::u16string> all;
@@ -176,13 +200,13 @@ void CompareWords(const DiffInput& older, const DiffInput& newer, const WordSet&
                                     : before.word(older, i).compare(after.word(newer, j));
     if (order < 0) {
       runs->removed.push_back(i);
-      i = before.end(older, i);
+      i = before.end(i);
     } else if (order > 0) {
       runs->added.push_back(j);
-      j = after.end(newer, j);
+      j = after.end(j);
     } else {
-      const std::uint32_t iEnd = before.end(older, i);
-      const std::uint32_t jEnd = after.end(newer, j);
+      const std::uint32_t iEnd = before.end(i);
+      const std::uint32_t jEnd = after.end(j);
       if (!before.sameCodes(older, i, iEnd, newer, after, j, jEnd)) {
         runs->changed.emplace_back(i, j);
       }
