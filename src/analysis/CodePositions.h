@@ -72,6 +72,14 @@ CodePositions CodePositionsOf(std::size_t count, CodeOf codeOf) {
 // The views point into the table's entries, which must outlive the result.
 CodePositions ComputeCodePositions(const AnalysedTable& table);
 
+// Whether an entry whose code has `length` units gives a word's full code in place of the
+// one so far, of `fullLength`: the full code is the word's longest, of equals the first in
+// the table's order, which `comesFirst()` (asked only of equals) says of the entry.
+template <typename ComesFirst>
+bool GivesFullCode(std::size_t length, std::size_t fullLength, ComesFirst comesFirst) {
+  return length > fullLength || (length == fullLength && comesFirst());
+}
+
 // The characters of a word as code points, a surrogate pair as one; a lone surrogate
 // stands for itself. (interop/phrases' CharactersOf gives the same characters as views.)
 std::u32string CodePointsOf(std::u16string_view word);

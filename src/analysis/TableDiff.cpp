@@ -18,110 +18,155 @@
 namespace mbgen {
 namespace {
 
-// The entries of every code, code after code, each code's in file order.
+// The entries of every code, code after code, each code's in file order. The codes are
+// numbered once for both tables (NumberCodes), so that a code has one number in each.
 struct EntriesByCode {
   std::vector<std::uint32_t> start;  // code number -> first index into `entries`
   std::vector<std::uint32_t> entries;
 
-  EntriesByCode(const CodePositions& positions) {
-    start.resize(positions.entriesAt.size() + 1);
-    for (std::size_t c = 0; c < positions.entriesAt.size(); ++c) {
-      start[c + 1] = start[c] + positions.entriesAt[c];
-    }
-    entries.resize(positions.codeOf.size());
+  EntriesByCode(const std::vector<std::uint32_t>& codeOf, std::size_t codes) {
+    start.assign(codes + 1, 0);
+    for (const std::uint32_t c : codeOf) ++start[c + 1];
+    for (std::size_t c = 0; c < codes; ++c) start[c + 1] += start[c];
+    entries.resize(codeOf.size());
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (std::size_t i = 0; i < positions.codeOf.size(); ++i) {
-      entries[next[positions.codeOf[i]]++] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < codeOf.size(); ++i) {
+      entries[next[codeOf[i]]++] = static_cast<std::uint32_t>(i);
     }
   }
   std::size_t size(std::uint32_t code) const { return start[code + 1] - start[code]; }
   std::uint32_t at(std::uint32_t code, std::size_t k) const { return entries[start[code] + k]; }
+  // The place of `entry`, one of code `code`, among the entries of its code, from 1.
+  std::uint32_t position(std::uint32_t code, std::uint32_t entry) const {
+    const auto first = entries.begin() + start[code];
+    const auto last = entries.begin() + start[code + 1];
+    return static_cast<std::uint32_t>(std::lower_bound(first, last, entry) - first) + 1;
+  }
 };
+
+// The code number of each entry of a table, `ids` numbering the codes it has not seen.
+std::vector<std::uint32_t> NumberCodes(const DiffInput& table, CodeNumbers& ids) {
+  std::vector<std::uint32_t> codeOf(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    bool added = false;
+    codeOf[i] = ids.add(table.code(i), added);
+  }
+  return codeOf;
+}
+
+void Release(std::vector<std::uint32_t>& v) {
+  std::vector<std::uint32_t>().swap(v);
+}
 
 void CompareValue(TableDiff& diff, const char* field, const std::u16string& a,
                   const std::u16string& b) {
   if (a != b) diff.description.push_back({field, {a}, {b}});
 }
 
-// A set of words (views into the tables) in an open-addressing table of their numbers, 4
-// bytes a slot: a set of nodes costs a node and a bucket each, and two tables that share
-// little make millions of words to look up. The hash is seeded (HashSeed).
+// A set of words of the two tables, each held as an entry that gives it (the new
+// table's marked by the top bit), in an open-addressing array of 4 bytes a slot sized once
+// for at most `most` words: two tables that share little make tens of millions of words
+// to look up. The hash is seeded (HashSeed).
 class WordSet {
  public:
-  bool empty() const { return words_.empty(); }
-  void insert(std::u16string_view word) {
-    if ((words_.size() + 1) * 2 > slots_.size()) grow();
-    const std::size_t at = place(word);
-    if (slots_[at] != kFree) return;
-    slots_[at] = static_cast<std::uint32_t>(words_.size());
-    words_.push_back(word);
+  WordSet(const DiffInput& older, const DiffInput& newer, std::size_t most)
+      : older_(older), newer_(newer) {
+    if (older.size() >= kNew || newer.size() >= kNew) throw Error("too many entries to compare");
+    std::size_t slots = 64;
+    while (slots * 5 < most * 8) slots *= 2;  // at most 5/8 full
+    slots_.assign(slots, kFree);
   }
-  bool contains(std::u16string_view word) const {
-    return !slots_.empty() && slots_[place(word)] != kFree;
+  void insert(bool isNew, std::uint32_t entry) {
+    const std::size_t at = place(isNew ? newer_.word(entry) : older_.word(entry));
+    if (slots_[at] == kFree) slots_[at] = isNew ? entry | kNew : entry;
   }
+  bool contains(std::u16string_view word) const { return slots_[place(word)] != kFree; }
 
  private:
   static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kNew = 0x80000000u;
+  std::u16string_view wordOf(std::uint32_t slot) const {
+    return (slot & kNew) != 0 ? newer_.word(slot & ~kNew) : older_.word(slot);
+  }
   std::size_t place(std::u16string_view word) const {
     const std::size_t mask = slots_.size() - 1;
     const std::string_view bytes(reinterpret_cast<const char*>(word.data()),
                                  word.size() * sizeof(char16_t));
     std::size_t at = FinishHash(MixText(seed_, bytes)) & mask;
-    while (slots_[at] != kFree && words_[slots_[at]] != word) at = (at + 1) & mask;
+    while (slots_[at] != kFree && wordOf(slots_[at]) != word) at = (at + 1) & mask;
     return at;
   }
-  void grow() {
-    slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), kFree);
-    for (std::uint32_t k = 0; k < words_.size(); ++k) slots_[place(words_[k])] = k;
-  }
+  const DiffInput& older_;
+  const DiffInput& newer_;
   std::uint64_t seed_ = HashSeed();
   std::vector<std::uint32_t> slots_;
-  std::vector<std::u16string_view> words_;
 };
 
-// The entries of a table whose word `words` holds, sorted by word and, of one word, in the
-// table's order; and each word's run of them, with the first of its entries in file order.
+// The entries of a table whose word `words` holds, sorted by word and, of one word, in
+// file order: a word's run of them begins at the first of its entries in file order, and
+// ends where the next word begins (end).
 struct WordRuns {
-  struct Run {  // of the places in `entries`; a measure takes below 10^8 entries
-    std::uint32_t begin = 0;
-    std::uint32_t end = 0;
-    std::uint32_t first = 0;
-  };
   std::vector<std::uint32_t> entries;
-  std::vector<Run> runs;
+  std::vector<bool> begins;  // whether a word's run begins at each place of `entries`
 
-  WordRuns(const DiffInput& table, const WordSet& words) {
+  // `expected`: about how many entries the words hold. They are sorted by a key of their
+  // first four units, which orders most of them without reading their words again: a
+  // table's millions of words, read at random, cost a miss of the cache each.
+  WordRuns(const DiffInput& table, const WordSet& words, std::size_t expected) {
+    struct Keyed {
+      std::uint64_t key;
+      std::uint32_t entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(expected);
     for (std::uint32_t i = 0; i < table.size(); ++i) {
-      if (words.contains(table.word(i))) entries.push_back(i);
+      const std::u16string_view word = table.word(i);
+      if (words.contains(word)) keyed.push_back({KeyOfWord(word), i});
     }
-    std::sort(entries.begin(), entries.end(), [&table](std::uint32_t x, std::uint32_t y) {
-      const int order = table.word(x).compare(table.word(y));
-      return order != 0 ? order < 0 : table.comesBefore(x, y);
+    std::sort(keyed.begin(), keyed.end(), [&table](const Keyed& x, const Keyed& y) {
+      if (x.key != y.key) return x.key < y.key;
+      const int order = table.word(x.entry).compare(table.word(y.entry));
+      return order != 0 ? order < 0 : x.entry < y.entry;
     });
-    for (std::uint32_t k = 0; k < entries.size();) {
-      Run run{k, k + 1, entries[k]};
-      while (run.end < entries.size() && table.word(entries[run.end]) == table.word(entries[k])) {
-        run.first = std::min(run.first, entries[run.end]);
-        ++run.end;
-      }
-      runs.push_back(run);
-      k = run.end;
+    entries.reserve(keyed.size());
+    begins.resize(keyed.size());
+    for (std::size_t k = 0; k < keyed.size(); ++k) {
+      entries.push_back(keyed[k].entry);
+      begins[k] = k == 0 || keyed[k].key != keyed[k - 1].key ||
+                  table.word(keyed[k].entry) != table.word(keyed[k - 1].entry);
     }
   }
-  std::u16string_view word(const DiffInput& table, const Run& run) const {
-    return table.word(entries[run.begin]);
+  // The first four units of a word, an absent one as 0: a word that orders before
+  // another never has the greater key.
+  static std::uint64_t KeyOfWord(std::u16string_view word) {
+    std::uint64_t key = 0;
+    for (std::size_t k = 0; k < 4; ++k) key = key << 16 | (k < word.size() ? word[k] : 0);
+    return key;
   }
-  std::vector<std::u16string> codes(const DiffInput& table, const Run& run) const {
+  std::u16string_view word(const DiffInput& table, std::uint32_t run) const {
+    return table.word(entries[run]);
+  }
+  std::uint32_t end(std::uint32_t run) const {
+    std::uint32_t k = run + 1;
+    while (k < entries.size() && !begins[k]) ++k;
+    return k;
+  }
+  // The codes of the run, in the table's order.
+  std::vector<std::u16string> codes(const DiffInput& table, std::uint32_t run) const {
+    std::vector<std::uint32_t> of(entries.begin() + run, entries.begin() + end(run));
+    std::sort(of.begin(), of.end(),
+              [&table](std::uint32_t x, std::uint32_t y) { return table.comesBefore(x, y); });
     std::vector<std::u16string> all;
-    for (std::size_t k = run.begin; k < run.end; ++k) all.emplace_back(table.code(entries[k]));
+    for (const std::uint32_t e : of) all.emplace_back(table.code(e));
     return all;
   }
-  bool sameCodes(const DiffInput& table, const Run& run, const DiffInput& other,
-                 const WordRuns& otherRuns, const Run& otherRun) const {
-    if (run.end - run.begin != otherRun.end - otherRun.begin) return false;
+  bool sameCodes(const DiffInput& table, std::uint32_t run, std::uint32_t runEnd,
+                 const DiffInput& other, const WordRuns& otherRuns, std::uint32_t otherRun,
+                 std::uint32_t otherEnd) const {
+    if (runEnd - run != otherEnd - otherRun) return false;
     std::vector<std::u16string_view> x, y;
-    for (std::size_t k = run.begin; k < run.end; ++k) x.push_back(table.code(entries[k]));
-    for (std::size_t k = otherRun.begin; k < otherRun.end; ++k) {
+    for (std::size_t k = run; k < runEnd; ++k) x.push_back(table.code(entries[k]));
+    for (std::size_t k = otherRun; k < otherEnd; ++k) {
       y.push_back(other.code(otherRuns.entries[k]));
     }
     std::sort(x.begin(), x.end());
@@ -133,59 +178,64 @@ struct WordRuns {
 // The words of `touched` whose codes differ, as the added, removed and changed words of
 // the diff: the added and changed in order of their first entry in the new table, the
 // removed in the old. Each is made only when it is asked for, from the runs of both
-// tables, which the lists keep.
+// tables, which the lists keep. `oldExpected` and `newExpected`: about how many entries of
+// each table the words hold.
 void CompareWords(const DiffInput& older, const DiffInput& newer, const WordSet& touched,
-                  TableDiff& diff) {
+                  std::size_t oldExpected, std::size_t newExpected, TableDiff& diff) {
   struct Runs {
     WordRuns before, after;
     std::vector<std::uint32_t> added, removed;                     // runs after, runs before
     std::vector<std::pair<std::uint32_t, std::uint32_t>> changed;  // run before, run after
   };
-  auto runs =
-      std::make_shared<Runs>(Runs{WordRuns(older, touched), WordRuns(newer, touched), {}, {}, {}});
+  auto runs = std::make_shared<Runs>(Runs{
+      WordRuns(older, touched, oldExpected), WordRuns(newer, touched, newExpected), {}, {}, {}});
   const WordRuns& before = runs->before;
   const WordRuns& after = runs->after;
+  const std::size_t oldEnd = before.entries.size();
+  const std::size_t newEnd = after.entries.size();
   std::uint32_t i = 0, j = 0;
-  while (i < before.runs.size() || j < after.runs.size()) {
-    const int order =
-        i == before.runs.size() ? 1
-        : j == after.runs.size()
-            ? -1
-            : before.word(older, before.runs[i]).compare(after.word(newer, after.runs[j]));
+  while (i < oldEnd || j < newEnd) {
+    const int order = i == oldEnd   ? 1
+                      : j == newEnd ? -1
+                                    : before.word(older, i).compare(after.word(newer, j));
     if (order < 0) {
-      runs->removed.push_back(i++);
+      runs->removed.push_back(i);
+      i = before.end(i);
     } else if (order > 0) {
-      runs->added.push_back(j++);
+      runs->added.push_back(j);
+      j = after.end(j);
     } else {
-      if (!before.sameCodes(older, before.runs[i], newer, after, after.runs[j])) {
+      const std::uint32_t iEnd = before.end(i);
+      const std::uint32_t jEnd = after.end(j);
+      if (!before.sameCodes(older, i, iEnd, newer, after, j, jEnd)) {
         runs->changed.emplace_back(i, j);
       }
-      ++i;
-      ++j;
+      i = iEnd;
+      j = jEnd;
     }
   }
+  // A run begins at the first of its word's entries in file order.
   auto byFirst = [](const WordRuns& of) {
-    return [&of](std::uint32_t x, std::uint32_t y) { return of.runs[x].first < of.runs[y].first; };
+    return [&of](std::uint32_t x, std::uint32_t y) { return of.entries[x] < of.entries[y]; };
   };
   std::sort(runs->added.begin(), runs->added.end(), byFirst(after));
   std::sort(runs->removed.begin(), runs->removed.end(), byFirst(before));
   std::sort(runs->changed.begin(), runs->changed.end(), [&after](const auto& x, const auto& y) {
-    return after.runs[x.second].first < after.runs[y.second].first;
+    return after.entries[x.second] < after.entries[y.second];
   });
   std::shared_ptr<const Runs> kept = std::move(runs);
   const DiffInput* a = &older;
   const DiffInput* b = &newer;
   diff.added.makeFirst(kept->added.size(), [kept, b](std::size_t k) {
-    const WordRuns::Run& run = kept->after.runs[kept->added[k]];
+    const std::uint32_t run = kept->added[k];
     return WordCodes{std::u16string(kept->after.word(*b, run)), kept->after.codes(*b, run)};
   });
   diff.removed.makeFirst(kept->removed.size(), [kept, a](std::size_t k) {
-    const WordRuns::Run& run = kept->before.runs[kept->removed[k]];
+    const std::uint32_t run = kept->removed[k];
     return WordCodes{std::u16string(kept->before.word(*a, run)), kept->before.codes(*a, run)};
   });
   diff.changed.makeFirst(kept->changed.size(), [kept, a, b](std::size_t k) {
-    const WordRuns::Run& was = kept->before.runs[kept->changed[k].first];
-    const WordRuns::Run& now = kept->after.runs[kept->changed[k].second];
+    const auto [was, now] = kept->changed[k];
     return CodeChange{std::u16string(kept->after.word(*b, now)), kept->before.codes(*a, was),
                       kept->after.codes(*b, now)};
   });
@@ -446,7 +496,7 @@ struct FullCodes {
       if (added) continue;
       const std::size_t length = table.code(i).size();
       const std::size_t longest = table.code(at->second).size();
-      if (length > longest || (length == longest && table.comesBefore(i, at->second))) {
+      if (GivesFullCode(length, longest, [&] { return table.comesBefore(i, at->second); })) {
         at->second = i;
       }
     }
@@ -460,8 +510,8 @@ struct SetView {
   std::vector<std::u16string> groups;
   std::vector<char32_t> notFirst;
 
-  SetView(const DiffInput& table, const CodePositions& positions, const FullCodes& full,
-          const Charset& set) {
+  SetView(const DiffInput& table, const CodeNumbers& ids, const EntriesByCode& byCode,
+          const FullCodes& full, const Charset& set) {
     std::unordered_map<std::u16string_view, std::uint32_t> atCode;
     std::vector<std::pair<char32_t, std::uint32_t>> covered;
     for (const char32_t c : set.characters) {
@@ -469,7 +519,8 @@ struct SetView {
       if (found == full.entryOf.end()) continue;
       covered.emplace_back(c, found->second);
       ++atCode[table.code(found->second)];
-      if (positions.position[found->second] > 1) notFirst.push_back(c);
+      const std::uint32_t code = ids.find(table.code(found->second));
+      if (byCode.position(code, found->second) > 1) notFirst.push_back(c);
     }
     for (const auto& [c, entry] : covered) {
       if (atCode.at(table.code(entry)) > 1) duplicates.push_back(c);
@@ -547,7 +598,8 @@ struct Reorderings::Tables {
 };
 
 Reordering Reorderings::operator[](std::size_t k) const {
-  const auto [oldId, newId] = codes_[k];
+  const std::uint32_t oldId = codes_[k];
+  const std::uint32_t newId = oldId;  // one number in both
   const Tables& t = *tables_;
   Reordering r;
   r.code = t.newer.code(t.newByCode.at(newId, 0));
@@ -581,50 +633,52 @@ TableDiff DiffTables(const DiffInput& older, const DiffInput& newer,
                b.wildcard ? std::u16string(1, b.wildcard) : u"");
   if (a.ruleLines != b.ruleLines) diff.description.push_back({"rules", a.ruleLines, b.ruleLines});
 
-  auto positionsOf = [](const DiffInput& table) {
-    return CodePositionsOf(table.size(), [&table](std::size_t i) { return table.code(i); });
-  };
-  const CodePositions oldPositions = positionsOf(older);
-  const CodePositions newPositions = positionsOf(newer);
+  // The codes of both numbered once, the old table's first; each entry's number is held
+  // only until its table's entries are grouped by code.
+  CodeNumbers ids(0);
+  std::vector<std::uint32_t> oldCodeOf = NumberCodes(older, ids);
+  std::vector<std::uint32_t> newCodeOf = NumberCodes(newer, ids);
+  EntriesByCode oldGroups(oldCodeOf, ids.size());
+  Release(oldCodeOf);
+  EntriesByCode newGroups(newCodeOf, ids.size());
+  Release(newCodeOf);
   auto tables = std::make_shared<Reorderings::Tables>(
-      Reorderings::Tables{older, newer, EntriesByCode(oldPositions), EntriesByCode(newPositions)});
+      Reorderings::Tables{older, newer, std::move(oldGroups), std::move(newGroups)});
   const EntriesByCode& oldByCode = tables->oldByCode;
   const EntriesByCode& newByCode = tables->newByCode;
 
   // Words that lost or gained a code: the only words whose codes can differ. A code that
   // lists the same words in both is matched word for word (the k-th 甲 to the k-th 甲);
   // only the words left over are looked at further, so that a table in another order
-  // costs little more than the same table.
-  WordSet touched;
-  auto touch = [&touched](const DiffInput& t, const EntriesByCode& byCode, std::uint32_t code) {
-    for (std::size_t k = 0; k < byCode.size(code); ++k) {
-      touched.insert(t.word(byCode.at(code, k)));
-    }
+  // costs little more than the same table. The entries that give them are gathered first,
+  // so that the set of their words is sized once.
+  std::vector<std::uint32_t> oldTouched, newTouched;
+  auto touch = [](std::vector<std::uint32_t>& touched, const EntriesByCode& byCode,
+                  std::uint32_t code) {
+    for (std::size_t k = 0; k < byCode.size(code); ++k) touched.push_back(byCode.at(code, k));
   };
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> reorders;  // old code, new code
+  std::vector<std::uint32_t> reorders;  // code numbers
   std::vector<std::u16string_view> before, after;
   std::vector<std::uint32_t> afterOf;
   std::vector<bool> matched;
-  std::vector<bool> newSeen(newPositions.entriesAt.size());
-  for (std::uint32_t oldId = 0; oldId < oldPositions.codeIds.size(); ++oldId) {
-    const std::uint32_t newId = newPositions.codeIds.find(oldPositions.codeIds.code(oldId));
-    if (newId == CodeNumbers::kNone) {
-      touch(older, oldByCode, oldId);
+  for (std::uint32_t id = 0; id < ids.size(); ++id) {
+    if (oldByCode.size(id) == 0 || newByCode.size(id) == 0) {
+      touch(oldTouched, oldByCode, id);
+      touch(newTouched, newByCode, id);
       continue;
     }
-    newSeen[newId] = true;
-    bool same = oldByCode.size(oldId) == newByCode.size(newId);
-    for (std::size_t k = 0; same && k < oldByCode.size(oldId); ++k) {
-      same = older.word(oldByCode.at(oldId, k)) == newer.word(newByCode.at(newId, k));
+    bool same = oldByCode.size(id) == newByCode.size(id);
+    for (std::size_t k = 0; same && k < oldByCode.size(id); ++k) {
+      same = older.word(oldByCode.at(id, k)) == newer.word(newByCode.at(id, k));
     }
     if (same) continue;
     before.clear();
     after.clear();
-    for (std::size_t k = 0; k < oldByCode.size(oldId); ++k) {
-      before.push_back(older.word(oldByCode.at(oldId, k)));
+    for (std::size_t k = 0; k < oldByCode.size(id); ++k) {
+      before.push_back(older.word(oldByCode.at(id, k)));
     }
-    for (std::size_t k = 0; k < newByCode.size(newId); ++k) {
-      after.push_back(newer.word(newByCode.at(newId, k)));
+    for (std::size_t k = 0; k < newByCode.size(id); ++k) {
+      after.push_back(newer.word(newByCode.at(id, k)));
     }
     MatchWords(before, after, afterOf, matched);
     bool inOrder = true;
@@ -632,7 +686,7 @@ TableDiff DiffTables(const DiffInput& older, const DiffInput& newer,
     bool any = false;
     for (std::size_t k = 0; k < before.size(); ++k) {
       if (afterOf[k] == kUnmatched) {
-        touched.insert(before[k]);
+        oldTouched.push_back(oldByCode.at(id, k));
         continue;
       }
       if (any && afterOf[k] < last) inOrder = false;
@@ -640,19 +694,28 @@ TableDiff DiffTables(const DiffInput& older, const DiffInput& newer,
       any = true;
     }
     for (std::size_t k = 0; k < after.size(); ++k) {
-      if (!matched[k]) touched.insert(after[k]);
+      if (!matched[k]) newTouched.push_back(newByCode.at(id, k));
     }
-    if (!inOrder) reorders.emplace_back(oldId, newId);
+    if (!inOrder) reorders.push_back(id);
   }
-  for (std::uint32_t id = 0; id < newSeen.size(); ++id) {
-    if (!newSeen[id]) touch(newer, newByCode, id);
+  if (!oldTouched.empty() || !newTouched.empty()) {
+    // A table most of whose entries are touched has most of them in the runs.
+    auto expected = [](const DiffInput& table, std::size_t touched) {
+      return touched * 2 > table.size() ? table.size() : touched;
+    };
+    const std::size_t oldExpected = expected(older, oldTouched.size());
+    const std::size_t newExpected = expected(newer, newTouched.size());
+    WordSet touched(older, newer, oldTouched.size() + newTouched.size());
+    for (const std::uint32_t e : oldTouched) touched.insert(false, e);
+    for (const std::uint32_t e : newTouched) touched.insert(true, e);
+    Release(oldTouched);
+    Release(newTouched);
+    CompareWords(older, newer, touched, oldExpected, newExpected, diff);
   }
-
-  if (!touched.empty()) CompareWords(older, newer, touched, diff);
 
   // Reorderings, in the order of the new table's codes.
   std::sort(reorders.begin(), reorders.end(), [&](const auto& x, const auto& y) {
-    return newer.comesBefore(newByCode.at(x.second, 0), newByCode.at(y.second, 0));
+    return newer.comesBefore(newByCode.at(x, 0), newByCode.at(y, 0));
   });
   diff.reordered.codes_ = std::move(reorders);
   diff.reordered.tables_ = std::move(tables);
@@ -673,8 +736,8 @@ TableDiff DiffTables(const DiffInput& older, const DiffInput& newer,
     const FullCodes oldFull(older, wanted);
     const FullCodes newFull(newer, wanted);
     for (const Charset& set : sets) {
-      const SetView x(older, oldPositions, oldFull, set);
-      const SetView y(newer, newPositions, newFull, set);
+      const SetView x(older, ids, oldByCode, oldFull, set);
+      const SetView y(newer, ids, newByCode, newFull, set);
       diff.charsets.push_back({set.name, Without(y.duplicates, x.duplicates),
                                Without(x.duplicates, y.duplicates), Without(y.groups, x.groups),
                                Without(x.groups, y.groups), Without(y.notFirst, x.notFirst),

@@ -200,7 +200,7 @@ class Reorderings {
  private:
   friend TableDiff DiffTables(const DiffInput&, const DiffInput&, const std::vector<Charset>&);
   std::shared_ptr<const Tables> tables_;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> codes_;  // old code, new code
+  std::vector<std::uint32_t> codes_;  // code numbers, one in both tables
 };
 
 struct TableDiff {

@@ -48,8 +48,8 @@ class ChoiceMaker {
       choice.shortPosition = position;
     }
     const std::size_t fullLength = table_.content.entries[choice.fullEntry].code.size();
-    if (length > fullLength ||
-        (length == fullLength && ComesBefore(table_, entry, choice.fullEntry))) {
+    if (GivesFullCode(length, fullLength,
+                      [&] { return ComesBefore(table_, entry, choice.fullEntry); })) {
       choice.fullEntry = entry;
       choice.fullPosition = position;
     }

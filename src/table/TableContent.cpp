@@ -37,10 +37,12 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
   // What the lines write over each character's formation code, by its unit: a source of
   // millions of lines writes one for every single character, too often for a tree.
   std::vector<std::u16string> formation(0x10000);
-  // No more entries than line ends and one: the entries are placed once, never moved as a
-  // growing vector moves them (which holds them twice over at the moment it grows).
-  content.entries.reserve(static_cast<std::size_t>(std::count(units.begin(), units.end(), u'\n')) +
-                          1);
+  // Room for an entry a line, made once: a list of millions that grows by doubling holds
+  // the old and the new list at once, the largest cost of reading a large source.
+  const std::size_t textStart = std::min<std::size_t>(
+      static_cast<std::size_t>(std::max<std::int32_t>(d.settings.TextStart, 0)), units.size());
+  content.entries.reserve(
+      static_cast<std::size_t>(std::count(units.begin() + textStart, units.end(), u'\n')) + 1);
   ReadEntryLines(units, static_cast<std::size_t>(d.settings.TextStart), [&](const EntryLine& line) {
     if (line.wordLength == 0 || !line.codeBegun || line.codeLength == 0) return true;
     if (line.wordLength > layout::kMaxStoredUnits || line.codeLength > layout::kMaxStoredUnits) {

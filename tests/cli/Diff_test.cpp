@@ -134,6 +134,27 @@ TEST_F(Diff, LinesStatAndTheDescription) {
             "! rule +\tce2=p11+p12+p21+p22\n");
 }
 
+// Words that begin alike past their first units, one the start of another, and a word of
+// two codes listed the other way round: each word is matched as a whole, in whichever
+// kind of input.
+TEST_F(Diff, WordsThatBeginAlikeAreToldApart) {
+  const std::string oldSource =
+      Write("old.txt", test::BytesOf(Source({u"中华人民共和abcd", u"中华人民共abc", u"中华人民ab",
+                                             u"中华人民abd"})));
+  const std::string newSource =
+      Write("new.txt", test::BytesOf(Source({u"中华人民共和abcc", u"中华人民共国abc",
+                                             u"中华人民abd", u"中华人民ab"})));
+  for (const auto& [older, newer] :
+       {std::pair{oldSource, newSource}, std::pair{Compiled(oldSource), Compiled(newSource)}}) {
+    const test::RunResult r = test::RunMbgen({"diff", "-q", older, newer});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "+ 中华人民共国\tabc\n"
+              "- 中华人民共\tabc\n"
+              "~ 中华人民共和\tabcd -> abcc\n");
+  }
+}
+
 // Either input may be a FIFO, read once to its end as every command reads one.
 TEST_F(Diff, AFifoIsReadOnce) {
   const std::string newSource = Write("new.txt", test::BytesOf(kNew));
