@@ -494,9 +494,11 @@ struct FullCodes {
       if (c == 0 || !wanted.contains(c)) continue;
       const auto [at, added] = entryOf.try_emplace(c, i);
       if (added) continue;
+      const std::uint32_t held = at->second;
       const std::size_t length = table.code(i).size();
-      const std::size_t longest = table.code(at->second).size();
-      if (GivesFullCode(length, longest, [&] { return table.comesBefore(i, at->second); })) {
+      const std::size_t longest = table.code(held).size();
+      if (GivesFullCode(length, longest,
+                        [&table, i, held] { return table.comesBefore(i, held); })) {
         at->second = i;
       }
     }

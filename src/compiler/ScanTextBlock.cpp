@@ -98,7 +98,7 @@ LineRun ScanOnOneThread(std::u16string_view units, std::size_t start, const Entr
   const std::uint32_t entriesBefore = model.EntryCount;
   GrowingFiler filer(model, host);
   auto check = [&host] { return host.terminated() ? RunCheck::Terminated : RunCheck::GoOn; };
-  const LineRun run = ScanLines(units, start, SIZE_MAX, rules, 0, check, filer);
+  LineRun run = ScanLines(units, start, SIZE_MAX, rules, 0, check, filer);
   // The entry log, two bytes an entry, is made only where the order may need it: only
   // the end tells, so the lines are read a second time, stopping where the first reading
   // stopped.
@@ -108,7 +108,7 @@ LineRun ScanOnOneThread(std::u16string_view units, std::size_t start, const Entr
     const std::size_t logBefore = log.size();
     log.reserve(logBefore + (model.EntryCount - entriesBefore));
     LoggingFiler logging(log, model.KeyCount + 1u);
-    const LineRun second = ScanLines(units, start, SIZE_MAX, rules, 0, check, logging);
+    LineRun second = ScanLines(units, start, SIZE_MAX, rules, 0, check, logging);
     if (second.end == LineRun::End::Terminated) {
       log.resize(logBefore);
       return second;
