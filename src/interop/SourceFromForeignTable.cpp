@@ -93,7 +93,8 @@ class SourceBuilder {
     Loss kind{};
     std::string fault = SourceWordFault(word, kind);
     if (fault.empty()) fault = SourceCodeFault(code, kind, "code");
-    if (!fault.empty() && report) report_.leaveOut(kind, table_.origin(e.place), fault, word8, code8);
+    if (!fault.empty() && report)
+      report_.leaveOut(kind, table_.origin(e.place), fault, word8, code8);
     return fault;
   }
 
@@ -568,7 +569,8 @@ class SourceBuilder {
     ParallelFor(threads_, pieces, [&](std::size_t r) {
       char16_t* out = units_.data() + at[r];
       std::u16string word;
-      constexpr std::size_t kAhead = 16;  // the entries are far apart: their bytes are fetched early
+      constexpr std::size_t kAhead =
+          16;  // the entries are far apart: their bytes are fetched early
       const std::size_t last = begin(r + 1);
       for (std::size_t k = begin(r); k < last; ++k) {
         if (k + kAhead < last) __builtin_prefetch(&table_.entries[order_[k + kAhead]]);
@@ -612,11 +614,11 @@ class SourceBuilder {
     std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
   };
   RepeatedTexts repeated_;
-  LargeVector<Item> items_;           // the entries kept, before they are ordered
-  std::size_t keptBytes_ = 0;         // of their words and codes
-  LargeVector<char16_t> unit_;        // of each entry: its word's one unit, or 0
-  // Of each entry: the units of its line but a phrase-building code if kept (at most
-  // kShortLimit for the word, 12 for the code, 2 for CR LF), else 0.
+  LargeVector<Item> items_;     // the entries kept, before they are ordered
+  std::size_t keptBytes_ = 0;   // of their words and codes
+  LargeVector<char16_t> unit_;  // of each entry: its word's one unit, or 0
+  // Of each entry: the units of its line but a phrase-building code if kept, else 0.
+  static_assert(kShortLimit + layout::kMaxMaxCodes + 2 <= 0xFF);
   LargeVector<std::uint8_t> lineUnits_;
   std::size_t threads_ = UsableCores();
   std::vector<bool> kept_;            // of each entry: whether the source keeps it

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ParallelFor.h"
 #include "base/TextLines.h"
+#include "base/UsableCores.h"
 #include "base/Utf16.h"
 #include "interop/ForeignTable.h"
 #include "interop/ImportReport.h"
@@ -48,19 +50,20 @@ inline std::string_view Field(const std::string_view* fields, std::size_t count,
 
 }  // namespace rime_body
 
-// Calls visit(const RimeRow&) for each entry line of a body: fields separated by tabs in
-// the order of the columns, blanks and tabs at a line's end not counted; lines beginning
-// with # are comments until a line "# no comment". A line that is no entry (no text,
-// invalid UTF-8) is left out, and reported when `report` is given: a body is walked twice,
-// and its faults are told once.
-template <typename Visit>
-void ForEachRimeRow(const RimeBody& body, ImportReport* report, Visit&& visit) {
+namespace rime_body {
+
+// Walks the lines of `text`, a part of a body that begins a line (numbered `firstLine`):
+// see ForEachRimeRow. `comments` tells whether a line beginning with # is a comment, as
+// it was before the part, and as it is after it; a line that is no entry is told to
+// fault(Loss, line number, why). Returns the number of the last line.
+template <typename Fault, typename Visit>
+std::size_t WalkLines(const RimeBody& body, std::string_view text, std::size_t firstLine,
+                      bool& comments, Fault&& fault, Visit&& visit) {
   const RimeColumns& columns = body.columns;
   const int last = std::max({columns.text, columns.code, columns.weight, columns.stem});
   const std::size_t wanted = static_cast<std::size_t>(last) + 1;
   std::vector<std::string_view> fields(wanted);
-  bool comments = true;
-  TextLines lines(body.text, body.firstLine);
+  TextLines lines(text, firstLine);
   std::string_view line;
   while (lines.next(line)) {
     const std::size_t number = lines.number();
@@ -72,26 +75,104 @@ void ForEachRimeRow(const RimeBody& body, ImportReport* report, Visit&& visit) {
       continue;
     }
     if (!body.validUtf8 && !IsValidUtf8(line)) {
-      if (report != nullptr) {
-        report->leaveOut(Loss::BadLine, {body.file, number}, "the line is no UTF-8 text");
-      }
+      fault(Loss::BadLine, number, "the line is no UTF-8 text");
       continue;
     }
     std::size_t count = 0;
-    rime_body::SplitFields(line, wanted, fields.data(), count);
+    SplitFields(line, wanted, fields.data(), count);
     RimeRow row;
-    row.text = rime_body::Field(fields.data(), count, columns.text);
+    row.text = Field(fields.data(), count, columns.text);
     if (row.text.empty()) {
-      if (report != nullptr) {
-        report->leaveOut(Loss::NoWord, {body.file, number}, "the line has no text");
-      }
+      fault(Loss::NoWord, number, "the line has no text");
       continue;
     }
-    row.code = rime_body::Field(fields.data(), count, columns.code);
-    row.weight = rime_body::Field(fields.data(), count, columns.weight);
-    row.stem = rime_body::Field(fields.data(), count, columns.stem);
+    row.code = Field(fields.data(), count, columns.code);
+    row.weight = Field(fields.data(), count, columns.weight);
+    row.stem = Field(fields.data(), count, columns.stem);
     row.line = number;
     visit(row);
+  }
+  return lines.number();
+}
+
+// The parts of a body that its lines are cut into, in order, each but the last ending
+// with LF: of about `size` bytes.
+std::vector<std::string_view> Parts(std::string_view text, std::size_t size);
+
+// Whether a line of the text begins with #.
+bool HoldsHashLine(std::string_view text);
+
+// Tells a line that is no entry to the report, if any.
+struct ReportFault {
+  const RimeBody& body;
+  ImportReport* report;
+  void operator()(Loss kind, std::size_t line, const char* why) const {
+    if (report != nullptr) report->leaveOut(kind, {body.file, line}, why);
+  }
+};
+
+}  // namespace rime_body
+
+// Calls visit(const RimeRow&) for each entry line of a body: fields separated by tabs in
+// the order of the columns, blanks and tabs at a line's end not counted; lines beginning
+// with # are comments until a line "# no comment". A line that is no entry (no text,
+// invalid UTF-8) is left out, and reported when `report` is given: a body is walked twice,
+// and its faults are told once.
+template <typename Visit>
+void ForEachRimeRow(const RimeBody& body, ImportReport* report, Visit&& visit) {
+  bool comments = true;
+  rime_body::WalkLines(body, body.text, body.firstLine, comments,
+                       rime_body::ReportFault{body, report}, visit);
+}
+
+// As ForEachRimeRow, the same rows in the same order, visited on the calling thread; the
+// lines are split into rows on several threads, a part of the body each, a few parts
+// ahead of the visits. A part that holds a line beginning with # or a line that is no
+// entry is walked again in turn, as the lines before it decide what it holds.
+template <typename Visit>
+void ForEachRimeRowAtOnce(const RimeBody& body, ImportReport* report, Visit&& visit) {
+  constexpr std::size_t kPart = std::size_t{1} << 18;  // bytes
+  const std::vector<std::string_view> parts = rime_body::Parts(body.text, kPart);
+  const std::size_t threads = UsableCores();
+  if (threads < 2 || parts.size() < 2) return ForEachRimeRow(body, report, visit);
+  struct Part {
+    std::vector<RimeRow> rows;  // their lines counted from 1
+    std::size_t lines = 0;
+    bool again = false;  // walked again in turn
+  };
+  const std::size_t round = threads * 2;
+  std::vector<Part> split(round);
+  bool comments = true;
+  std::size_t line = body.firstLine;  // of the part next visited
+  for (std::size_t first = 0; first < parts.size(); first += round) {
+    const std::size_t count = std::min(round, parts.size() - first);
+    ParallelFor(threads, count, [&](std::size_t k) {
+      Part& part = split[k];
+      part.rows.clear();
+      // Whether a line beginning with # is a comment is known only in turn.
+      part.again = rime_body::HoldsHashLine(parts[first + k]);
+      if (part.again) return;
+      bool unused = true;  // no line begins with #
+      part.lines = rime_body::WalkLines(
+          body, parts[first + k], 1, unused,
+          [&](Loss, std::size_t, const char*) { part.again = true; },
+          [&](const RimeRow& row) { part.rows.push_back(row); });
+    });
+    for (std::size_t k = 0; k < count; ++k) {
+      Part& part = split[k];
+      if (part.again) {
+        line = rime_body::WalkLines(body, parts[first + k], line, comments,
+                                    rime_body::ReportFault{body, report}, visit) +
+               1;
+        continue;
+      } else {
+        for (RimeRow& row : part.rows) {
+          row.line += line - 1;
+          visit(static_cast<const RimeRow&>(row));
+        }
+      }
+      line += part.lines;
+    }
   }
 }
 
