@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/ParallelFor.h"
@@ -126,12 +129,12 @@ void ForEachRimeRow(const RimeBody& body, ImportReport* report, Visit&& visit) {
 }
 
 // As ForEachRimeRow, the same rows in the same order, visited on the calling thread; the
-// lines are split into rows on several threads, a part of the body each, a few parts
-// ahead of the visits. A part that holds a line beginning with # or a line that is no
-// entry is walked again in turn, as the lines before it decide what it holds.
+// lines are split into rows on the other threads, a part of the body each, a round of
+// parts ahead of the visits. A part that holds a line beginning with # or a line that is
+// no entry is walked again in turn, as the lines before it decide what it holds.
 template <typename Visit>
 void ForEachRimeRowAtOnce(const RimeBody& body, ImportReport* report, Visit&& visit) {
-  constexpr std::size_t kPart = std::size_t{1} << 18;  // bytes
+  constexpr std::size_t kPart = std::size_t{1} << 17;  // bytes
   const std::vector<std::string_view> parts = rime_body::Parts(body.text, kPart);
   const std::size_t threads = UsableCores();
   if (threads < 2 || parts.size() < 2) return ForEachRimeRow(body, report, visit);
@@ -140,15 +143,21 @@ void ForEachRimeRowAtOnce(const RimeBody& body, ImportReport* report, Visit&& vi
     std::size_t lines = 0;
     bool again = false;  // walked again in turn
   };
-  const std::size_t round = threads * 2;
-  std::vector<Part> split(round);
-  bool comments = true;
-  std::size_t line = body.firstLine;  // of the part next visited
-  for (std::size_t first = 0; first < parts.size(); first += round) {
+  const std::size_t round = threads;
+  // A row takes two bytes at least, its LF one. Its room is taken on the calling thread,
+  // not on the others: memory they took would stay theirs, of no use to the rest of the
+  // import.
+  const auto prepare = [&](std::vector<Part>& split, std::size_t first) {
     const std::size_t count = std::min(round, parts.size() - first);
-    ParallelFor(threads, count, [&](std::size_t k) {
+    for (std::size_t k = 0; k < count; ++k) {
+      split[k].rows.clear();
+      split[k].rows.reserve(parts[first + k].size() / 2 + 1);
+    }
+  };
+  const auto splitRound = [&](std::vector<Part>& split, std::size_t first, std::size_t helpers) {
+    const std::size_t count = std::min(round, parts.size() - first);
+    ParallelFor(helpers, count, [&](std::size_t k) {
       Part& part = split[k];
-      part.rows.clear();
       // Whether a line beginning with # is a comment is known only in turn.
       part.again = rime_body::HoldsHashLine(parts[first + k]);
       if (part.again) return;
@@ -158,21 +167,55 @@ void ForEachRimeRowAtOnce(const RimeBody& body, ImportReport* report, Visit&& vi
           [&](Loss, std::size_t, const char*) { part.again = true; },
           [&](const RimeRow& row) { part.rows.push_back(row); });
     });
+  };
+  std::vector<Part> now(round);
+  std::vector<Part> next(round);
+  prepare(now, 0);
+  splitRound(now, 0, threads);
+  bool comments = true;
+  std::size_t line = body.firstLine;  // of the part next visited
+  for (std::size_t first = 0; first < parts.size(); first += round) {
+    const std::size_t following = first + round;
+    std::exception_ptr failed;
+    // The next round is split while this one is visited; it ends before this one does.
+    struct Ahead {
+      std::thread thread;
+      ~Ahead() {
+        if (thread.joinable()) thread.join();
+      }
+    } ahead;
+    if (following < parts.size()) {
+      prepare(next, following);
+      try {
+        ahead.thread = std::thread([&] {
+          try {
+            splitRound(next, following, threads - 1);
+          } catch (...) {
+            failed = std::current_exception();
+          }
+        });
+      } catch (const std::system_error&) {  // no thread: the round is split here
+        splitRound(next, following, threads);
+      }
+    }
+    const std::size_t count = std::min(round, parts.size() - first);
     for (std::size_t k = 0; k < count; ++k) {
-      Part& part = split[k];
+      Part& part = now[k];
       if (part.again) {
         line = rime_body::WalkLines(body, parts[first + k], line, comments,
                                     rime_body::ReportFault{body, report}, visit) +
                1;
         continue;
-      } else {
-        for (RimeRow& row : part.rows) {
-          row.line += line - 1;
-          visit(static_cast<const RimeRow&>(row));
-        }
+      }
+      for (RimeRow& row : part.rows) {
+        row.line += line - 1;
+        visit(static_cast<const RimeRow&>(row));
       }
       line += part.lines;
     }
+    if (ahead.thread.joinable()) ahead.thread.join();
+    if (failed) std::rethrow_exception(failed);
+    std::swap(now, next);
   }
 }
 
