@@ -166,6 +166,7 @@ TEST(RimeDictionary, RowsSplitAtOnceAreThoseOfOneWalk) {
   const auto walk = [](const RimeBody& body, bool atOnce) {
     Walk w;
     ImportReport report;
+    report.keepEveryLoss();
     const auto visit = [&](const RimeRow& row) {
       w.rows.push_back(std::string(row.text) + "|" + std::string(row.code) + "|" +
                        std::string(row.weight) + "|" + std::string(row.stem) + "|" +
@@ -211,6 +212,7 @@ TEST(RimeDictionary, RowsSplitAtOnceAreThoseOfOneWalk) {
     EXPECT_GT(one.rows.size(), 100000u) << c.name;
     EXPECT_EQ(atOnce.rows, one.rows) << c.name;
     EXPECT_EQ(atOnce.faults, one.faults) << c.name;
+    EXPECT_EQ(one.faults.empty(), c.special.empty() || c.special.starts_with('#')) << c.name;
   }
 }
 
