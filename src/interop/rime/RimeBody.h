@@ -1,15 +1,16 @@
 #pragma once
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "base/ParallelFor.h"
 #include "base/TextLines.h"
 #include "base/UsableCores.h"
 #include "base/Utf16.h"
@@ -129,93 +130,110 @@ void ForEachRimeRow(const RimeBody& body, ImportReport* report, Visit&& visit) {
 }
 
 // As ForEachRimeRow, the same rows in the same order, visited on the calling thread; the
-// lines are split into rows on the other threads, a part of the body each, a round of
-// parts ahead of the visits. A part that holds a line beginning with # or a line that is
-// no entry is walked again in turn, as the lines before it decide what it holds.
+// lines are split into rows on the other threads, a part of the body each, at most a
+// window of parts ahead of the visits. A part that holds a line beginning with # or a
+// line that is no entry is walked again in turn, as the lines before it decide what it
+// holds.
 template <typename Visit>
 void ForEachRimeRowAtOnce(const RimeBody& body, ImportReport* report, Visit&& visit) {
   constexpr std::size_t kPart = std::size_t{1} << 17;  // bytes
   const std::vector<std::string_view> parts = rime_body::Parts(body.text, kPart);
-  const std::size_t threads = UsableCores();
+  const std::size_t threads = std::min<std::size_t>(UsableCores(), 16);
   if (threads < 2 || parts.size() < 2) return ForEachRimeRow(body, report, visit);
   struct Part {
     std::vector<RimeRow> rows;  // their lines counted from 1
     std::size_t lines = 0;
     bool again = false;  // walked again in turn
+    bool done = false;   // split, or failed
+    std::exception_ptr failed;
   };
-  const std::size_t round = threads;
-  // A row takes two bytes at least, its LF one. Its room is taken on the calling thread,
-  // not on the others: memory they took would stay theirs, of no use to the rest of the
-  // import.
-  const auto prepare = [&](std::vector<Part>& split, std::size_t first) {
-    const std::size_t count = std::min(round, parts.size() - first);
-    for (std::size_t k = 0; k < count; ++k) {
-      split[k].rows.clear();
-      split[k].rows.reserve(parts[first + k].size() / 2 + 1);
+  const std::size_t window = 2 * threads;
+  std::vector<Part> slots(window);  // part k in slot k % window
+  // A row takes two bytes at least, its LF one. The room is taken here, not on the
+  // threads: memory they took would stay theirs, of no use to the rest of the import.
+  std::size_t largest = 0;
+  for (const std::string_view part : parts) largest = std::max(largest, part.size());
+  for (Part& slot : slots) slot.rows.reserve(largest / 2 + 1);
+  std::mutex lock;
+  std::condition_variable room;   // the helpers wait for a free slot
+  std::condition_variable ready;  // the calling thread waits for the part it visits next
+  std::size_t taken = 0;          // parts taken by a thread
+  std::size_t visited = 0;        // parts visited
+  bool stop = false;
+  const auto split = [&] {
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      room.wait(held, [&] { return stop || taken >= parts.size() || taken < visited + window; });
+      if (stop || taken >= parts.size()) return;
+      const std::size_t k = taken++;
+      held.unlock();
+      Part& part = slots[k % window];  // its part before was visited
+      part.rows.clear();
+      try {
+        // Whether a line beginning with # is a comment is known only in turn.
+        part.again = rime_body::HoldsHashLine(parts[k]);
+        if (!part.again) {
+          bool unused = true;  // no line begins with #
+          part.lines = rime_body::WalkLines(
+              body, parts[k], 1, unused, [&](Loss, std::size_t, const char*) { part.again = true; },
+              [&](const RimeRow& row) { part.rows.push_back(row); });
+        }
+      } catch (...) {
+        part.failed = std::current_exception();
+      }
+      held.lock();
+      part.done = true;
+      ready.notify_one();
     }
   };
-  const auto splitRound = [&](std::vector<Part>& split, std::size_t first, std::size_t helpers) {
-    const std::size_t count = std::min(round, parts.size() - first);
-    ParallelFor(helpers, count, [&](std::size_t k) {
-      Part& part = split[k];
-      // Whether a line beginning with # is a comment is known only in turn.
-      part.again = rime_body::HoldsHashLine(parts[first + k]);
-      if (part.again) return;
-      bool unused = true;  // no line begins with #
-      part.lines = rime_body::WalkLines(
-          body, parts[first + k], 1, unused,
-          [&](Loss, std::size_t, const char*) { part.again = true; },
-          [&](const RimeRow& row) { part.rows.push_back(row); });
-    });
-  };
-  std::vector<Part> now(round);
-  std::vector<Part> next(round);
-  prepare(now, 0);
-  splitRound(now, 0, threads);
+  struct Helpers {
+    std::vector<std::thread> threads;
+    std::mutex& lock;
+    std::condition_variable& room;
+    bool& stop;
+    ~Helpers() {
+      {
+        const std::lock_guard<std::mutex> held(lock);
+        stop = true;
+      }
+      room.notify_all();
+      for (std::thread& t : threads) t.join();
+    }
+  } helpers{{}, lock, room, stop};
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.threads.emplace_back(split);
+    } catch (const std::system_error&) {  // fewer threads
+      break;
+    }
+  }
+  if (helpers.threads.empty()) return ForEachRimeRow(body, report, visit);
   bool comments = true;
   std::size_t line = body.firstLine;  // of the part next visited
-  for (std::size_t first = 0; first < parts.size(); first += round) {
-    const std::size_t following = first + round;
-    std::exception_ptr failed;
-    // The next round is split while this one is visited; it ends before this one does.
-    struct Ahead {
-      std::thread thread;
-      ~Ahead() {
-        if (thread.joinable()) thread.join();
-      }
-    } ahead;
-    if (following < parts.size()) {
-      prepare(next, following);
-      try {
-        ahead.thread = std::thread([&] {
-          try {
-            splitRound(next, following, threads - 1);
-          } catch (...) {
-            failed = std::current_exception();
-          }
-        });
-      } catch (const std::system_error&) {  // no thread: the round is split here
-        splitRound(next, following, threads);
-      }
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    Part& part = slots[k % window];
+    {
+      std::unique_lock<std::mutex> held(lock);
+      ready.wait(held, [&] { return part.done; });
+      part.done = false;
     }
-    const std::size_t count = std::min(round, parts.size() - first);
-    for (std::size_t k = 0; k < count; ++k) {
-      Part& part = now[k];
-      if (part.again) {
-        line = rime_body::WalkLines(body, parts[first + k], line, comments,
-                                    rime_body::ReportFault{body, report}, visit) +
-               1;
-        continue;
-      }
+    if (part.failed) std::rethrow_exception(part.failed);
+    if (part.again) {
+      line = rime_body::WalkLines(body, parts[k], line, comments,
+                                  rime_body::ReportFault{body, report}, visit) +
+             1;
+    } else {
       for (RimeRow& row : part.rows) {
         row.line += line - 1;
         visit(static_cast<const RimeRow&>(row));
       }
       line += part.lines;
     }
-    if (ahead.thread.joinable()) ahead.thread.join();
-    if (failed) std::rethrow_exception(failed);
-    std::swap(now, next);
+    {
+      const std::lock_guard<std::mutex> held(lock);
+      visited = k + 1;
+    }
+    room.notify_one();
   }
 }
 
