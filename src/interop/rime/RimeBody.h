@@ -136,7 +136,7 @@ void ForEachRimeRow(const RimeBody& body, ImportReport* report, Visit&& visit) {
 // holds.
 template <typename Visit>
 void ForEachRimeRowAtOnce(const RimeBody& body, ImportReport* report, Visit&& visit) {
-  constexpr std::size_t kPart = std::size_t{1} << 17;  // bytes
+  constexpr std::size_t kPart = std::size_t{1} << 16;  // bytes
   const std::vector<std::string_view> parts = rime_body::Parts(body.text, kPart);
   const std::size_t threads = std::min<std::size_t>(UsableCores(), 16);
   if (threads < 2 || parts.size() < 2) return ForEachRimeRow(body, report, visit);
