@@ -9,9 +9,11 @@
 #include "base/Error.h"
 #include "base/LargeBlock.h"
 #include "base/LargeVector.h"
+#include "base/ParallelFor.h"
 #include "base/Printable.h"
 #include "base/RepeatedTexts.h"
 #include "base/SortByKey.h"
+#include "base/UsableCores.h"
 #include "base/Utf16.h"
 #include "format/CodeTableLayout.h"
 #include "format/CompareSortKeys.h"
@@ -62,54 +64,112 @@ class SourceBuilder {
   std::string_view word(std::uint32_t i) const { return table_.word(table_.entries[i]); }
   std::string_view code(std::uint32_t i) const { return table_.code(table_.entries[i]); }
 
-  // The entries a source can hold, in `items_` (in file order yet); the texts of the
-  // others are checked and reported.
-  void keepEntries() {
-    items_.reserve(table_.entries.size());
-    unit_.assign(table_.entries.size(), 0);
-    std::u16string word;
-    std::u16string code;
-    constexpr std::size_t kAhead = 8;  // texts far apart in the store are fetched early
-    for (std::size_t i = 0; i < table_.entries.size(); ++i) {
-      if (i + kAhead < table_.entries.size()) {
-        const ForeignEntry& ahead = table_.entries[i + kAhead];
-        __builtin_prefetch(table_.word(ahead).data());
-        __builtin_prefetch(table_.code(ahead).data());
-      }
-      const ForeignEntry& e = table_.entries[i];
-      const std::string_view word8 = table_.word(e);
-      const std::string_view code8 = table_.code(e);
-      word.clear();
-      code.clear();
-      AppendUtf16(word, word8);
-      AppendUtf16(code, code8);
-      if (word.empty()) {
+  // Why an entry cannot stand in a source, reported; empty when it can, `word` and `code`
+  // then holding its texts in UTF-16.
+  std::string entryFault(std::size_t i, std::u16string& word, std::u16string& code,
+                         bool report) const {
+    const ForeignEntry& e = table_.entries[i];
+    const std::string_view word8 = table_.word(e);
+    const std::string_view code8 = table_.code(e);
+    word.clear();
+    code.clear();
+    AppendUtf16(word, word8);
+    AppendUtf16(code, code8);
+    if (word.empty()) {
+      if (report) {
         report_.leaveOut(Loss::NoWord, table_.origin(e.place), "an entry without a word", word8,
                          code8);
-        continue;
       }
-      if (code.empty()) {
+      return "no word";
+    }
+    if (code.empty()) {
+      if (report) {
         report_.leaveOutWith(
             Loss::NoCode, table_.origin(e.place),
             [&] { return "the word " + Show(word) + " has no code"; }, word8, code8);
-        continue;
       }
-      Loss kind{};
-      std::string fault = SourceWordFault(word, kind);
-      if (fault.empty()) fault = SourceCodeFault(code, kind, "code");
-      if (!fault.empty()) {
-        report_.leaveOut(kind, table_.origin(e.place), fault, word8, code8);
-        continue;
-      }
-      // A code kept is of key characters only: its UTF-8 bytes are its units.
-      longest_ = std::max(longest_, code.size());
-      for (char16_t u : code) codeKeys_[u] = true;
-      const std::uint64_t key = kKeyOrder.packed(code8);
-      items_.push_back({static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32),
-                        static_cast<std::uint32_t>(i)});
-      keptBytes_ += word8.size() + code8.size();
-      unit_[i] = word.size() == 1 ? word[0] : 0;
+      return "no code";
     }
+    Loss kind{};
+    std::string fault = SourceWordFault(word, kind);
+    if (fault.empty()) fault = SourceCodeFault(code, kind, "code");
+    if (!fault.empty() && report)
+      report_.leaveOut(kind, table_.origin(e.place), fault, word8, code8);
+    return fault;
+  }
+
+  // The entries a source can hold, in `items_` (in file order yet); the texts of the
+  // others are checked and reported. The entries are checked in ranges at once, each range
+  // on a thread of its own, and the faults reported after, in file order.
+  void keepEntries() {
+    const std::size_t count = table_.entries.size();
+    unit_.assign(count, 0);
+    lineUnits_.assign(count, 0);
+    struct Range {
+      std::size_t begin = 0, end = 0;
+      std::size_t kept = 0, keptBytes = 0, longest = 0;
+      std::array<bool, 128> keys{};
+    };
+    std::vector<Range> ranges(rangesFor(count));
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+      ranges[r].begin = count * r / ranges.size();
+      ranges[r].end = count * (r + 1) / ranges.size();
+    }
+    ParallelFor(threads_, ranges.size(), [&](std::size_t r) {
+      Range& range = ranges[r];
+      std::u16string word;
+      std::u16string code;
+      constexpr std::size_t kAhead = 8;  // texts far apart in the store are fetched early
+      for (std::size_t i = range.begin; i < range.end; ++i) {
+        if (i + kAhead < range.end) {
+          const ForeignEntry& ahead = table_.entries[i + kAhead];
+          __builtin_prefetch(table_.word(ahead).data());
+          __builtin_prefetch(table_.code(ahead).data());
+        }
+        if (!entryFault(i, word, code, false).empty()) continue;
+        // A code kept is of key characters only: its UTF-8 bytes are its units.
+        range.longest = std::max(range.longest, code.size());
+        for (char16_t u : code) range.keys[u] = true;
+        ++range.kept;
+        range.keptBytes += table_.word(table_.entries[i]).size() + code.size();
+        lineUnits_[i] = static_cast<std::uint8_t>(word.size() + code.size() + 2);
+        unit_[i] = word.size() == 1 ? word[0] : 0;
+      }
+    });
+    std::vector<std::size_t> at(ranges.size());
+    std::size_t kept = 0;
+    {
+      std::u16string word;
+      std::u16string code;
+      for (std::size_t r = 0; r < ranges.size(); ++r) {
+        const Range& range = ranges[r];
+        for (std::size_t i = range.begin; i < range.end; ++i) {
+          if (lineUnits_[i] == 0) entryFault(i, word, code, true);
+        }
+        longest_ = std::max(longest_, range.longest);
+        for (std::size_t u = 0; u < codeKeys_.size(); ++u) codeKeys_[u] |= range.keys[u];
+        keptBytes_ += range.keptBytes;
+        at[r] = kept;
+        kept += range.kept;
+      }
+    }
+    items_.resize(kept);
+    ParallelFor(threads_, ranges.size(), [&](std::size_t r) {
+      std::size_t k = at[r];
+      for (std::size_t i = ranges[r].begin; i < ranges[r].end; ++i) {
+        if (lineUnits_[i] == 0) continue;
+        const std::uint64_t key = kKeyOrder.packed(code(static_cast<std::uint32_t>(i)));
+        items_[k++] = {static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32),
+                       static_cast<std::uint32_t>(i)};
+      }
+    });
+  }
+
+  // The ranges that work on `count` items is cut into: enough for the threads, none so
+  // small that starting it costs more than it does.
+  std::size_t rangesFor(std::size_t count) const {
+    constexpr std::size_t kLeast = 1 << 15;
+    return std::max<std::size_t>(1, std::min(threads_ * 4, count / kLeast));
   }
 
   void keepStems() {
@@ -481,33 +541,58 @@ class SourceBuilder {
     addLine(u"[Text]");
   }
 
+  // The lines of the entries, in ranges of the order at once: each range's units are
+  // counted, then each written in its place.
   void writeEntries() {
-    // At most: a unit for each byte of the texts, a blank and a stem, CR LF.
-    units_.reserve(units_.size() + keptBytes_ + order_.size() * (3 + longest_));
     std::vector<const std::u16string*> stemOf(0x10000, nullptr);  // by character; none for 0
     for (const auto& [character, stem] : stems_) {
       if (character != 0) stemOf[character] = &stem;
     }
-    constexpr std::size_t kAhead = 16;  // the entries are far apart: their bytes are fetched early
-    for (std::size_t k = 0; k < order_.size(); ++k) {
-      if (k + kAhead < order_.size()) __builtin_prefetch(&table_.entries[order_[k + kAhead]]);
-      if (k + kAhead / 2 < order_.size()) {
-        const ForeignEntry& ahead = table_.entries[order_[k + kAhead / 2]];
-        __builtin_prefetch(table_.word(ahead).data());
-        __builtin_prefetch(table_.code(ahead).data());
+    // A word of one unit is a character: it carries its phrase-building code, if any.
+    const auto stem = [&](std::uint32_t i) { return unit_[i] != 0 ? stemOf[unit_[i]] : nullptr; };
+    const auto lineUnits = [&](std::uint32_t i) {
+      const std::u16string* s = stem(i);
+      return std::size_t{lineUnits_[i]} + (s != nullptr ? 1 + s->size() : 0);
+    };
+    const std::size_t count = order_.size();
+    const std::size_t pieces = rangesFor(count);
+    std::vector<std::size_t> at(pieces + 1, 0);
+    const auto begin = [&](std::size_t r) { return count * r / pieces; };
+    ParallelFor(threads_, pieces, [&](std::size_t r) {
+      std::size_t units = 0;
+      for (std::size_t k = begin(r); k < begin(r + 1); ++k) units += lineUnits(order_[k]);
+      at[r + 1] = units;
+    });
+    at[0] = units_.size();
+    for (std::size_t r = 0; r < pieces; ++r) at[r + 1] += at[r];
+    units_.resize(at[pieces]);
+    ParallelFor(threads_, pieces, [&](std::size_t r) {
+      char16_t* out = units_.data() + at[r];
+      std::u16string word;
+      constexpr std::size_t kAhead =
+          16;  // the entries are far apart: their bytes are fetched early
+      const std::size_t last = begin(r + 1);
+      for (std::size_t k = begin(r); k < last; ++k) {
+        if (k + kAhead < last) __builtin_prefetch(&table_.entries[order_[k + kAhead]]);
+        if (k + kAhead / 2 < last) {
+          const ForeignEntry& ahead = table_.entries[order_[k + kAhead / 2]];
+          __builtin_prefetch(table_.word(ahead).data());
+          __builtin_prefetch(table_.code(ahead).data());
+        }
+        const std::uint32_t i = order_[k];
+        word.clear();
+        AppendUtf16(word, this->word(i));
+        out = std::copy(word.begin(), word.end(), out);
+        for (char c : code(i)) *out++ = static_cast<char16_t>(static_cast<unsigned char>(c));
+        if (const std::u16string* s = stem(i)) {
+          *out++ = u' ';
+          out = std::copy(s->begin(), s->end(), out);
+        }
+        *out++ = u'\r';
+        *out++ = u'\n';
       }
-      const std::uint32_t i = order_[k];
-      const std::size_t wordAt = units_.size();
-      AppendUtf16(units_, word(i));
-      // A word of one unit is a character: it carries its phrase-building code, if any.
-      const std::u16string* stem = units_.size() == wordAt + 1 ? stemOf[units_[wordAt]] : nullptr;
-      for (char c : code(i)) units_ += static_cast<char16_t>(static_cast<unsigned char>(c));
-      if (stem != nullptr) {
-        units_ += u' ';
-        units_ += *stem;
-      }
-      units_ += u"\r\n";
-    }
+      if (out != units_.data() + at[r + 1]) throw Error("the source's lines were miscounted");
+    });
   }
 
   // What the window would show of the description must be what was meant.
@@ -529,9 +614,13 @@ class SourceBuilder {
     std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
   };
   RepeatedTexts repeated_;
-  LargeVector<Item> items_;           // the entries kept, before they are ordered
-  std::size_t keptBytes_ = 0;         // of their words and codes
-  LargeVector<char16_t> unit_;        // of each entry: its word's one unit, or 0
+  LargeVector<Item> items_;     // the entries kept, before they are ordered
+  std::size_t keptBytes_ = 0;   // of their words and codes
+  LargeVector<char16_t> unit_;  // of each entry: its word's one unit, or 0
+  // Of each entry: the units of its line but a phrase-building code if kept, else 0.
+  static_assert(kShortLimit + layout::kMaxMaxCodes + 2 <= 0xFF);
+  LargeVector<std::uint8_t> lineUnits_;
+  std::size_t threads_ = UsableCores();
   std::vector<bool> kept_;            // of each entry: whether the source keeps it
   LargeVector<std::uint32_t> order_;  // the entries kept, in the order of the source
   std::map<char16_t, std::u16string> stems_;

@@ -155,6 +155,67 @@ TEST(RimeDictionary, CommentsEndAtNoComment) {
   EXPECT_EQ(test::EntriesOf(table)[1].weight, 1);
 }
 
+// The rows split on several threads are those of one walk, in its order, with the same
+// faults told: wherever a part of the body begins, after a comment, a "# no comment", a
+// line of no text or one of no UTF-8 text.
+TEST(RimeDictionary, RowsSplitAtOnceAreThoseOfOneWalk) {
+  struct Walk {
+    std::vector<std::string> rows;
+    std::vector<std::string> faults;
+  };
+  const auto walk = [](const RimeBody& body, bool atOnce) {
+    Walk w;
+    ImportReport report;
+    report.keepEveryLoss();
+    const auto visit = [&](const RimeRow& row) {
+      w.rows.push_back(std::string(row.text) + "|" + std::string(row.code) + "|" +
+                       std::string(row.weight) + "|" + std::string(row.stem) + "|" +
+                       std::to_string(row.line));
+    };
+    if (atOnce) {
+      ForEachRimeRowAtOnce(body, &report, visit);
+    } else {
+      ForEachRimeRow(body, &report, visit);
+    }
+    for (const DroppedRecord& d : report.dropped()) {
+      w.faults.push_back(d.reason + " " + std::to_string(d.origin.line));
+    }
+    return w;
+  };
+  struct Case {
+    const char* name;
+    std::string special;  // every 50,000th line, beside a row beginning with # in between
+    bool validUtf8;
+  };
+  const std::vector<Case> cases = {
+      {"plain rows", "", true},
+      {"a comment now and then", "# a comment", true},
+      {"no comment from the first on", "# no comment", true},
+      {"a line of no text", "\tabc\t3", true},
+      {"a line of no UTF-8 text", "\xff\xfe\tab", false},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (int i = 0; i < 200000; ++i) {
+      if (i % 50000 == 5 && !c.special.empty()) {
+        text += c.special + "\n";
+      } else if (i % 50000 == 25000) {
+        text += "#\xe5\xad\x97" + std::to_string(i) + "\tab\n";  // a comment until "# no comment"
+      } else {
+        text += "\xe5\xad\x97" + std::to_string(i) + "\tab" + std::to_string(i % 97) + "\t" +
+                std::to_string(i) + (i % 11 == 0 ? " \r\n" : "\n");
+      }
+    }
+    RimeBody body{text, RimeColumns{}, "t.dict.yaml", 40, c.validUtf8};
+    const Walk one = walk(body, false);
+    const Walk atOnce = walk(body, true);
+    EXPECT_GT(one.rows.size(), 100000u) << c.name;
+    EXPECT_EQ(atOnce.rows, one.rows) << c.name;
+    EXPECT_EQ(atOnce.faults, one.faults) << c.name;
+    EXPECT_EQ(one.faults.empty(), c.special.empty() || c.special.starts_with('#')) << c.name;
+  }
+}
+
 TEST(RimeDictionary, WeightsAreFiniteNumbersOrNone) {
   EXPECT_EQ(RimeNumber("10"), 10.0);
   EXPECT_EQ(RimeNumber("2.5"), 2.5);

@@ -66,6 +66,40 @@ TEST(SourceFromForeignTable, LeavesOutWhatASourceCannotCarryAndCountsIt) {
             "repeated entry");
 }
 
+// A table large enough to be checked and written in ranges on several threads: the
+// entries kept in their order, those left out reported in file order, a stem in its
+// place wherever its entry falls.
+TEST(SourceFromForeignTable, ALargeTableIsCheckedAndWrittenInFileOrder) {
+  ForeignTable table;
+  table.name = "t";
+  const std::uint32_t source = table.sourceOf("t.in");
+  std::vector<std::string> expected;
+  std::vector<std::size_t> faulty;
+  constexpr int kEntries = 300000;
+  for (int i = 0; i < kEntries; ++i) {
+    std::string code;  // five keys, in the order of i
+    for (int k = 4, n = i; k >= 0; --k, n /= 25)
+      code.insert(code.begin(), "abcdefghijklmnopqrstuvwxy"[n % 25]);
+    std::string word = i % 3 == 0 ? "\xe7\x94\xb2" : "\xe4\xb9\x99\xe4\xb8\x99";  // 甲 or 乙丙
+    if (i % 997 == 13) {
+      word = i % 2 == 0 ? "a b" : word;  // a blank ends a word
+      code = i % 2 == 0 ? code : "aB";   // a capital is no key
+      faulty.push_back(static_cast<std::size_t>(i) + 1);
+    } else {
+      expected.push_back(word + " " + code + (i % 3 == 0 ? " aa" : ""));
+    }
+    table.add(word, code, 0, table.place(source, i + 1));
+  }
+  table.stems.push_back({"\xe7\x94\xb2", "aa", {"t.in", 1}});
+  ImportReport report(2);
+  report.keepEveryLoss();
+  const Written w = Write(table, report);
+  EXPECT_EQ(w.lines, expected);
+  std::vector<std::size_t> dropped;
+  for (const DroppedRecord& d : report.dropped()) dropped.push_back(d.origin.line);
+  EXPECT_EQ(dropped, faulty);
+}
+
 TEST(SourceFromForeignTable, TheDescriptionHoldsTheKeysAndLengthOfTheKeptCodes) {
   ForeignTable table = Foreign({{"甲", "ab;", 0, {}}, {"乙", "c", 0, {}}, {"丙", "ABCDE", 0, {}}});
   table.ruleLines = {"ce2=p11+p12+p21+p22", "ca3=p11+p21+n11"};

@@ -13,4 +13,22 @@ void SplitFields(std::string_view line, std::size_t wanted, std::string_view* fi
   }
 }
 
+std::vector<std::string_view> Parts(std::string_view text, std::size_t size) {
+  std::vector<std::string_view> parts;
+  while (!text.empty()) {
+    std::size_t end = text.size();
+    if (size < text.size()) {
+      const std::size_t lf = text.find('\n', size);
+      if (lf != std::string_view::npos) end = lf + 1;
+    }
+    parts.push_back(text.substr(0, end));
+    text.remove_prefix(end);
+  }
+  return parts;
+}
+
+bool HoldsHashLine(std::string_view text) {
+  return text.starts_with('#') || text.find("\n#") != std::string_view::npos;
+}
+
 }  // namespace mbgen::rime_body

@@ -117,7 +117,7 @@ class DictionaryReader {
     RimeBody& body = bodies_.emplace_back(RimeBody{split.body, head.columns, path, split.bodyLine});
     // Its lines are checked one by one only when the whole is not UTF-8 text.
     body.validUtf8 = IsValidUtf8(body.text);
-    ForEachRimeRow(body, &report_, [&](const RimeRow& row) {
+    ForEachRimeRowAtOnce(body, &report_, [&](const RimeRow& row) {
       if (row.code.empty()) someRowUncoded_ = true;
     });
     for (const std::string& name : head.importTables) {

@@ -145,7 +145,7 @@ void Collector::run(const std::deque<RimeBody>& bodies, ForeignTable& table) {
   std::vector<Uncoded> toEncode;
   for (const RimeBody& body : bodies) {
     const std::uint32_t source = table.sourceOf(body.file);
-    ForEachRimeRow(body, nullptr, [&](const RimeRow& row) {
+    ForEachRimeRowAtOnce(body, nullptr, [&](const RimeRow& row) {
       const Place place = table.place(source, static_cast<std::int64_t>(row.line));
       if (phrases) collection_.insert(row.text);
       if (row.code.empty()) {
