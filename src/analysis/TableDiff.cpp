@@ -157,6 +157,7 @@ struct WordRuns {
     std::sort(of.begin(), of.end(),
               [&table](std::uint32_t x, std::uint32_t y) { return table.comesBefore(x, y); });
     std::vector<std::u16string> all;
+    all.reserve(of.size());
     for (const std::uint32_t e : of) all.emplace_back(table.code(e));
     return all;
   }
