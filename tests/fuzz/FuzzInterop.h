@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "FuzzCheck.h"
@@ -13,6 +16,35 @@
 #include "source/Description.h"
 #include "source/ReadDescription.h"
 #include "table/TableContent.h"
+
+// Several files from one input, split at lines "#file NAME": the text before the first
+// goes to `top`, each part after one to the file NAME.
+inline std::map<std::string, std::string> SplitFiles(std::string_view text, std::string& top) {
+  std::map<std::string, std::string> files;
+  std::string* current = &top;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    if (line.starts_with("#file ")) {
+      current = &files[std::string(line.substr(6))];
+    } else {
+      current->append(line);
+      if (end < text.size()) current->push_back('\n');
+    }
+    at = end + 1;
+  }
+  return files;
+}
+
+// Whether a message holds no raw control character.
+inline bool Printable(const std::string& message) {
+  for (char c : message) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return false;
+  }
+  return true;
+}
 
 // Whether an entry can stand in a source, said here apart from the importer: a word of 1
 // to 15 units without a unit from ' to {, a blank or a control character (a line end,

@@ -13,36 +13,6 @@
 #include "base/Printable.h"
 #include "interop/rime/RimeDictionary.h"
 
-namespace {
-
-std::map<std::string, std::string> SplitFiles(std::string_view text, std::string& top) {
-  std::map<std::string, std::string> files;
-  std::string* current = &top;
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    const std::string_view line = text.substr(at, end - at);
-    if (line.starts_with("#file ")) {
-      current = &files[std::string(line.substr(6))];
-    } else {
-      current->append(line);
-      if (end < text.size()) current->push_back('\n');
-    }
-    at = end + 1;
-  }
-  return files;
-}
-
-bool Printable(const std::string& message) {
-  for (char c : message) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string top;
   const std::map<std::string, std::string> files =

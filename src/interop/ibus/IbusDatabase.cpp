@@ -19,16 +19,11 @@
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/ibus/IbusText.h"
+#include "interop/ibus/SqliteHandles.h"
 
 namespace mbgen {
 namespace {
 
-struct CloseDatabase {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct FinishStatement {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 using Statement = std::unique_ptr<sqlite3_stmt, FinishStatement>;
 

@@ -5,16 +5,11 @@
 #include <memory>
 
 #include "base/Error.h"
+#include "interop/ibus/SqliteHandles.h"
 
 namespace mbgen {
 namespace {
 
-struct CloseDatabase {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct FinishStatement {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
 struct FreeBytes {
   void operator()(unsigned char* bytes) const { sqlite3_free(bytes); }
 };
