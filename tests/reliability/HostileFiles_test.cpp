@@ -307,6 +307,16 @@ const std::vector<Hostile>& Cases() {
              return ImportIbus(in / "w.db", out);
            },
            1, {"w.db-wal: error: is a FIFO, not a file"}),
+      Case("Fcitx5ConfNamesAFifoByItsFullPath",
+           [](const fs::path& in, const fs::path& out) {
+             Write(in / "t.conf",
+                   "[InputMethod]\nName=t\n[Table]\nFile=" + (in / "ff.main.dict").string() + "\n");
+             EXPECT_EQ(::mkfifo((in / "ff.main.dict").c_str(), 0600), 0);
+             return std::vector<std::string>{"import", "--from",
+                                             "libime", (in / "t.conf").string(),
+                                             "-o",     (out / "t.txt").string()};
+           },
+           1, {"the table that File= names: is a FIFO, not a file"}),
       Case("DatabaseWhoseLogLeadsOutOfItsFolder",
            [](const fs::path& in, const fs::path& out) {
              MakeDatabase(in / "w.db", false);

@@ -32,7 +32,12 @@ std::pair<std::string, std::string> DictionaryOf(const FcitxConf& conf, const st
     throw Error(why + ": " + PrintableLine(conf.file));
   }
   if (conf.file.starts_with('/')) {
-    return {InputFile::Open(conf.file).readAll(), conf.file};
+    // A file that a file names: a regular one only, never a FIFO that would hold the run.
+    const std::filesystem::path file(conf.file);
+    return {InputFile::OpenInFolder(file.parent_path().string(), file.filename().string(),
+                                    "the folder File= names")
+                .readAll(),
+            conf.file};
   }
   // Beside the .conf's folder first (fcitx5/inputmethod/NAME.conf names table/NAME.main.dict
   // in fcitx5/), then where fcitx5 looks.
