@@ -401,6 +401,80 @@ void CompareFormation(const DiffInput& older, const DiffInput& newer, TableDiff&
 
 constexpr std::uint32_t kUnmatched = 0xFFFFFFFFu;
 
+// Gives each word of `x` (places into `before`, in the order of their words) the place of
+// the same word in `after` of `y` (in the same order), by a walk of both.
+void MergeMatched(const std::vector<std::u16string_view>& before,
+                  const std::vector<std::u16string_view>& after,
+                  const std::vector<std::uint32_t>& x, const std::vector<std::uint32_t>& y,
+                  std::vector<std::uint32_t>& afterOf, std::vector<bool>& matched) {
+  for (std::size_t i = 0, j = 0; i < x.size() && j < y.size();) {
+    const int order = before[x[i]].compare(after[y[j]]);
+    if (order < 0) {
+      ++i;
+    } else if (order > 0) {
+      ++j;
+    } else {
+      afterOf[x[i]] = y[j];
+      matched[y[j]] = true;
+      ++i;
+      ++j;
+    }
+  }
+}
+
+struct HashedWord {
+  std::uint64_t hash;
+  std::uint32_t place;
+  bool operator<(const HashedWord& other) const {
+    return hash != other.hash ? hash < other.hash : place < other.place;
+  }
+};
+
+// The words in the order of their hashes, equal hashes by place; none (false) where two
+// different words share a hash.
+bool SortedByHash(const std::vector<std::u16string_view>& words, std::uint64_t seed,
+                  std::vector<HashedWord>& sorted) {
+  sorted.resize(words.size());
+  for (std::uint32_t k = 0; k < words.size(); ++k) {
+    const std::string_view bytes(reinterpret_cast<const char*>(words[k].data()),
+                                 words[k].size() * sizeof(char16_t));
+    sorted[k] = {FinishHash(MixText(seed, bytes)), k};
+  }
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t k = 1; k < sorted.size(); ++k) {
+    if (sorted[k].hash == sorted[k - 1].hash &&
+        words[sorted[k].place] != words[sorted[k - 1].place]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// MatchWords by hashes: false, with nothing decided, where two different words of the
+// code share a hash.
+bool MatchByHash(const std::vector<std::u16string_view>& before,
+                 const std::vector<std::u16string_view>& after, std::vector<std::uint32_t>& afterOf,
+                 std::vector<bool>& matched) {
+  static const std::uint64_t seed = HashSeed();
+  std::vector<HashedWord> x, y;
+  if (!SortedByHash(before, seed, x) || !SortedByHash(after, seed, y)) return false;
+  for (std::size_t i = 0, j = 0; i < x.size() && j < y.size();) {
+    if (x[i].hash < y[j].hash) {
+      ++i;
+    } else if (y[j].hash < x[i].hash) {
+      ++j;
+    } else if (before[x[i].place] != after[y[j].place]) {
+      return false;  // one hash, two words: afterOf is assigned again by the caller
+    } else {
+      afterOf[x[i].place] = y[j].place;
+      matched[y[j].place] = true;
+      ++i;
+      ++j;
+    }
+  }
+  return true;
+}
+
 // Matches the words of one code in two tables: of each word of `before`, the place in
 // `after` of the same word by occurrence (the k-th 甲 to the k-th 甲), kUnmatched where
 // `after` has no more of it; `matched` says which words of `after` were matched. A code's
@@ -421,7 +495,12 @@ void MatchWords(const std::vector<std::u16string_view>& before,
     }
     return;
   }
-  // Both sorted by word, equal words by place: the k-th of a word meets the k-th.
+  // Both sorted by a hash of the word, equal hashes by place, and merged: the k-th of a
+  // word meets the k-th. Integers sort several times faster than texts; should two
+  // different words of the code share a hash, the code is sorted by its texts instead.
+  if (MatchByHash(before, after, afterOf, matched)) return;
+  afterOf.assign(before.size(), kUnmatched);
+  matched.assign(after.size(), false);
   auto byWord = [](const std::vector<std::u16string_view>& words) {
     std::vector<std::uint32_t> order(words.size());
     for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
@@ -432,19 +511,7 @@ void MatchWords(const std::vector<std::u16string_view>& before,
   };
   const std::vector<std::uint32_t> x = byWord(before);
   const std::vector<std::uint32_t> y = byWord(after);
-  for (std::size_t i = 0, j = 0; i < x.size() && j < y.size();) {
-    const int order = before[x[i]].compare(after[y[j]]);
-    if (order < 0) {
-      ++i;
-    } else if (order > 0) {
-      ++j;
-    } else {
-      afterOf[x[i]] = y[j];
-      matched[y[j]] = true;
-      ++i;
-      ++j;
-    }
-  }
+  MergeMatched(before, after, x, y, afterOf, matched);
 }
 
 // The fewest words of `before` whose move makes the order of the words both lists hold

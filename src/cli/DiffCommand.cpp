@@ -63,6 +63,13 @@ bool Invisible(char32_t c) {
 // A word or a code as a line shows it: what Printable escapes, and what would not be
 // seen (Invisible), as \uXXXX a unit; long texts cut.
 std::string Shown(std::u16string_view text) {
+  bool seen = true;
+  for (std::size_t at = 0; seen && at < text.size();) {
+    const Utf16Character c = DecodeUtf16(text, at);
+    seen = !Invisible(c.value);
+    at += c.length;
+  }
+  if (seen) return Printable(text, 60);  // most words: nothing to mark, nothing copied
   std::u16string escaped;
   std::size_t longest = 60;
   for (std::size_t at = 0; at < text.size();) {

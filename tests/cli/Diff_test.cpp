@@ -155,6 +155,37 @@ TEST_F(Diff, WordsThatBeginAlikeAreToldApart) {
   }
 }
 
+// A crowded code (more words than are compared pair by pair) is matched word by word too:
+// the k-th of a repeated word meets the k-th, a word replaced is told as one added and one
+// removed, and only the word that moved is named.
+TEST_F(Diff, ACrowdedCodeIsMatchedWordByWord) {
+  constexpr int kWords = 80;
+  auto word = [](int k) {
+    return std::u16string(u"甲") + static_cast<char16_t>(k == 11 ? 0x4E00 + 10 : 0x4E00 + k);
+  };
+  std::vector<std::u16string> older, newer;
+  for (int k = 0; k < kWords; ++k) older.push_back(word(k) + u"abcd");
+  for (int k = 1; k < kWords; ++k) newer.push_back(k == 40 ? u"乙乙abcd" : word(k) + u"abcd");
+  newer.push_back(word(0) + u"abcd");
+  auto source = [](const std::vector<std::u16string>& entries) {
+    std::vector<std::u16string_view> lines = {u"Name=t",     u"MaxCodes=4", u"UsedCodes=abcd",
+                                              u"WildChar=z", u"NumRules=0", u"[Text]"};
+    lines.insert(lines.end(), entries.begin(), entries.end());
+    return test::BytesOf(test::SourceText(lines));
+  };
+  const std::string oldSource = Write("old.txt", source(older));
+  const std::string newSource = Write("new.txt", source(newer));
+  for (const auto& [a, b] :
+       {std::pair{oldSource, newSource}, std::pair{Compiled(oldSource), Compiled(newSource)}}) {
+    const test::RunResult r = test::RunMbgen({"diff", "-q", a, b});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "+ 乙乙\tabcd\n"
+              "- 甲丨\tabcd\n"  // U+4E28, the 41st word
+              "^ abcd\t甲一 1 -> 80; first 甲一 -> 甲丁\n");
+  }
+}
+
 // Either input may be a FIFO, read once to its end as every command reads one.
 TEST_F(Diff, AFifoIsReadOnce) {
   const std::string newSource = Write("new.txt", test::BytesOf(kNew));
