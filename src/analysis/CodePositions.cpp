@@ -48,7 +48,7 @@ std::uint32_t CodeNumbers::find(std::u16string_view code) const {
 }
 
 CodePositions ComputeCodePositions(const AnalysedTable& table) {
-  const std::vector<ContentEntry>& entries = table.content.entries;
+  const ContentEntries& entries = table.content.entries;
   return CodePositionsOf(
       entries.size(), [&entries](std::size_t i) -> std::u16string_view { return entries[i].code; });
 }

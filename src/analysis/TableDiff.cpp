@@ -612,42 +612,15 @@ std::vector<T> Without(const std::vector<T>& these, const std::vector<T>& those)
 
 }  // namespace
 
-DiffInput::DiffInput(const AnalysedTable& table)
+DiffInput::DiffInput(AnalysedTable table)
     : kind(table.kind),
       format(table.format),
+      content(std::move(table.content)),
       dropped(table.report.dropped()),
-      bucketOf_(table.bucketOf),
+      entries_(std::move(content.entries)),
+      bucketOf_(std::move(table.bucketOf)),
       orderedByCode_(table.orderedByCode) {
-  const TableContent& c = table.content;
-  content.name = c.name;
-  content.keys = c.keys;
-  content.maxCodes = c.maxCodes;
-  content.wildcard = c.wildcard;
-  content.ruleLines = c.ruleLines;
-  content.stems = c.stems;
-  content.formationCodes = c.formationCodes;
-  std::size_t units = 0;
-  for (const ContentEntry& e : c.entries) {
-    // A word or a code of a table holds at most a few dozen units; the text stays far
-    // below 2^32 units below the 10^8 entries a measure takes.
-    if (e.word.size() > 0xFFFF || e.code.size() > 0xFFFF) {
-      throw Error("an entry is too long to compare");
-    }
-    units += e.word.size() + e.code.size();
-  }
-  if (units > 0xFFFFFFFFu) throw Error("the entries are too long to compare");
-  text_.reserve(units);
-  entries_.reserve(c.entries.size());
-  for (const ContentEntry& e : c.entries) {
-    Entry packed;
-    packed.word = static_cast<std::uint32_t>(text_.size());
-    packed.wordLength = static_cast<std::uint16_t>(e.word.size());
-    text_ += e.word;
-    packed.code = static_cast<std::uint32_t>(text_.size());
-    packed.codeLength = static_cast<std::uint16_t>(e.code.size());
-    text_ += e.code;
-    entries_.push_back(packed);
-  }
+  content.entries.release();
 }
 
 struct Reorderings::Tables {

@@ -99,22 +99,17 @@ struct UncomparedRecords {
   bool differ = false;
 };
 
-// One input as diff keeps it once read: its description, its entries packed in one text
-// (about 25 bytes an entry, where a table's list of entries takes 72), what its order is
-// made of, its phrase-building codes and the records its import left out. A diff holds
-// two of these and never two lists of entries: the next input is read once the one
-// before it is packed.
+// One input as diff keeps it once read: its description, its entries as the table holds
+// them (packed, ContentEntries), what its order is made of, its phrase-building codes and
+// the records its import left out. A diff holds two of these, the next input read once
+// the one before it is kept; a table given as a temporary is moved in, not copied.
 class DiffInput {
  public:
-  explicit DiffInput(const AnalysedTable& table);
+  explicit DiffInput(AnalysedTable table);
 
   std::size_t size() const { return entries_.size(); }
-  std::u16string_view word(std::size_t i) const {
-    return {text_.data() + entries_[i].word, entries_[i].wordLength};
-  }
-  std::u16string_view code(std::size_t i) const {
-    return {text_.data() + entries_[i].code, entries_[i].codeLength};
-  }
+  std::u16string_view word(std::size_t i) const { return entries_.word(i); }
+  std::u16string_view code(std::size_t i) const { return entries_.code(i); }
   // Whether entry a comes before entry b in the table's order (as ComesBefore).
   bool comesBefore(std::size_t a, std::size_t b) const {
     return ComesBefore(bucketOf_, orderedByCode_, a, code(a), b, code(b));
@@ -126,14 +121,7 @@ class DiffInput {
   std::vector<DroppedRecord> dropped;  // what the import left out (AnalysedTable::report)
 
  private:
-  struct Entry {
-    std::uint32_t word = 0;  // where its units begin in text_
-    std::uint32_t code = 0;
-    std::uint16_t wordLength = 0;
-    std::uint16_t codeLength = 0;
-  };
-  std::u16string text_;
-  std::vector<Entry> entries_;
+  ContentEntries entries_;
   std::vector<std::uint32_t> bucketOf_;
   bool orderedByCode_ = false;
 };

@@ -96,7 +96,7 @@ std::pair<std::size_t, std::size_t> Shared(const std::vector<std::uint32_t>& cou
 // phrases' shared codes. Returns the choices of each character.
 CharacterChoices CountEntries(const AnalysedTable& table, const CodePositions& positions,
                               const ChoiceMaker& choices, TableStatistics& s) {
-  const std::vector<ContentEntry>& entries = table.content.entries;
+  const ContentEntries& entries = table.content.entries;
   s.entries = entries.size();
   s.codes = positions.entriesAt.size();
   CharacterChoices characters;
@@ -126,7 +126,7 @@ CharacterChoices CountEntries(const AnalysedTable& table, const CodePositions& p
 FrequencyFigures WeighSet(const AnalysedTable& table,
                           const std::vector<std::pair<char32_t, const CodeChoice*>>& covered,
                           const Frequencies& frequencies) {
-  const std::vector<ContentEntry>& entries = table.content.entries;
+  const ContentEntries& entries = table.content.entries;
   FrequencyFigures q;
   double typed = 0, selected = 0, keystrokes = 0, pairs = 0, alternating = 0, repeated = 0;
   std::unordered_map<char16_t, double> keyCounts;
@@ -220,7 +220,7 @@ constexpr std::size_t kEfficiencyAt[kEfficiencyPoints] = {0, 100, 500, 1000, SIZ
 void WeighTyping(const AnalysedTable& table, const Typist& typist,
                  const std::vector<std::pair<char32_t, const CodeChoice*>>& covered,
                  const Frequencies& frequencies, FrequencyFigures& q) {
-  const std::vector<ContentEntry>& entries = table.content.entries;
+  const ContentEntries& entries = table.content.entries;
   double typed = 0, equivalenceFull = 0, pairsFull = 0, equivalenceBest = 0, pairs = 0;
   double sameHand = 0, differentHands = 0, sameFinger = 0, bigJump = 0, smallJump = 0, pinky = 0,
          awkward = 0, triple = 0, sameKey = 0;
@@ -344,7 +344,7 @@ void WeighTyping(const AnalysedTable& table, const Typist& typist,
 void GroupByFullCode(const AnalysedTable& table,
                      const std::vector<std::pair<char32_t, const CodeChoice*>>& covered,
                      const Frequencies* frequencies, CharsetFigures& f) {
-  const std::vector<ContentEntry>& entries = table.content.entries;
+  const ContentEntries& entries = table.content.entries;
   std::unordered_map<std::u16string_view, std::vector<std::pair<char32_t, const CodeChoice*>>>
       atFullCode;
   for (const auto& character : covered) {
@@ -383,7 +383,7 @@ void GroupByFullCode(const AnalysedTable& table,
 // The figures of one set, weighted too when `frequencies` are given.
 CharsetFigures MeasureSet(const AnalysedTable& table, const Typist& typist, const Charset& set,
                           const CharacterChoices& characters, const Frequencies* frequencies) {
-  const std::vector<ContentEntry>& entries = table.content.entries;
+  const ContentEntries& entries = table.content.entries;
   CharsetFigures f;
   f.name = set.name;
   f.size = set.characters.size();
@@ -435,7 +435,7 @@ std::vector<char32_t> LackingCharacters(const Frequencies& frequencies,
 std::optional<double> PhraseSelectionRate(const AnalysedTable& table, const ChoiceMaker& choices,
                                           const Frequencies& frequencies) {
   if (frequencies.phrases.empty()) return std::nullopt;
-  const std::vector<ContentEntry>& entries = table.content.entries;
+  const ContentEntries& entries = table.content.entries;
   std::unordered_map<std::u32string, CodeChoice> phrases;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (SingleCharacter(entries[i].word) != 0) continue;

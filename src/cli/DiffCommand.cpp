@@ -7,7 +7,6 @@
 #include "analysis/TableDiff.h"
 #include "analysis/TableStatistics.h"
 #include "base/Counted.h"
-#include "base/Error.h"
 #include "base/Printable.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
@@ -285,13 +284,7 @@ int RunDiff(const DiffOptions& options) {
     const std::vector<std::string> files = FilesRead({&*table});
     read.insert(read.end(), files.begin(), files.end());
     if (frequencies) measured.push_back(ComputeStatistics(*table, *sets, &*frequencies));
-    try {
-      return DiffInput(*table);
-    } catch (const Error& e) {
-      ReportInputError(path, e);
-      status = kRejected;
-      return std::nullopt;
-    }
+    return DiffInput(std::move(*table));
   };
   const std::optional<DiffInput> older = load(options.oldInput);
   if (!older) return status;

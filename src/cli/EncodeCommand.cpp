@@ -118,7 +118,7 @@ int RunEncode(const EncodeOptions& options) {
   }
   // The coder holds what it needs of the entries; the source's units stay only for
   // --append, which writes them again.
-  std::vector<ContentEntry>().swap(loaded->content.entries);
+  loaded->content.entries.release();
   if (!options.append) SourceUnits().swap(loaded->units);
 
   const std::string name = ShownName(options.phrases);

@@ -273,7 +273,7 @@ int RunStats(const StatsOptions& options) {
     // Only the input's name, path and what its reading read are shown from here on: its
     // entries are let go before the next input is read, so that several inputs are never
     // held at once.
-    std::vector<ContentEntry>().swap(table->content.entries);
+    table->content.entries.release();
     std::vector<std::uint32_t>().swap(table->bucketOf);
     tables.push_back(std::move(*table));
   }

@@ -37,12 +37,14 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
   // What the lines write over each character's formation code, by its unit: a source of
   // millions of lines writes one for every single character, too often for a tree.
   std::vector<std::u16string> formation(0x10000);
-  // Room for an entry a line, made once: a list of millions that grows by doubling holds
-  // the old and the new list at once, the largest cost of reading a large source.
+  // Room for an entry a line and for the units of the text, made once: a list of millions
+  // that grows by doubling holds the old and the new list at once, the largest cost of
+  // reading a large source. What no entry fills of it costs nothing.
   const std::size_t textStart = std::min<std::size_t>(
       static_cast<std::size_t>(std::max<std::int32_t>(d.settings.TextStart, 0)), units.size());
   content.entries.reserve(
-      static_cast<std::size_t>(std::count(units.begin() + textStart, units.end(), u'\n')) + 1);
+      static_cast<std::size_t>(std::count(units.begin() + textStart, units.end(), u'\n')) + 1,
+      std::min(units.size() - textStart, ContentEntries::kMaxUnits));
   ReadEntryLines(units, static_cast<std::size_t>(d.settings.TextStart), [&](const EntryLine& line) {
     if (line.wordLength == 0 || !line.codeBegun || line.codeLength == 0) return true;
     if (line.wordLength > layout::kMaxStoredUnits || line.codeLength > layout::kMaxStoredUnits) {
@@ -53,8 +55,7 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
       throw LineError(line.number, "a key error: a compile stops here");
     }
     if (kept == EntriesKept::All || DecodeUtf16(line.word, 0).length == line.word.size()) {
-      content.entries.push_back(
-          {std::u16string(line.word), std::u16string(line.code), line.number});
+      content.entries.add(line.word, line.code, line.number);
     }
     if (line.word.size() == 1 && line.spaceSeen && !line.secondCode.empty() &&
         layout::CharSlot(line.word[0]) != 0 && s.MaxCodes != 0) {
@@ -82,7 +83,13 @@ TableContent ContentFromCodeTable(const CodeTableReader& table, bool withStems) 
   if (!table.head()) throw Error("the file holds no header");
   const CodeTableHead& h = *table.head();
   TableContent content;
-  content.entries.reserve(h.EntryCount);
+  // The units of the entries are counted first: their room is then made once, exactly.
+  std::size_t units = 0;
+  table.forEachEntry([&](const CodeTableEntry& e) {
+    units += e.word.size() + e.code.size();
+    return true;
+  });
+  content.entries.reserve(h.EntryCount, std::min(units, ContentEntries::kMaxUnits));
   content.name = h.name();
   for (std::uint32_t i = 1; i <= h.KeyCount; ++i) content.keys += static_cast<char16_t>(h.Keys[i]);
   content.maxCodes = h.MaxCodes;
@@ -97,7 +104,7 @@ TableContent ContentFromCodeTable(const CodeTableReader& table, bool withStems) 
   // Each character is looked up once, by its unit: a table's millions of entries ask often.
   std::vector<bool> asked(withStems ? 0x10000 : 0, false);
   table.forEachEntry([&](const CodeTableEntry& e) {
-    content.entries.push_back({std::u16string(e.word), std::u16string(e.code), 0});
+    content.entries.add(e.word, e.code);
     if (withStems && e.word.size() == 1 && !asked[e.word[0]]) {
       asked[e.word[0]] = true;
       if (const auto stored = StoredFormationCode(table, e.word[0]); stored && !stored->empty()) {

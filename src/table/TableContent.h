@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "table/CodeTableReader.h"
+#include "table/ContentEntries.h"
 
 namespace mbgen {
-
-struct ContentEntry {
-  std::u16string word;
-  std::u16string code;
-  std::size_t line = 0;  // the line of the source, from 1; 0 for an entry of a table
-};
 
 // What a source or a finished table holds, for the other frameworks' formats and for
 // the phrase coder: the description's values, the entries in the order an engine lists
@@ -25,7 +20,7 @@ struct TableContent {
   std::size_t maxCodes = 0;
   char16_t wildcard = 0;
   std::vector<std::u16string> ruleLines;
-  std::vector<ContentEntry> entries;
+  ContentEntries entries;  // held once, packed
   std::map<char16_t, std::u16string> stems;
   // The word-formation code a table keeps for each single character of the eight ranges,
   // as a compile stores it: of a table, its stems; of a source, what its lines leave (each

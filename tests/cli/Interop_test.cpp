@@ -116,7 +116,8 @@ TableContent ContentOfSource(const std::string& sourcePath) {
 // The entries of a source, "word code" in the order of its lines.
 std::vector<std::u16string> EntriesOf(const TableContent& content) {
   std::vector<std::u16string> entries;
-  for (const ContentEntry& e : content.entries) entries.push_back(e.word + u' ' + e.code);
+  for (const ContentEntry& e : content.entries)
+    entries.push_back(std::u16string(e.word) + u' ' + std::u16string(e.code));
   return entries;
 }
 
@@ -124,7 +125,7 @@ std::vector<std::u16string> EntriesOf(const TableContent& content) {
 std::vector<std::string> StemsThatAreNoCode(const TableContent& content) {
   std::map<char16_t, std::set<std::u16string>> codes;
   for (const ContentEntry& e : content.entries) {
-    if (e.word.size() == 1) codes[e.word[0]].insert(e.code);
+    if (e.word.size() == 1) codes[e.word[0]].emplace(e.code);
   }
   std::vector<std::string> strays;
   for (const auto& [character, stem] : content.stems) {
@@ -777,7 +778,7 @@ TEST_F(Interop, EveryCharacterBuildsPhrasesFromACodeItHas) {
     if (!content.ruleLines.empty()) {
       std::set<std::u16string> characters;
       for (const ContentEntry& e : content.entries) {
-        if (e.word.size() == 1) characters.insert(e.word);
+        if (e.word.size() == 1) characters.emplace(e.word);
       }
       EXPECT_EQ(stems, characters.size());
     }

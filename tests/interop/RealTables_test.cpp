@@ -58,7 +58,7 @@ Imported ImportIbus(const std::string& name) {
 std::vector<std::u16string> WordsOf(const TableContent& content, std::u16string_view code) {
   std::vector<std::u16string> words;
   for (const ContentEntry& e : content.entries) {
-    if (e.code == code) words.push_back(e.word);
+    if (e.code == code) words.emplace_back(e.word);
   }
   return words;
 }

@@ -59,7 +59,9 @@ std::vector<std::pair<std::string, std::vector<std::string>>> CodesWithSeveralWo
   const ImportedSource source = SourceFromForeignTable(table, {}, report);
   const TableContent content = ContentFromSource(source.units, "probe.txt");
   std::map<std::u16string, std::vector<std::string>> words;
-  for (const ContentEntry& e : content.entries) words[e.code].push_back(Utf8FromUtf16(e.word));
+  for (const ContentEntry& e : content.entries) {
+    words[std::u16string(e.code)].push_back(Utf8FromUtf16(e.word));
+  }
   std::vector<std::pair<std::string, std::vector<std::string>>> several;
   for (auto& [code, list] : words) {
     const bool letters = std::all_of(code.begin(), code.end(), [&](char16_t u) {

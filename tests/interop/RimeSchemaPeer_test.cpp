@@ -50,7 +50,9 @@ std::string Quoted(const std::string& text) {
 std::vector<std::pair<std::string, std::vector<std::string>>> CodesWithSeveralWords(
     const TableContent& content) {
   std::map<std::u16string, std::vector<std::string>> words;
-  for (const ContentEntry& e : content.entries) words[e.code].push_back(Utf8FromUtf16(e.word));
+  for (const ContentEntry& e : content.entries) {
+    words[std::u16string(e.code)].push_back(Utf8FromUtf16(e.word));
+  }
   std::vector<std::pair<std::string, std::vector<std::string>>> several;
   for (auto& [code, list] : words) {
     const bool letters =

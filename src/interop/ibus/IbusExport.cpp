@@ -258,7 +258,7 @@ std::vector<char> RepeatedEntries(const TableContent& content) {
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return entries[a].code < entries[b].code; });
-  const auto bytes = [](const std::u16string& text) {
+  const auto bytes = [](std::u16string_view text) {
     return std::string_view(reinterpret_cast<const char*>(text.data()),
                             text.size() * sizeof(char16_t));
   };

@@ -128,26 +128,27 @@ ExportedText ExportLibime(const TableContent& content, const ExportOptions& opti
   // import gives it again, so that only another code is lost; with them the one libime
   // builds phrases from where no ^ line says otherwise, which a table that has ^ lines
   // must say for every character.
-  std::map<char16_t, const std::u16string*> longestCode;
+  std::map<char16_t, std::u16string_view> longestCode;
   for (const std::size_t index : writtenEntries) {
-    const ContentEntry& entry = content.entries[index];
+    const ContentEntry entry = content.entries[index];
     if (entry.word.size() != 1) continue;
-    const std::u16string*& code = longestCode[entry.word[0]];
-    if (code == nullptr || entry.code.size() > code->size()) code = &entry.code;
+    const auto [it, first] = longestCode.try_emplace(entry.word[0], entry.code);
+    if (!first && entry.code.size() > it->second.size()) it->second = entry.code;
   }
-  std::vector<std::pair<char16_t, const std::u16string*>> stemsWritten;
+  std::vector<std::pair<char16_t, std::u16string_view>> stemsWritten;
   if (writeStems) {
     for (const auto& [character, longestOfIt] : longestCode) {
       const auto stem = content.stems.find(character);
-      const std::u16string* code = stem == content.stems.end() ? longestOfIt : &stem->second;
+      const std::u16string_view code =
+          stem == content.stems.end() ? longestOfIt : std::u16string_view(stem->second);
       out += construct;
-      out += Utf8FromUtf16(*code) + " " + Utf8FromUtf16(std::u16string(1, character)) + "\n";
+      out += Utf8FromUtf16(code) + " " + Utf8FromUtf16(std::u16string(1, character)) + "\n";
       stemsWritten.emplace_back(character, code);
     }
   } else {
     for (const auto& [character, stem] : content.stems) {
       const auto it = longestCode.find(character);
-      if (it == longestCode.end() || *it->second == stem) continue;
+      if (it == longestCode.end() || it->second == stem) continue;
       report.leaveOut(Loss::StemNotKeptByPeer, rulesAt,
                       "the phrase-building code " + Quoted(stem) + " of " +
                           Quoted(std::u16string(1, character)) +
@@ -171,11 +172,11 @@ ExportedText ExportLibime(const TableContent& content, const ExportOptions& opti
   }
   for (const auto& [character, stem] : stemsWritten) {
     const std::string word = Utf8FromUtf16(std::u16string(1, character));
-    if (table.phraseCode(word) == Utf8FromUtf16(*stem)) continue;
+    if (table.phraseCode(word) == Utf8FromUtf16(stem)) continue;
     report.leaveOut(Loss::StemNotKeptByPeer, rulesAt,
-                    "libime does not keep the phrase-building code " + Quoted(*stem) + " of " +
+                    "libime does not keep the phrase-building code " + Quoted(stem) + " of " +
                         Quoted(std::u16string(1, character)),
-                    word, Utf8FromUtf16(*stem));
+                    word, Utf8FromUtf16(stem));
   }
   if (binary) out = table.binary();
   return result;

@@ -26,10 +26,12 @@ PhraseCoder::PhraseCoder(const TableContent& content) {
   }
   for (const ContentEntry& e : content.entries) {
     if (CharactersOf(e.word).size() != 1) continue;
-    std::vector<std::u16string>& codes = codes_[e.word];
+    std::vector<std::u16string>& codes = codes_[std::u16string(e.word)];
     if (!codes.empty() && codes.front().size() > e.code.size()) continue;
     if (!codes.empty() && codes.front().size() < e.code.size()) codes.clear();
-    if (std::find(codes.begin(), codes.end(), e.code) == codes.end()) codes.push_back(e.code);
+    if (std::find(codes.begin(), codes.end(), e.code) == codes.end()) {
+      codes.emplace_back(e.code);
+    }
   }
   for (const auto& [character, stem] : content.formationCodes) {
     codes_[std::u16string(1, character)] = {stem};
