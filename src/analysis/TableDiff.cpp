@@ -641,16 +641,16 @@ struct Reorderings::Tables {
 };
 
 Reordering Reorderings::operator[](std::size_t k) const {
-  const std::uint32_t oldId = codes_[k];
+  const std::uint32_t oldId = codes_[k].code;
   const std::uint32_t newId = oldId;  // one number in both
   const Tables& t = *tables_;
   Reordering r;
   r.code = t.newer.code(t.newByCode.at(newId, 0));
   r.oldOrder = t.words(t.older, t.oldByCode, oldId);
   r.newOrder = t.words(t.newer, t.newByCode, newId);
-  std::vector<std::uint32_t> afterOf;
-  std::vector<bool> matched;
-  MatchWords(r.oldOrder, r.newOrder, afterOf, matched);
+  const auto places = afterOf_.begin() + static_cast<std::ptrdiff_t>(codes_[k].afterOf);
+  const std::vector<std::uint32_t> afterOf(places,
+                                           places + static_cast<std::ptrdiff_t>(r.oldOrder.size()));
   r.moved = MovedWords(r.oldOrder, afterOf);
   r.firstChanged = r.oldOrder.front() != r.newOrder.front();
   return r;
@@ -700,7 +700,8 @@ TableDiff DiffTables(const DiffInput& older, const DiffInput& newer,
                   std::uint32_t code) {
     for (std::size_t k = 0; k < byCode.size(code); ++k) touched.push_back(byCode.at(code, k));
   };
-  std::vector<std::uint32_t> reorders;  // code numbers
+  std::vector<Reorderings::Reordered> reorders;
+  std::vector<std::uint32_t> reorderedAfterOf;  // the places of their words
   std::vector<std::u16string_view> before, after;
   std::vector<std::uint32_t> afterOf;
   std::vector<bool> matched;
@@ -739,7 +740,10 @@ TableDiff DiffTables(const DiffInput& older, const DiffInput& newer,
     for (std::size_t k = 0; k < after.size(); ++k) {
       if (!matched[k]) newTouched.push_back(newByCode.at(id, k));
     }
-    if (!inOrder) reorders.push_back(id);
+    if (!inOrder) {
+      reorders.push_back({id, reorderedAfterOf.size()});
+      reorderedAfterOf.insert(reorderedAfterOf.end(), afterOf.begin(), afterOf.end());
+    }
   }
   if (!oldTouched.empty() || !newTouched.empty()) {
     // A table most of whose entries are touched has most of them in the runs.
@@ -758,9 +762,10 @@ TableDiff DiffTables(const DiffInput& older, const DiffInput& newer,
 
   // Reorderings, in the order of the new table's codes.
   std::sort(reorders.begin(), reorders.end(), [&](const auto& x, const auto& y) {
-    return newer.comesBefore(newByCode.at(x, 0), newByCode.at(y, 0));
+    return newer.comesBefore(newByCode.at(x.code, 0), newByCode.at(y.code, 0));
   });
   diff.reordered.codes_ = std::move(reorders);
+  diff.reordered.afterOf_ = std::move(reorderedAfterOf);
   diff.reordered.tables_ = std::move(tables);
 
   const bool oneFormat = older.kind == InputKind::Foreign && newer.kind == InputKind::Foreign &&

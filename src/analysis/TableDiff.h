@@ -188,7 +188,15 @@ class Reorderings {
  private:
   friend TableDiff DiffTables(const DiffInput&, const DiffInput&, const std::vector<Charset>&);
   std::shared_ptr<const Tables> tables_;
-  std::vector<std::uint32_t> codes_;  // code numbers, one in both tables
+  // Of each reordered code: its number (one in both tables) and where its words' places
+  // in the new order begin in afterOf_, kept from the comparison so that no code's words
+  // are matched twice.
+  struct Reordered {
+    std::uint32_t code;
+    std::size_t afterOf;
+  };
+  std::vector<Reordered> codes_;
+  std::vector<std::uint32_t> afterOf_;
 };
 
 struct TableDiff {
