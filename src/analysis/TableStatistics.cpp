@@ -1,5 +1,7 @@
 #include "analysis/TableStatistics.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <tuple>
@@ -590,6 +592,9 @@ TableStatistics ComputeStatistics(const AnalysedTable& table, const std::vector<
         __builtin_prefetch(&entries[i].code + 1);
       },
       jobs);
+  // Each thread's heap keeps what its share's tables outgrew: given back before the next
+  // steps take their room, so that the peak is no higher for the threads.
+  if (threads > 1) ::malloc_trim(0);
   const ChoiceMaker choices(table, positions);
   TableStatistics s;
   s.commitRule = commitRule;
