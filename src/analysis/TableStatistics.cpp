@@ -174,7 +174,7 @@ CharacterChoices CountEntries(const AnalysedTable& table, const CodePositions& p
   }
   // Each thread folds the entries of its characters in file order, as one thread would.
   ParallelFor(threads, threads, [&](std::size_t t) {
-    auto& held = characters.share(t);
+    std::unordered_map<char32_t, CodeChoice> held;
     for (std::size_t r = 0; r < threads; ++r) {
       for (const std::uint32_t i : characterEntries[r][t]) {
         const auto [at, added] = held.try_emplace(SingleCharacter(entries[i].word));
@@ -183,6 +183,7 @@ CharacterChoices CountEntries(const AnalysedTable& table, const CodePositions& p
       std::vector<std::uint32_t>().swap(characterEntries[r][t]);
     }
     for (auto& [c, choice] : held) choices.finish(choice);
+    characters.share(t) = std::move(held);
   });
   s.characters = characters.size();
   for (const CodePositions::Share& share : positions.shares) {

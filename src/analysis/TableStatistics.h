@@ -112,9 +112,9 @@ struct TableStatistics {
 
 // Every figure of a table against the sets, weighted by `frequencies` when given. See
 // the README for the definitions; each is computed here as written there. On
-// `jobs.threadsFor(entries)` threads (its units are entries) (at most kMostCodeShares), each figure
-// the same, bit for bit, for any number: the threads count, and the sums of floating figures are
-// made in the order of one thread.
+// jobs.threadsFor(the number of entries) threads, at most kMostCodeShares; each figure is
+// the same, bit for bit, for any number: the threads count, and the sums of floating
+// figures are made in the order of one thread.
 TableStatistics ComputeStatistics(const AnalysedTable& table, const std::vector<Charset>& sets,
                                   const Frequencies* frequencies,
                                   CommitRule commitRule = CommitRule::kMaxLength,
