@@ -5,8 +5,8 @@
 
 namespace mbgen {
 
-CodeNumbers::Slot CodeNumbers::KeyOf(std::u16string_view code, bool& packed) {
-  packed = code.size() <= 8;
+CodeNumbers::Key CodeNumbers::KeyOfCode(std::u16string_view code) {
+  bool packed = code.size() <= 8;
   std::uint64_t key = 0;
   for (std::size_t k = 0; packed && k < code.size(); ++k) {
     packed = code[k] != 0 && code[k] < 0x80;
@@ -19,20 +19,18 @@ CodeNumbers::Slot CodeNumbers::KeyOf(std::u16string_view code, bool& packed) {
                                  code.size() * sizeof(char16_t));
     key = FinishHash(MixText((HashSeed() ^ bytes.size()) * kHashMix, bytes)) | 1ull << 63;
   }
-  return {key, static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32)};
+  return {key, static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32), packed};
 }
 
 CodeNumbers::CodeNumbers(std::size_t expected) : numbers_(expected) {
   codes_.reserve(expected);
 }
 
-std::uint32_t CodeNumbers::add(std::u16string_view code, bool& added) {
-  bool packed = false;
-  const Slot key = KeyOf(code, packed);
+std::uint32_t CodeNumbers::add(std::u16string_view code, const Key& key, bool& added) {
   const std::uint32_t number = numbers_.numberOf(
-      key,
+      {key.key, key.hash},
       [&](const Slot& slot) {
-        return slot.key == key.key && (packed || codes_[slot.number] == code);
+        return slot.key == key.key && (key.packed || codes_[slot.number] == code);
       },
       added);
   if (added) codes_.push_back(code);
@@ -40,17 +38,10 @@ std::uint32_t CodeNumbers::add(std::u16string_view code, bool& added) {
 }
 
 std::uint32_t CodeNumbers::find(std::u16string_view code) const {
-  bool packed = false;
-  const Slot key = KeyOf(code, packed);
-  return numbers_.find(key, [&](const Slot& slot) {
-    return slot.key == key.key && (packed || codes_[slot.number] == code);
+  const Key key = KeyOfCode(code);
+  return numbers_.find({key.key, key.hash}, [&](const Slot& slot) {
+    return slot.key == key.key && (key.packed || codes_[slot.number] == code);
   });
-}
-
-CodePositions ComputeCodePositions(const AnalysedTable& table) {
-  const ContentEntries& entries = table.content.entries;
-  return CodePositionsOf(
-      entries.size(), [&entries](std::size_t i) -> std::u16string_view { return entries[i].code; });
 }
 
 std::u32string CodePointsOf(std::u16string_view word) {

@@ -21,6 +21,12 @@ class PhraseCounts {
   std::uint64_t at(std::u32string_view word) const;
   bool empty() const { return words_.empty(); }
   std::size_t size() const { return words_.size(); }
+  // The number of a word held, from 0 in the order the words were first given; kNone for
+  // any other. Safe from several threads at once, as every const member is.
+  std::uint32_t numberOf(std::u32string_view word) const { return find(word); }
+  std::uint64_t countOf(std::uint32_t number) const { return words_[number].count; }
+
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
  private:
   struct Word {
@@ -29,7 +35,6 @@ class PhraseCounts {
     std::uint32_t length = 0;
     std::uint32_t hash = 0;
   };
-  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   static std::uint32_t HashOf(std::u32string_view word);
   std::u32string_view wordAt(const Word& w) const {
     return {characters_.data() + w.begin, w.length};

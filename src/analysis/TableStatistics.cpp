@@ -1,11 +1,16 @@
 #include "analysis/TableStatistics.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <array>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "analysis/CodePositions.h"
+#include "base/ParallelFor.h"
+#include "base/Utf16.h"
 
 namespace mbgen {
 
@@ -77,8 +82,27 @@ class ChoiceMaker {
   const CodePositions& positions_;
 };
 
-// The full and best code of each character of the table.
-using CharacterChoices = std::unordered_map<char32_t, CodeChoice>;
+// The full and best code of each character of the table, in shares by code point (one
+// thread each).
+class CharacterChoices {
+ public:
+  explicit CharacterChoices(std::size_t shares) : shares_(shares) {}
+  std::size_t shareOf(char32_t c) const { return c % shares_.size(); }
+  std::unordered_map<char32_t, CodeChoice>& share(std::size_t k) { return shares_[k]; }
+  const CodeChoice* find(char32_t c) const {
+    const auto& held = shares_[shareOf(c)];
+    const auto found = held.find(c);
+    return found == held.end() ? nullptr : &found->second;
+  }
+  std::size_t size() const {
+    std::size_t n = 0;
+    for (const auto& held : shares_) n += held.size();
+    return n;
+  }
+
+ private:
+  std::vector<std::unordered_map<char32_t, CodeChoice>> shares_;
+};
 
 // How many of `counts` stand at a key shared with another: the entries of the shared keys
 // and the number of such keys (the duplicates and groups of a set or of the phrases).
@@ -92,33 +116,81 @@ std::pair<std::size_t, std::size_t> Shared(const std::vector<std::uint32_t>& cou
   return {duplicates, groups};
 }
 
+// What one range of the entries counts: code lengths, phrases and the longest code.
+struct EntryCounts {
+  std::map<std::size_t, std::size_t> codeLengths;
+  std::size_t phrases = 0;
+  std::size_t longest = 0;
+};
+
 // The figures of the entries: entries, codes, code lengths, characters, phrases and the
-// phrases' shared codes. Returns the choices of each character.
+// phrases' shared codes, on `threads` threads, each a range of the entries (and then a
+// share of the characters); every figure is a count, the same for any number. Returns
+// the choices of each character and the longest code.
 CharacterChoices CountEntries(const AnalysedTable& table, const CodePositions& positions,
-                              const ChoiceMaker& choices, TableStatistics& s) {
+                              const ChoiceMaker& choices, std::size_t threads, TableStatistics& s,
+                              std::size_t& longest) {
   const ContentEntries& entries = table.content.entries;
   s.entries = entries.size();
-  s.codes = positions.entriesAt.size();
-  CharacterChoices characters;
-  // No more characters than code points, whatever the number of entries.
-  characters.reserve(std::min<std::size_t>(entries.size(), 0x110000));
-  // The phrases at each code, by its number: four bytes a code rather than a node each.
-  std::vector<std::uint32_t> phrasesAtCode(positions.entriesAt.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const ContentEntry& e = entries[i];
-    ++s.codeLengths[e.code.size()];
-    const char32_t c = SingleCharacter(e.word);
-    if (c != 0) {
-      const auto [at, added] = characters.try_emplace(c);
-      choices.add(at->second, added, static_cast<std::uint32_t>(i));
-    } else {
-      ++s.phrases;
-      ++phrasesAtCode[positions.codeOf[i]];
+  s.codes = positions.codes();
+  CharacterChoices characters(threads);
+  std::vector<EntryCounts> counts(threads);
+  // The entries of one character of each range, by the share of their character.
+  std::vector<std::vector<std::vector<std::uint32_t>>> characterEntries(threads);
+  ParallelFor(threads, threads, [&](std::size_t r) {
+    const auto [first, end] = detail::RangeOf(r, threads, entries.size());
+    // The range's own until it is done: the threads never write beside one another.
+    EntryCounts c;
+    std::vector<std::vector<std::uint32_t>> ofShare(threads);
+    // Most codes are short: their lengths are counted in an array, the others in the map.
+    std::array<std::size_t, 16> shortLengths{};
+    for (std::size_t i = first; i < end; ++i) {
+      const ContentEntry& e = entries[i];
+      const std::size_t length = e.code.size();
+      if (length < shortLengths.size()) {
+        ++shortLengths[length];
+      } else {
+        ++c.codeLengths[length];
+      }
+      c.longest = std::max(c.longest, length);
+      const char32_t character = SingleCharacter(e.word);
+      if (character == 0) {
+        ++c.phrases;
+      } else {
+        ofShare[characters.shareOf(character)].push_back(static_cast<std::uint32_t>(i));
+      }
     }
+    for (std::size_t length = 0; length < shortLengths.size(); ++length) {
+      if (shortLengths[length] != 0) c.codeLengths[length] += shortLengths[length];
+    }
+    counts[r] = std::move(c);
+    characterEntries[r] = std::move(ofShare);
+  });
+  longest = 0;
+  for (const EntryCounts& c : counts) {
+    for (const auto& [length, n] : c.codeLengths) s.codeLengths[length] += n;
+    s.phrases += c.phrases;
+    longest = std::max(longest, c.longest);
   }
-  for (auto& [c, choice] : characters) choices.finish(choice);
+  // Each thread folds the entries of its characters in file order, as one thread would.
+  ParallelFor(threads, threads, [&](std::size_t t) {
+    std::unordered_map<char32_t, CodeChoice> held;
+    for (std::size_t r = 0; r < threads; ++r) {
+      for (const std::uint32_t i : characterEntries[r][t]) {
+        const auto [at, added] = held.try_emplace(SingleCharacter(entries[i].word));
+        choices.add(at->second, added, i);
+      }
+      std::vector<std::uint32_t>().swap(characterEntries[r][t]);
+    }
+    for (auto& [c, choice] : held) choices.finish(choice);
+    characters.share(t) = std::move(held);
+  });
   s.characters = characters.size();
-  std::tie(s.phraseDuplicates, s.phraseGroups) = Shared(phrasesAtCode);
+  for (const CodePositions::Share& share : positions.shares) {
+    const auto [duplicates, groups] = Shared(share.markedAt);
+    s.phraseDuplicates += duplicates;
+    s.phraseGroups += groups;
+  }
   return characters;
 }
 
@@ -174,11 +246,9 @@ FrequencyFigures WeighSet(const AnalysedTable& table,
 // entry at the position a character has there.
 class Typist {
  public:
-  Typist(const AnalysedTable& table, const CodePositions& positions, CommitRule rule)
-      : table_(table), positions_(positions), rule_(rule) {
-    for (const ContentEntry& e : table.content.entries)
-      longest_ = std::max(longest_, e.code.size());
-  }
+  Typist(const AnalysedTable& table, const CodePositions& positions, CommitRule rule,
+         std::size_t longest)
+      : table_(table), positions_(positions), rule_(rule), longest_(longest) {}
 
   std::u16string typed(std::uint32_t entry, std::uint32_t position) const {
     const std::u16string_view code = table_.content.entries[entry].code;
@@ -188,7 +258,7 @@ class Typist {
         commits = code.size() == longest_;
         break;
       case CommitRule::kUnique:
-        commits = code.size() == longest_ && positions_.entriesAt[positions_.codeOf[entry]] == 1;
+        commits = code.size() == longest_ && positions_.entriesAt(code) == 1;
         break;
       case CommitRule::kNone:
         break;
@@ -204,7 +274,7 @@ class Typist {
   const AnalysedTable& table_;
   const CodePositions& positions_;
   CommitRule rule_;
-  std::size_t longest_ = 0;
+  std::size_t longest_;
 };
 
 std::optional<double> Share(double part, double whole) {
@@ -389,12 +459,12 @@ CharsetFigures MeasureSet(const AnalysedTable& table, const Typist& typist, cons
   f.size = set.characters.size();
   std::vector<std::pair<char32_t, const CodeChoice*>> covered;
   for (const char32_t c : set.characters) {
-    const auto found = characters.find(c);
-    if (found == characters.end()) {
+    const CodeChoice* found = characters.find(c);
+    if (found == nullptr) {
       f.missingCharacters.push_back(c);
       continue;
     }
-    const CodeChoice& choice = found->second;
+    const CodeChoice& choice = *found;
     covered.emplace_back(c, &choice);
     if (choice.fullPosition > 1) {
       ++f.notFirst;
@@ -419,7 +489,7 @@ std::vector<char32_t> LackingCharacters(const Frequencies& frequencies,
                                         const CharacterChoices& characters) {
   std::vector<std::pair<std::uint64_t, char32_t>> lacking;
   for (const auto& [c, n] : frequencies.characters) {
-    if (!characters.contains(c)) lacking.emplace_back(n, c);
+    if (characters.find(c) == nullptr) lacking.emplace_back(n, c);
   }
   std::sort(lacking.begin(), lacking.end(), [](const auto& a, const auto& b) {
     return a.first != b.first ? a.first > b.first : a.second < b.second;
@@ -430,49 +500,117 @@ std::vector<char32_t> LackingCharacters(const Frequencies& frequencies,
   return result;
 }
 
+// A sum of counts that never wraps: of at most 2^32 counts of at most 2^64 - 1 each.
+class CountSum {
+ public:
+  void add(std::uint64_t n) {
+    low_ += n;
+    if (low_ < n) ++high_;
+  }
+  void add(const CountSum& other) {
+    add(other.low_);
+    high_ += other.high_;
+  }
+  bool positive() const { return low_ != 0 || high_ != 0; }
+  double value() const { return static_cast<double>(high_) * 0x1p64 + static_cast<double>(low_); }
+
+ private:
+  std::uint64_t low_ = 0, high_ = 0;
+};
+
 // The share of the typed phrases of the list whose best code is no first place; none when
-// the list types no phrase of the table.
+// the list types no phrase of the table. On `threads` threads: each finds the listed
+// phrases of a range of the entries, then folds the entries of a share of the words in
+// file order; the counts are summed as integers, the same for any number.
 std::optional<double> PhraseSelectionRate(const AnalysedTable& table, const ChoiceMaker& choices,
-                                          const Frequencies& frequencies) {
+                                          const Frequencies& frequencies, std::size_t threads) {
   if (frequencies.phrases.empty()) return std::nullopt;
   const ContentEntries& entries = table.content.entries;
-  std::unordered_map<std::u32string, CodeChoice> phrases;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (SingleCharacter(entries[i].word) != 0) continue;
-    std::u32string word = CodePointsOf(entries[i].word);
-    if (!frequencies.phrases.contains(word)) continue;
-    const auto [at, added] = phrases.try_emplace(std::move(word));
-    choices.add(at->second, added, static_cast<std::uint32_t>(i));
+  // Each range's entries of a listed phrase, by the share of the word's number in the list.
+  std::vector<std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>> listed(threads);
+  ParallelFor(threads, threads, [&](std::size_t r) {
+    const auto [first, end] = detail::RangeOf(r, threads, entries.size());
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> ofShare(threads);
+    std::u32string word;
+    for (std::size_t i = first; i < end; ++i) {
+      const std::u16string_view units = entries[i].word;
+      if (SingleCharacter(units) != 0) continue;
+      word.clear();
+      for (std::size_t k = 0; k < units.size();) {
+        const Utf16Character c = DecodeUtf16(units, k);
+        word += c.value;
+        k += c.length;
+      }
+      const std::uint32_t number = frequencies.phrases.numberOf(word);
+      if (number != PhraseCounts::kNone) {
+        ofShare[number % threads].emplace_back(number, static_cast<std::uint32_t>(i));
+      }
+    }
+    listed[r] = std::move(ofShare);
+  });
+  std::vector<CountSum> typed(threads), selected(threads);
+  ParallelFor(threads, threads, [&](std::size_t t) {
+    std::unordered_map<std::uint32_t, CodeChoice> phrases;
+    for (auto& range : listed) {
+      for (const auto& [number, entry] : range[t]) {
+        const auto [at, added] = phrases.try_emplace(number);
+        choices.add(at->second, added, entry);
+      }
+      std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(range[t]);
+    }
+    CountSum typedHere, selectedHere;
+    for (auto& [number, choice] : phrases) {
+      choices.finish(choice);
+      const std::uint64_t n = frequencies.phrases.countOf(number);
+      typedHere.add(n);
+      if (choice.bestPosition > 1) selectedHere.add(n);
+    }
+    typed[t] = typedHere;
+    selected[t] = selectedHere;
+  });
+  CountSum allTyped, allSelected;
+  for (std::size_t t = 0; t < threads; ++t) {
+    allTyped.add(typed[t]);
+    allSelected.add(selected[t]);
   }
-  double typed = 0, selected = 0;
-  for (auto& [word, choice] : phrases) {
-    choices.finish(choice);
-    const double n = static_cast<double>(frequencies.phrases.at(word));
-    typed += n;
-    if (choice.bestPosition > 1) selected += n;
-  }
-  if (typed > 0) return selected / typed;
+  if (allTyped.positive()) return allSelected.value() / allTyped.value();
   return std::nullopt;
 }
 
 }  // namespace
 
 TableStatistics ComputeStatistics(const AnalysedTable& table, const std::vector<Charset>& sets,
-                                  const Frequencies* frequencies, CommitRule commitRule) {
-  const CodePositions positions = ComputeCodePositions(table);
+                                  const Frequencies* frequencies, CommitRule commitRule,
+                                  const Jobs& jobs) {
+  const ContentEntries& entries = table.content.entries;
+  const std::size_t threads = std::min(jobs.threadsFor(entries.size()), kMostCodeShares);
+  const CodePositions positions = CodePositionsOf(
+      entries.size(), [&entries](std::size_t i) -> std::u16string_view { return entries[i].code; },
+      [&entries](std::size_t i) { return SingleCharacter(entries[i].word) == 0; },
+      [&entries](std::size_t i) {
+        // The entry's units (its word, then its code), read out of order.
+        __builtin_prefetch(entries.word(i).data());
+      },
+      jobs);
+  // Each thread's heap keeps what its share's tables outgrew: given back before the next
+  // steps take their room, so that the peak is no higher for the threads.
+  if (threads > 1) ::malloc_trim(0);
   const ChoiceMaker choices(table, positions);
-  const Typist typist(table, positions, commitRule);
   TableStatistics s;
   s.commitRule = commitRule;
-  const CharacterChoices characters = CountEntries(table, positions, choices, s);
-  for (const Charset& set : sets) {
-    s.charsets.push_back(MeasureSet(table, typist, set, characters, frequencies));
-  }
+  std::size_t longest = 0;
+  const CharacterChoices characters = CountEntries(table, positions, choices, threads, s, longest);
+  const Typist typist(table, positions, commitRule, longest);
+  // Each set on a thread of its own: a set's figures are its own, summed in its order.
+  s.charsets.resize(sets.size());
+  ParallelFor(std::min(threads, sets.size()), sets.size(), [&](std::size_t k) {
+    s.charsets[k] = MeasureSet(table, typist, sets[k], characters, frequencies);
+  });
   if (frequencies) {
     s.withFrequencies = true;
     s.frequencyCharacters = frequencies->characters.size();
     s.lackingCharacters = LackingCharacters(*frequencies, characters);
-    s.phraseSelectionRate = PhraseSelectionRate(table, choices, *frequencies);
+    s.phraseSelectionRate = PhraseSelectionRate(table, choices, *frequencies, threads);
   }
   return s;
 }

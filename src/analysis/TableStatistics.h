@@ -13,6 +13,7 @@
 #include "analysis/Charsets.h"
 #include "analysis/Frequencies.h"
 #include "analysis/Typing.h"
+#include "base/Jobs.h"
 
 namespace mbgen {
 
@@ -110,10 +111,14 @@ struct TableStatistics {
 };
 
 // Every figure of a table against the sets, weighted by `frequencies` when given. See
-// the README for the definitions; each is computed here as written there.
+// the README for the definitions; each is computed here as written there. On
+// jobs.threadsFor(the number of entries) threads, at most kMostCodeShares; each figure is
+// the same, bit for bit, for any number: the threads count, and the sums of floating
+// figures are made in the order of one thread.
 TableStatistics ComputeStatistics(const AnalysedTable& table, const std::vector<Charset>& sets,
                                   const Frequencies* frequencies,
-                                  CommitRule commitRule = CommitRule::kMaxLength);
+                                  CommitRule commitRule = CommitRule::kMaxLength,
+                                  const Jobs& jobs = {});
 
 // Which hand types a key on a QWERTY keyboard: left for `12345qwertasdfgzxcvb (a letter
 // of either case), right for every other key.

@@ -14,6 +14,7 @@
 #include "base/Printable.h"
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
+#include "base/UsableCores.h"
 #include "base/Utf16.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
@@ -42,6 +43,7 @@ struct StatsOptions {
   bool list = false;
   bool sorted = false;
   bool quiet = false;
+  std::size_t jobs = 0;  // 0: every core the process may use
 };
 
 // The columns of a terminal that a UTF-8 text takes: two for a character from U+1100 on
@@ -262,6 +264,8 @@ int RunStats(const StatsOptions& options) {
     return status;
   }
 
+  Jobs jobs;
+  jobs.threads = options.jobs == 0 ? UsableCores() : options.jobs;
   std::vector<AnalysedTable> tables;
   std::vector<TableStatistics> figures;
   for (const std::string& input : options.inputs) {
@@ -269,7 +273,7 @@ int RunStats(const StatsOptions& options) {
         ReadMeasuredInput(input, options.sorted, options.quiet || options.json, status);
     if (!table) return status;
     figures.push_back(ComputeStatistics(*table, *sets, frequencies ? &*frequencies : nullptr,
-                                        *CommitRuleNamed(options.commit)));
+                                        *CommitRuleNamed(options.commit), jobs));
     // Only the input's name, path and what its reading read are shown from here on: its
     // entries are let go before the next input is read, so that several inputs are never
     // held at once.
@@ -367,6 +371,12 @@ Command RegisterStats(CLI::App& app) {
                     "the sources are marked sorted: a table keeps their order as it stands");
   command->add_flag("-q,--quiet", options->quiet,
                     "print nothing but problems (with --html, no table)");
+  command
+      ->add_option("-j,--jobs", options->jobs,
+                   "threads to use (default: every core this process may run on); the figures "
+                   "are the same for any number")
+      ->type_name("N")
+      ->check(NumberFrom1To(1024, "a number of threads"));
   command->footer(
       StatsDefinitions() +
       ExitStatusFooter({{kOk, "measured"},

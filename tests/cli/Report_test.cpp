@@ -7,9 +7,9 @@
 #include <set>
 
 #include "analysis/Figures.h"
-#include "cli/StatsFixture.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
+#include "support/StatsFixture.h"
 
 namespace mbgen {
 namespace {

@@ -5,15 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
 
 #include "analysis/Charsets.h"
 #include "cli/FifoWriter.h"
-#include "cli/StatsFixture.h"
 #include "support/Fixtures.h"
 #include "support/MbgenProcess.h"
+#include "support/StatsFixture.h"
+#include "support/ToolFixtures.h"
 
 namespace mbgen {
 namespace {
@@ -564,6 +566,69 @@ TEST_F(Stats, InstalledTablesGiveEveryFigure) {
       EXPECT_NEAR(sum, 1.0, 1e-9);
     }
   }
+}
+
+// -j: the table, --list, --json and the page are the same bytes on any number of threads,
+// for Debian's wubi86 weighted by rime's essay (where installed) and for a source of
+// 300,000 random lines, whose entries are shared among up to four threads.
+TEST_F(Stats, TheSameBytesOnAnyNumberOfThreads) {
+  ::setenv("SOURCE_DATE_EPOCH", "1767225600", 1);  // the page's date
+  std::vector<std::vector<std::string>> cases = {
+      {Write("random.txt", test::BytesOf(test::RandomSource(31, 300000)))}};
+  const std::string wubi = "/usr/share/rime-data/wubi86.dict.yaml";
+  const std::string essay = "/usr/share/rime-data/essay.txt";
+  if (std::filesystem::exists(wubi) && std::filesystem::exists(essay)) {
+    cases.push_back({wubi, "--freq", essay, "--commit", "unique"});
+  }
+  const std::string page = (work / "page.html").string();
+  for (const std::vector<std::string>& inputs : cases) {
+    SCOPED_TRACE(inputs[0]);
+    std::vector<std::string> oneThread;
+    for (const char* jobs : {"1", "2", "3", "8"}) {
+      SCOPED_TRACE(std::string("-j ") + jobs);
+      std::vector<std::string> outputs;
+      for (const std::vector<std::string>& extra :
+           std::vector<std::vector<std::string>>{{"--list"}, {"--json", "--list"}}) {
+        std::vector<std::string> args = {"stats", "-j", jobs};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        const test::RunResult r = test::RunMbgen(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        outputs.push_back(r.out);
+      }
+      std::filesystem::remove(page);
+      std::vector<std::string> args = {"stats", "--jobs", jobs, "-q", "--html", page};
+      args.insert(args.end(), inputs.begin(), inputs.end());
+      const test::RunResult r = test::RunMbgen(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      outputs.push_back(test::ReadFile(page));
+      if (oneThread.empty()) {
+        oneThread = outputs;
+        EXPECT_NE(outputs[0].find("entries"), std::string::npos);
+        continue;
+      }
+      for (std::size_t k = 0; k < outputs.size(); ++k) {
+        EXPECT_TRUE(outputs[k] == oneThread[k]) << "output " << k << " differs";
+      }
+    }
+  }
+  ::unsetenv("SOURCE_DATE_EPOCH");
+}
+
+// -j takes a number of threads as compile's does.
+TEST_F(Stats, JobsTakesANumberOfThreads) {
+  const std::string source = Write("t.txt", test::BytesOf(test::kStatsSource));
+  for (const char* jobs : {"0", "1025", "x", "-1"}) {
+    SCOPED_TRACE(jobs);
+    const test::RunResult r = test::RunMbgen({"stats", source, std::string("--jobs=") + jobs});
+    EXPECT_EQ(r.status, 64);
+    EXPECT_NE(r.err.find("--jobs takes a number of threads, a whole number from 1 to 1024"),
+              std::string::npos)
+        << r.err;
+  }
+  const test::RunResult help = test::RunMbgen({"stats", "--help"});
+  EXPECT_NE(help.out.find("-j,--jobs N"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("the figures are the same for any number"), std::string::npos);
 }
 
 // The completion of --charset offers the sets built in, each of them and no other, and the
