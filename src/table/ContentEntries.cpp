@@ -1,6 +1,10 @@
 #include "table/ContentEntries.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "base/Error.h"
+#include "base/RepeatedTexts.h"
 
 namespace mbgen {
 
@@ -35,6 +39,10 @@ void ContentEntries::add(std::u16string_view word, std::u16string_view code, std
     throw Error("the entries hold more than " + std::to_string(kMaxUnits) +
                 " units, more than a table's content can hold");
   }
+  if (records_.size() >= kMaxEntries) {
+    throw Error("the entries are more than " + std::to_string(kMaxEntries) +
+                ", more than a table's content can hold");
+  }
   if (line > kMaxLine) {
     throw Error("an entry stands on line " + std::to_string(line) +
                 ", past what a table's content can hold");
@@ -52,6 +60,31 @@ void ContentEntries::add(std::u16string_view word, std::u16string_view code, std
 void ContentEntries::release() {
   LargeVector<char16_t>().swap(units_);
   LargeVector<Record>().swap(records_);
+}
+
+std::vector<char> RepeatedEntries(const ContentEntries& entries) {
+  std::vector<char> repeated(entries.size(), 0);
+  // Entry numbers fit 32 bits, as the form holds them.
+  LargeVector<std::uint32_t> order(entries.size());
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return entries.code(a) < entries.code(b);
+  });
+  const auto bytes = [](std::u16string_view text) {
+    return std::string_view(reinterpret_cast<const char*>(text.data()),
+                            text.size() * sizeof(char16_t));
+  };
+  RepeatedTexts texts;
+  for (std::size_t a = 0; a < order.size();) {
+    std::size_t b = a + 1;
+    while (b < order.size() && entries.code(order[b]) == entries.code(order[a])) ++b;
+    const std::vector<char>& again = texts.find(
+        b - a, [&](std::size_t k) { return texts.hashOf(bytes(entries.word(order[a + k]))); },
+        [&](std::size_t k) { return bytes(entries.word(order[a + k])); });
+    for (std::size_t k = 0; k < b - a; ++k) repeated[order[a + k]] = again[k];
+    a = b;
+  }
+  return repeated;
 }
 
 }  // namespace mbgen
