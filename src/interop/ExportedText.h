@@ -40,6 +40,14 @@ inline Origin EntryOrigin(const ExportOptions& options, const ContentEntry& entr
   return {options.input, entry.line, entry.line == 0 ? "an entry of the table" : ""};
 }
 
+// Room for the text of the entries' lines, from above: every unit of their words and codes
+// at most three bytes, and `perLine` bytes of each line besides. A text made in room
+// reserved so costs only the pages it fills, where one of hundreds of megabytes that grows
+// by doubling is copied, and held twice while it is.
+inline std::size_t EntryLinesRoom(const TableContent& content, std::size_t perLine) {
+  return content.entries.units() * 3 + content.entries.size() * perLine;
+}
+
 // Hands each entry of the table, in order, to write(entry, index) when a line of a text
 // format can hold its word; any other is left out and reported with why: LineWordFault's
 // reason, or the format's own, `fault(word)` (empty when the format takes the word).

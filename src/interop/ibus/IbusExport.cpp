@@ -349,10 +349,8 @@ ExportedText ExportIbus(const TableContent& content, const ExportOptions& option
   }
   out += "BEGIN_TABLE\n";
   const Rows rows = RowsOf(content, options, report, false, result.entries);
-  // Room for the rows made once, from above (a unit is at most three bytes, a frequency
-  // at most 20 digits): what they do not fill costs nothing, where a text of hundreds of
-  // megabytes that grows by doubling would be copied, and held twice while it is.
-  out.reserve(out.size() + content.entries.units() * 3 + rows.entryOf.size() * 23 + 64);
+  // Two tabs, a frequency of at most 20 digits and a line end a row besides its texts.
+  out.reserve(out.size() + EntryLinesRoom(content, 23) + 64);
   for (std::size_t row = 0; row < rows.entryOf.size(); ++row) {
     const std::uint32_t entry = rows.entryOf[row];
     AppendUtf8(out, content.entries.code(entry));

@@ -115,10 +115,7 @@ ExportedText ExportLibime(const TableContent& content, const ExportOptions& opti
   out += "[Data]\n";
   // Which entries are written: a bit each, where their numbers would take four bytes.
   std::vector<bool> written(content.entries.size(), false);
-  // Room for the lines made once, from above (a unit is at most three bytes): what they do
-  // not fill costs nothing, where a text of hundreds of megabytes that grows by doubling
-  // would be copied, and held twice while it is.
-  out.reserve(out.size() + content.entries.units() * 3 + content.entries.size() * 2 + 64);
+  out.reserve(out.size() + EntryLinesRoom(content, 2) + 64);  // a blank and a line end
   const auto noOtherFault = [](std::u16string_view) { return std::string(); };
   result.entries = WriteEntryLines(content, options, report, noOtherFault,
                                    [&](const ContentEntry& entry, std::size_t index) {
