@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,14 @@ struct ExportOptions {
 // Why a word cannot stand on a line of a text format (a control character such as a
 // tab or a line end, or a lone surrogate), or empty when it can.
 std::string LineWordFault(std::u16string_view word);
+
+// The table's keys and every unit a code of its entries holds, ascending, and the length
+// of its longest code: what a peer is told it types.
+struct UnitsOfCodes {
+  std::set<char16_t> units;
+  std::size_t longest = 0;
+};
+UnitsOfCodes CodeUnitsOf(const TableContent& content);
 
 // Where an entry stands, for a message about it.
 inline Origin EntryOrigin(const ExportOptions& options, const ContentEntry& entry) {

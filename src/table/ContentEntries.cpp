@@ -1,10 +1,10 @@
 #include "table/ContentEntries.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "base/Error.h"
 #include "base/RepeatedTexts.h"
+#include "base/SortByKey.h"
 
 namespace mbgen {
 
@@ -64,24 +64,59 @@ void ContentEntries::release() {
 
 std::vector<char> RepeatedEntries(const ContentEntries& entries) {
   std::vector<char> repeated(entries.size(), 0);
-  // Entry numbers fit 32 bits, as the form holds them.
-  LargeVector<std::uint32_t> order(entries.size());
-  std::iota(order.begin(), order.end(), std::uint32_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return entries.code(a) < entries.code(b);
-  });
   const auto bytes = [](std::u16string_view text) {
     return std::string_view(reinterpret_cast<const char*>(text.data()),
                             text.size() * sizeof(char16_t));
   };
   RepeatedTexts texts;
-  for (std::size_t a = 0; a < order.size();) {
-    std::size_t b = a + 1;
-    while (b < order.size() && entries.code(order[b]) == entries.code(order[a])) ++b;
+  // The entries by the seeded hash of their code, each hash's in their order: a radix
+  // sort of eight-byte items, where sorting the entries by their codes would compare
+  // texts read all over memory. Entry numbers fit 32 bits, as the form holds them.
+  struct Item {
+    std::uint32_t hash = 0;
+    std::uint32_t entry = 0;
+  };
+  LargeVector<Item> items(entries.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    items[i] = {texts.hashOf(bytes(entries.code(i))), static_cast<std::uint32_t>(i)};
+  }
+  {
+    LargeVector<Item> scratch;
+    SortByKey(
+        items, [](const Item& item) { return std::uint64_t{item.hash}; }, scratch);
+  }
+  // One code's entries, in order, at a time: within one hash the codes nearly always
+  // agree; where two codes share it, the hash's entries are ordered by code first.
+  const auto group = [&](std::size_t a, std::size_t b) {
     const std::vector<char>& again = texts.find(
-        b - a, [&](std::size_t k) { return texts.hashOf(bytes(entries.word(order[a + k]))); },
-        [&](std::size_t k) { return bytes(entries.word(order[a + k])); });
-    for (std::size_t k = 0; k < b - a; ++k) repeated[order[a + k]] = again[k];
+        b - a, [&](std::size_t k) { return texts.hashOf(bytes(entries.word(items[a + k].entry))); },
+        [&](std::size_t k) { return bytes(entries.word(items[a + k].entry)); });
+    for (std::size_t k = 0; k < b - a; ++k) repeated[items[a + k].entry] = again[k];
+  };
+  for (std::size_t a = 0; a < items.size();) {
+    const std::u16string_view code = entries.code(items[a].entry);
+    std::size_t b = a + 1;
+    bool oneCode = true;
+    while (b < items.size() && items[b].hash == items[a].hash) {
+      oneCode = oneCode && entries.code(items[b].entry) == code;
+      ++b;
+    }
+    if (oneCode) {
+      group(a, b);
+      a = b;
+      continue;
+    }
+    std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(a),
+                     items.begin() + static_cast<std::ptrdiff_t>(b),
+                     [&](const Item& x, const Item& y) {
+                       return entries.code(x.entry) < entries.code(y.entry);
+                     });
+    for (std::size_t from = a; from < b;) {
+      std::size_t to = from + 1;
+      while (to < b && entries.code(items[to].entry) == entries.code(items[from].entry)) ++to;
+      group(from, to);
+      from = to;
+    }
     a = b;
   }
   return repeated;

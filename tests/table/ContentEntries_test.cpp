@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Error.h"
@@ -90,6 +93,26 @@ TEST(ContentEntries, RepeatedEntriesAreTheSameWordAtTheSameCodeAfterTheFirst) {
   const std::vector<char> again = RepeatedEntries(oneCode);
   EXPECT_EQ(std::count(again.begin(), again.begin() + 1000, 1), 0);
   EXPECT_EQ(std::count(again.begin() + 1000, again.end(), 1), 2000);
+}
+
+TEST(ContentEntries, RepeatedEntriesAgreeWithAPlainSetOnManyCodes) {
+  // 300,000 entries of 200,000 codes: some codes share a hash of 32 bits on most runs, and
+  // are told apart by their texts.
+  ContentEntries entries;
+  std::vector<char> expected;
+  std::set<std::pair<std::u16string, std::u16string>> seen;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 300'000; ++i) {
+    state = state * 1103515245u + 12345u;
+    const std::uint32_t n = (state >> 8) % 200'000;
+    std::u16string code;
+    for (std::uint32_t v = n; code.size() < 4; v /= 26)
+      code += static_cast<char16_t>(u'a' + v % 26);
+    const std::u16string word(1, static_cast<char16_t>(0x4E00 + (state >> 4) % 3));
+    entries.add(word, code);
+    expected.push_back(seen.emplace(word, code).second ? 0 : 1);
+  }
+  EXPECT_EQ(RepeatedEntries(entries), expected);
 }
 
 }  // namespace

@@ -105,12 +105,7 @@ Attributes DefinitionOf(const TableContent& content, const ExportOptions& option
   if (name.empty()) name = "mbgen";
 
   // Every unit of every code, so that ibus can type each code.
-  std::set<char16_t> keys(content.keys.begin(), content.keys.end());
-  std::size_t longest = 0;
-  for (const ContentEntry& e : content.entries) {
-    keys.insert(e.code.begin(), e.code.end());
-    longest = std::max(longest, e.code.size());
-  }
+  auto [keys, longest] = CodeUnitsOf(content);
   for (const auto& [character, stem] : content.stems) keys.insert(stem.begin(), stem.end());
   for (const std::u16string& line : content.ruleLines) {
     if (const auto rule = ParseRuleLine(line)) longest = std::max(longest, rule->parts.size());

@@ -63,12 +63,7 @@ std::string WhyNotKept(const ContentEntry& entry, bool again) {
 ExportedText ExportLibime(const TableContent& content, const ExportOptions& options,
                           ImportReport& report, bool binary) {
   const Origin rulesAt{options.input, 0, "rules"};
-  std::set<char16_t> keys(content.keys.begin(), content.keys.end());
-  std::size_t longest = 0;
-  for (const ContentEntry& e : content.entries) {
-    keys.insert(e.code.begin(), e.code.end());
-    longest = std::max(longest, e.code.size());
-  }
+  auto [keys, longest] = CodeUnitsOf(content);
   for (const auto& [character, stem] : content.stems) {
     keys.insert(stem.begin(), stem.end());
     longest = std::max(longest, stem.size());
