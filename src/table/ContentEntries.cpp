@@ -1,6 +1,9 @@
 #include "table/ContentEntries.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "base/Error.h"
 #include "base/RepeatedTexts.h"
@@ -13,11 +16,13 @@ ContentEntries::ContentEntries(std::initializer_list<ContentEntry> entries) {
 }
 
 ContentEntries& ContentEntries::operator=(std::initializer_list<ContentEntry> entries) {
-  release();
+  // Made apart first: the entries given may be views into this store.
+  ContentEntries made;
   std::size_t units = 0;
   for (const ContentEntry& e : entries) units += e.word.size() + e.code.size();
-  reserve(entries.size(), units);
-  for (const ContentEntry& e : entries) push_back(e);
+  made.reserve(entries.size(), units);
+  for (const ContentEntry& e : entries) made.push_back(e);
+  *this = std::move(made);
   return *this;
 }
 
@@ -46,6 +51,19 @@ void ContentEntries::add(std::u16string_view word, std::u16string_view code, std
   if (line > kMaxLine) {
     throw Error("an entry stands on line " + std::to_string(line) +
                 ", past what a table's content can hold");
+  }
+  // A word or code that is a view into this store is copied out first: the store may move
+  // as it grows.
+  const auto inside = [&](std::u16string_view text) {
+    const std::less<const char16_t*> before;
+    return !text.empty() && !before(text.data(), units_.data()) &&
+           before(text.data(), units_.data() + units_.size());
+  };
+  if (inside(word) || inside(code)) {
+    const std::u16string units = std::u16string(word) + std::u16string(code);
+    add(std::u16string_view(units).substr(0, word.size()),
+        std::u16string_view(units).substr(word.size()), line);
+    return;
   }
   Record r;
   r.start = static_cast<std::uint32_t>(units_.size());

@@ -45,12 +45,25 @@ TEST(ContentEntries, GivesBackEveryEntryAsAdded) {
   for (int i = 0; i < 1000; ++i) entries.add(u"字", u"k", 10 + i);
   EXPECT_EQ(entries[0].word, u"甲");
   EXPECT_EQ(entries[1003].line, 1009u);
+  // An entry of the store's own texts, added where the store must grow (its room is
+  // exactly full): the texts are read before it moves.
+  ContentEntries own = {{u"丙丁", u"xyz"}};
+  own.add(own[0].word, own[0].code, 1);
+  own.add(own[1].code, own[0].word, 2);
+  EXPECT_EQ(own[1].word, u"丙丁");
+  EXPECT_EQ(own[1].code, u"xyz");
+  EXPECT_EQ(own[2].word, u"xyz");
+  EXPECT_EQ(own[2].code, u"丙丁");
+  entries = {entries[2], entries[0]};
+  EXPECT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].word, u"𠀀乙");
+  EXPECT_EQ(entries[1].code, u"ab");
   const ContentEntries copy = entries;
-  EXPECT_EQ(copy[2].word, u"𠀀乙");
+  EXPECT_EQ(copy[0].word, u"𠀀乙");
   entries.release();
   EXPECT_TRUE(entries.empty());
   EXPECT_EQ(entries.units(), 0u);
-  EXPECT_EQ(copy.size(), 1004u);
+  EXPECT_EQ(copy.size(), 2u);
 }
 
 TEST(ContentEntries, RefusesWhatTheFormCannotHold) {
