@@ -24,6 +24,15 @@ UnitsOfCodes CodeUnitsOf(const TableContent& content) {
   return result;
 }
 
+std::size_t CharacterLinesRoom(const TableContent& content, std::size_t perLine) {
+  std::size_t room = 0;
+  for (const auto& [character, stem] : content.stems) room += perLine + 4 + stem.size() * 3;
+  for (const ContentEntry& e : content.entries) {
+    if (e.word.size() <= 2) room += perLine + 4 + e.code.size() * 3;
+  }
+  return room;
+}
+
 std::string LineWordFault(std::u16string_view word) {
   for (std::size_t i = 0; i < word.size();) {
     const Utf16Character c = DecodeUtf16(word, i);

@@ -57,6 +57,12 @@ inline std::size_t EntryLinesRoom(const TableContent& content, std::size_t perLi
   return content.entries.units() * 3 + content.entries.size() * perLine;
 }
 
+// The same for the lines of the characters' phrase-building codes written after the
+// entries, from above: a line for each stem and for each entry of one or two units (a
+// character's line gives its stem or one of its codes), its code at most three bytes a
+// unit, the character at most four, and `perLine` bytes besides.
+std::size_t CharacterLinesRoom(const TableContent& content, std::size_t perLine);
+
 // Hands each entry of the table, in order, to write(entry, index) when a line of a text
 // format can hold its word; any other is left out and reported with why: LineWordFault's
 // reason, or the format's own, `fault(word)` (empty when the format takes the word).

@@ -344,8 +344,11 @@ ExportedText ExportIbus(const TableContent& content, const ExportOptions& option
   }
   out += "BEGIN_TABLE\n";
   const Rows rows = RowsOf(content, options, report, false, result.entries);
-  // Two tabs, a frequency of at most 20 digits and a line end a row besides its texts.
-  out.reserve(out.size() + EntryLinesRoom(content, 23) + 64);
+  // Two tabs, a frequency of at most 20 digits and a line end a row besides its texts;
+  // after them, a tab and a line end a phrase-building code.
+  const bool gouci = IsOn(definition, "user_can_define_phrase");
+  out.reserve(out.size() + EntryLinesRoom(content, 23) +
+              (gouci ? CharacterLinesRoom(content, 2) : 0) + 64);
   for (std::size_t row = 0; row < rows.entryOf.size(); ++row) {
     const std::uint32_t entry = rows.entryOf[row];
     AppendUtf8(out, content.entries.code(entry));
@@ -358,7 +361,7 @@ ExportedText ExportIbus(const TableContent& content, const ExportOptions& option
     out += '\n';
   }
   out += "END_TABLE\n";
-  if (IsOn(definition, "user_can_define_phrase")) {
+  if (gouci) {
     // Written, not left to ibus-table-createdb, which stops on a character it splits as
     // a blank when it makes them itself.
     out += "\nBEGIN_GOUCI\n";

@@ -110,7 +110,9 @@ ExportedText ExportLibime(const TableContent& content, const ExportOptions& opti
   out += "[Data]\n";
   // Which entries are written: a bit each, where their numbers would take four bytes.
   std::vector<bool> written(content.entries.size(), false);
-  out.reserve(out.size() + EntryLinesRoom(content, 2) + 64);  // a blank and a line end
+  // A blank and a line end a line; after them, with stems, a line of each character's.
+  out.reserve(out.size() + EntryLinesRoom(content, 2) +
+              (writeStems ? CharacterLinesRoom(content, 3) : 0) + 64);
   const auto noOtherFault = [](std::u16string_view) { return std::string(); };
   result.entries = WriteEntryLines(content, options, report, noOtherFault,
                                    [&](const ContentEntry& entry, std::size_t index) {

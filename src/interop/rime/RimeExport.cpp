@@ -209,9 +209,8 @@ ExportedText ExportRime(const TableContent& content, const ExportOptions& option
   result.text += out.c_str();
   result.text += "\n...\n\n";
   // A tab and a line end a line, and each character's stem once, with its tab.
-  std::size_t stemRoom = 0;
-  for (const auto& [character, stem] : content.stems) stemRoom += 1 + stem.size() * 3;
-  result.text.reserve(result.text.size() + EntryLinesRoom(content, 2) + stemRoom + 64);
+  result.text.reserve(result.text.size() + EntryLinesRoom(content, 2) +
+                      (withStems ? CharacterLinesRoom(content, 1) : 0) + 64);
   std::set<char16_t> stemWritten;
   const auto rimeFault = [](std::u16string_view word) {
     if (word.empty() || word.front() != u'#') return std::string();
