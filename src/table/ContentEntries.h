@@ -64,6 +64,9 @@ class ContentEntries {
     return {units_.data() + r.start + r.wordLength, r.codeLength};
   }
   ContentEntry back() const { return (*this)[size() - 1]; }
+  // Asks for the record of entry i ahead of its reading, for a pass that jumps about; the
+  // units follow the record (word(i).data() once it has come).
+  void prefetch(std::size_t i) const { __builtin_prefetch(records_.data() + i); }
 
   class Iterator {
    public:
