@@ -37,8 +37,8 @@ UnsoundTable::UnsoundTable(std::size_t problems)
 
 bool ComesBefore(const AnalysedTable& table, std::size_t a, std::size_t b) {
   if (table.bucketOf.empty() || a == b) return a < b;
-  return ComesBefore(table.bucketOf, table.orderedByCode, a, table.content.entries[a].code, b,
-                     table.content.entries[b].code);
+  return ComesBefore(table.bucketOf, table.orderedByCode, a, table.content.entries.code(a), b,
+                     table.content.entries.code(b));
 }
 
 bool ComesBefore(const std::vector<std::uint32_t>& bucketOf, bool orderedByCode, std::size_t a,

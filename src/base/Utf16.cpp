@@ -85,6 +85,11 @@ std::size_t ValidPrefix(std::string_view text) {
 std::string Utf8FromUtf16(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() * 3);
+  AppendUtf8(out, text);
+  return out;
+}
+
+void AppendUtf8(std::string& out, std::u16string_view text) {
   auto put = std::back_inserter(out);
   std::size_t run = 0;  // where the units not yet written begin
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -98,7 +103,6 @@ std::string Utf8FromUtf16(std::u16string_view text) {
     run = i + 1;
   }
   utf8::unchecked::utf16to8(text.begin() + run, text.end(), put);
-  return out;
 }
 
 std::u16string Utf16FromUtf8(std::string_view text) {

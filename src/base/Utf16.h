@@ -16,6 +16,9 @@ inline constexpr char16_t kLF = 0x000A;
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, so any unit string can be printed.
 std::string Utf8FromUtf16(std::u16string_view text);
+// The same, appended to `out`: a text of millions of entries is written without a string
+// for each.
+void AppendUtf8(std::string& out, std::u16string_view text);
 
 // UTF-8 to UTF-16; each byte of an invalid sequence becomes U+FFFD, except that a
 // sequence whose bytes are in place but whose value is overlong, a surrogate or beyond

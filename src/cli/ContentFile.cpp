@@ -24,7 +24,9 @@ std::optional<LoadedContent> LoadContent(const std::string& path, int& status, E
       loaded.content = ContentFromSource(
           std::u16string_view(loaded.units.data(), loaded.units.size()), path, kept);
     } else {
-      loaded.units = {};
+      // Let go, not only emptied: a table's units would stay held beside the reader's
+      // copy and the content made of it.
+      SourceUnits().swap(loaded.units);
       const std::optional<CodeTableReader> table = OpenSoundTable(path, status, nullptr, true);
       if (!table) return std::nullopt;
       loaded.content = ContentFromCodeTable(*table);

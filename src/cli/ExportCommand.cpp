@@ -367,8 +367,11 @@ int RunExport(const ExportCommandOptions& given) {
     }
   }
   int status = kOk;
-  const std::optional<LoadedContent> loaded = LoadContent(options.input, status);
+  std::optional<LoadedContent> loaded = LoadContent(options.input, status);
   if (!loaded) return status;
+  // An export reads only the content: the source's units are let go before the text is
+  // written, so that a large source is not held beside its entries and the text.
+  SourceUnits().swap(loaded->units);
   if (installRime) {
     if (const std::optional<ExportFault> fault = format.refuseOutput(loaded->content, "")) {
       Report(options.input, "error: " + fault->text + ": give -o " + fault->outputToName +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,10 +36,32 @@ struct ExportOptions {
 // tab or a line end, or a lone surrogate), or empty when it can.
 std::string LineWordFault(std::u16string_view word);
 
+// The table's keys and every unit a code of its entries holds, ascending, and the length
+// of its longest code: what a peer is told it types.
+struct UnitsOfCodes {
+  std::set<char16_t> units;
+  std::size_t longest = 0;
+};
+UnitsOfCodes CodeUnitsOf(const TableContent& content);
+
 // Where an entry stands, for a message about it.
 inline Origin EntryOrigin(const ExportOptions& options, const ContentEntry& entry) {
   return {options.input, entry.line, entry.line == 0 ? "an entry of the table" : ""};
 }
+
+// Room for the text of the entries' lines, from above: every unit of their words and codes
+// at most three bytes, and `perLine` bytes of each line besides. A text made in room
+// reserved so costs only the pages it fills, where one of hundreds of megabytes that grows
+// by doubling is copied, and held twice while it is.
+inline std::size_t EntryLinesRoom(const TableContent& content, std::size_t perLine) {
+  return content.entries.units() * 3 + content.entries.size() * perLine;
+}
+
+// The same for the lines of the characters' phrase-building codes written after the
+// entries, from above: a line for each stem and for each entry of one or two units (a
+// character's line gives its stem or one of its codes), its code at most three bytes a
+// unit, the character at most four, and `perLine` bytes besides.
+std::size_t CharacterLinesRoom(const TableContent& content, std::size_t perLine);
 
 // Hands each entry of the table, in order, to write(entry, index) when a line of a text
 // format can hold its word; any other is left out and reported with why: LineWordFault's

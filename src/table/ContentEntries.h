@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "base/LargeVector.h"
 
@@ -22,12 +23,14 @@ struct ContentEntry {
 // (each word followed by its code) and a record of twelve bytes an entry, where a list of
 // strings takes 72 bytes an entry before its units. A table of ten million entries then
 // costs about a quarter of a gigabyte. What the form holds: a word or a code of at most
-// 65,535 units, 2^32 - 1 units in all, a line below 2^32; add throws Error past that.
+// 65,535 units, 2^32 - 1 units and as many entries in all, a line below 2^32; add throws
+// Error past that.
 class ContentEntries {
  public:
   static constexpr std::size_t kMaxLength = 0xFFFF;
   static constexpr std::size_t kMaxUnits = 0xFFFFFFFFu;
   static constexpr std::size_t kMaxLine = 0xFFFFFFFFu;
+  static constexpr std::size_t kMaxEntries = 0xFFFFFFFFu;
 
   ContentEntries() = default;
   ContentEntries(std::initializer_list<ContentEntry> entries);
@@ -61,6 +64,9 @@ class ContentEntries {
     return {units_.data() + r.start + r.wordLength, r.codeLength};
   }
   ContentEntry back() const { return (*this)[size() - 1]; }
+  // Asks for the record of entry i ahead of its reading, for a pass that jumps about; the
+  // units follow the record (word(i).data() once it has come).
+  void prefetch(std::size_t i) const { __builtin_prefetch(records_.data() + i); }
 
   class Iterator {
    public:
@@ -127,5 +133,10 @@ class ContentEntries {
   LargeVector<char16_t> units_;
   LargeVector<Record> records_;
 };
+
+// Of each entry, 1 where an earlier one has its word at its code, else 0: the entries
+// grouped by code (in order within each), their words compared within a group by seeded
+// hashes (RepeatedTexts), so that a table of one code costs no square of its entries.
+std::vector<char> RepeatedEntries(const ContentEntries& entries);
 
 }  // namespace mbgen

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "base/Error.h"
+#include "base/LargeVector.h"
 #include "base/Printable.h"
-#include "base/RepeatedTexts.h"
 #include "base/Utf16.h"
 #include "interop/ibus/IbusDatabaseWriter.h"
 #include "interop/ibus/IbusRules.h"
@@ -105,12 +105,7 @@ Attributes DefinitionOf(const TableContent& content, const ExportOptions& option
   if (name.empty()) name = "mbgen";
 
   // Every unit of every code, so that ibus can type each code.
-  std::set<char16_t> keys(content.keys.begin(), content.keys.end());
-  std::size_t longest = 0;
-  for (const ContentEntry& e : content.entries) {
-    keys.insert(e.code.begin(), e.code.end());
-    longest = std::max(longest, e.code.size());
-  }
+  auto [keys, longest] = CodeUnitsOf(content);
   for (const auto& [character, stem] : content.stems) keys.insert(stem.begin(), stem.end());
   for (const std::u16string& line : content.ruleLines) {
     if (const auto rule = ParseRuleLine(line)) longest = std::max(longest, rule->parts.size());
@@ -195,11 +190,15 @@ std::string Attribute(const std::string& name, const std::string& value) {
 
 // The rows of the table that ibus keeps: the written entries, each word once at a code
 // (ibus-table lists a word once at a code, however often the table gives it), their
-// frequencies falling in the table's order.
+// frequencies falling in the table's order. A row is its entry's number: its texts stay
+// the content's until a row is written.
 struct Rows {
-  std::vector<IbusDatabaseRows::Phrase> phrases;
-  std::vector<std::size_t> entryOf;            // beside phrases: the entry of each
+  LargeVector<std::uint32_t> entryOf;          // the entry of each row, in order
   std::map<char16_t, std::size_t> firstEntry;  // of each written character: its entry
+  std::size_t frequencyAbove = 0;              // a row's frequency: this less its entry
+  std::int64_t frequency(std::size_t row) const {
+    return static_cast<std::int64_t>(frequencyAbove - entryOf[row]);
+  }
 };
 
 // A character's phrase-building code, and the entry it stands by.
@@ -222,16 +221,17 @@ std::vector<Goucima> GoucimaOf(const TableContent& content, const Rows& rows) {
   }
   if (!goucima.empty()) return goucima;
   std::map<std::string, Goucima> longest;
-  for (std::size_t i = 0; i < rows.phrases.size(); ++i) {
-    const IbusDatabaseRows::Phrase& phrase = rows.phrases[i];
-    if (phrase.phrase.empty() || EndOfUtf8Character(phrase.phrase, 0) != phrase.phrase.size()) {
-      continue;
-    }
-    auto [at, fresh] =
-        longest.emplace(phrase.phrase, Goucima{phrase.phrase, phrase.tabkeys, rows.entryOf[i]});
-    if (!fresh && phrase.tabkeys.size() > at->second.code.size()) {
-      at->second.code = phrase.tabkeys;
-      at->second.entry = rows.entryOf[i];
+  std::string word;
+  for (const std::uint32_t entry : rows.entryOf) {
+    // A character is at most two units.
+    if (content.entries.word(entry).size() > 2) continue;
+    word = Utf8FromUtf16(content.entries.word(entry));
+    if (word.empty() || EndOfUtf8Character(word, 0) != word.size()) continue;
+    std::string code = Utf8FromUtf16(content.entries.code(entry));
+    auto [at, fresh] = longest.try_emplace(word, Goucima{word, code, entry});
+    if (!fresh && code.size() > at->second.code.size()) {
+      at->second.code = std::move(code);
+      at->second.entry = entry;
     }
   }
   for (auto& [character, code] : longest) goucima.push_back(std::move(code));
@@ -249,38 +249,14 @@ bool IsOn(const Attributes& attributes, std::string_view name) {
   return lower == "true";
 }
 
-// Of each entry, whether an earlier one has its word at its code: the entries grouped by
-// code (in order within each), their words compared within a group by seeded hashes.
-std::vector<char> RepeatedEntries(const TableContent& content) {
-  const auto& entries = content.entries;
-  std::vector<char> repeated(entries.size(), 0);
-  std::vector<std::size_t> order(entries.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return entries[a].code < entries[b].code; });
-  const auto bytes = [](std::u16string_view text) {
-    return std::string_view(reinterpret_cast<const char*>(text.data()),
-                            text.size() * sizeof(char16_t));
-  };
-  RepeatedTexts texts;
-  for (std::size_t a = 0; a < order.size();) {
-    std::size_t b = a + 1;
-    while (b < order.size() && entries[order[b]].code == entries[order[a]].code) ++b;
-    const std::vector<char>& again = texts.find(
-        b - a, [&](std::size_t k) { return texts.hashOf(bytes(entries[order[a + k]].word)); },
-        [&](std::size_t k) { return bytes(entries[order[a + k]].word); });
-    for (std::size_t k = 0; k < b - a; ++k) repeated[order[a + k]] = again[k];
-    a = b;
-  }
-  return repeated;
-}
-
 Rows RowsOf(const TableContent& content, const ExportOptions& options, ImportReport& report,
             bool database, std::size_t& written) {
   Rows rows;
   // Frequencies fall in the table's order, one for every entry, written or not.
   const std::size_t frequency = content.entries.size();
-  const std::vector<char> repeated = RepeatedEntries(content);
+  rows.frequencyAbove = frequency;
+  rows.entryOf.reserve(frequency);
+  const std::vector<char> repeated = RepeatedEntries(content.entries);
   std::size_t repeats = 0;
   const auto ibusFault = [&](std::u16string_view word) {
     return !database && word == u"NOSYMBOL"
@@ -300,9 +276,7 @@ Rows RowsOf(const TableContent& content, const ExportOptions& options, ImportRep
           ++repeats;
           return;
         }
-        rows.phrases.push_back({Utf8FromUtf16(entry.code), Utf8FromUtf16(entry.word),
-                                static_cast<std::int64_t>(frequency - index)});
-        rows.entryOf.push_back(index);
+        rows.entryOf.push_back(static_cast<std::uint32_t>(index));
         if (entry.word.size() == 1) rows.firstEntry.emplace(entry.word[0], index);
       });
   written -= repeats;
@@ -370,16 +344,24 @@ ExportedText ExportIbus(const TableContent& content, const ExportOptions& option
   }
   out += "BEGIN_TABLE\n";
   const Rows rows = RowsOf(content, options, report, false, result.entries);
-  for (const IbusDatabaseRows::Phrase& phrase : rows.phrases) {
-    out += phrase.tabkeys;
+  // Two tabs, a frequency of at most 20 digits and a line end a row besides its texts;
+  // after them, a tab and a line end a phrase-building code.
+  const bool gouci = IsOn(definition, "user_can_define_phrase");
+  out.reserve(out.size() + EntryLinesRoom(content, 23) +
+              (gouci ? CharacterLinesRoom(content, 2) : 0) + 64);
+  for (std::size_t row = 0; row < rows.entryOf.size(); ++row) {
+    const std::uint32_t entry = rows.entryOf[row];
+    AppendUtf8(out, content.entries.code(entry));
     out += '\t';
-    out += phrase.phrase;
+    AppendUtf8(out, content.entries.word(entry));
     out += '\t';
-    out += std::to_string(phrase.frequency);
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, rows.frequency(row));
+    out.append(digits, written.ptr);
     out += '\n';
   }
   out += "END_TABLE\n";
-  if (IsOn(definition, "user_can_define_phrase")) {
+  if (gouci) {
     // Written, not left to ibus-table-createdb, which stops on a character it splits as
     // a blank when it makes them itself.
     out += "\nBEGIN_GOUCI\n";
@@ -441,7 +423,12 @@ ExportedText ExportIbusDatabase(const TableContent& content, const ExportOptions
                   "given as the original would hold them");
     }
   }
-  database.phrases = std::move(rows.phrases);
+  database.phrases.reserve(rows.entryOf.size());
+  for (std::size_t row = 0; row < rows.entryOf.size(); ++row) {
+    const std::uint32_t entry = rows.entryOf[row];
+    database.phrases.push_back({Utf8FromUtf16(content.entries.code(entry)),
+                                Utf8FromUtf16(content.entries.word(entry)), rows.frequency(row)});
+  }
   result.text = IbusDatabaseBytes(database);
   return result;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <unordered_set>
 
 #include "base/Printable.h"
 #include "base/Utf16.h"
@@ -64,12 +63,7 @@ std::string WhyNotKept(const ContentEntry& entry, bool again) {
 ExportedText ExportLibime(const TableContent& content, const ExportOptions& options,
                           ImportReport& report, bool binary) {
   const Origin rulesAt{options.input, 0, "rules"};
-  std::set<char16_t> keys(content.keys.begin(), content.keys.end());
-  std::size_t longest = 0;
-  for (const ContentEntry& e : content.entries) {
-    keys.insert(e.code.begin(), e.code.end());
-    longest = std::max(longest, e.code.size());
-  }
+  auto [keys, longest] = CodeUnitsOf(content);
   for (const auto& [character, stem] : content.stems) {
     keys.insert(stem.begin(), stem.end());
     longest = std::max(longest, stem.size());
@@ -114,22 +108,27 @@ ExportedText ExportLibime(const TableContent& content, const ExportOptions& opti
     for (const std::string& rule : rules) out += rule + "\n";
   }
   out += "[Data]\n";
-  std::vector<std::size_t> writtenEntries;
+  // Which entries are written: a bit each, where their numbers would take four bytes.
+  std::vector<bool> written(content.entries.size(), false);
+  // A blank and a line end a line; after them, with stems, a line of each character's.
+  out.reserve(out.size() + EntryLinesRoom(content, 2) +
+              (writeStems ? CharacterLinesRoom(content, 3) : 0) + 64);
   const auto noOtherFault = [](std::u16string_view) { return std::string(); };
   result.entries = WriteEntryLines(content, options, report, noOtherFault,
                                    [&](const ContentEntry& entry, std::size_t index) {
-                                     out += Utf8FromUtf16(entry.code);
+                                     AppendUtf8(out, entry.code);
                                      out += ' ';
-                                     out += Utf8FromUtf16(entry.word);
+                                     AppendUtf8(out, entry.word);
                                      out += '\n';
-                                     writtenEntries.push_back(index);
+                                     written[index] = true;
                                    });
   // Each character's longest code, the first of the longest: without rules the one its
   // import gives it again, so that only another code is lost; with them the one libime
   // builds phrases from where no ^ line says otherwise, which a table that has ^ lines
   // must say for every character.
   std::map<char16_t, std::u16string_view> longestCode;
-  for (const std::size_t index : writtenEntries) {
+  for (std::size_t index = 0; index < written.size(); ++index) {
+    if (!written[index]) continue;
     const ContentEntry entry = content.entries[index];
     if (entry.word.size() != 1) continue;
     const auto [it, first] = longestCode.try_emplace(entry.word[0], entry.code);
@@ -157,17 +156,26 @@ ExportedText ExportLibime(const TableContent& content, const ExportOptions& opti
     }
   }
 
+  // An entry that is there before is one whose word and code an earlier one has; which of
+  // the entries are written depends on the word alone, so an earlier one is written too.
+  // Found before libime reads the text, so that the order it sorts is not held beside
+  // libime's table.
+  const std::vector<char> repeated = RepeatedEntries(content.entries);
   // What libime keeps of it: the count says what fcitx5 will show.
   const LibimeTable table = LibimeTable::FromText(out);
-  std::unordered_set<std::string> seen;
-  for (const std::size_t index : writtenEntries) {
-    const ContentEntry& entry = content.entries[index];
-    const std::string code = Utf8FromUtf16(entry.code);
-    const std::string word = Utf8FromUtf16(entry.word);
-    const bool again = !seen.insert(code + '\x01' + word).second;
-    if (!again && table.keeps(code, word)) continue;
+  std::string codeText;
+  std::string wordText;
+  for (std::size_t index = 0; index < written.size(); ++index) {
+    if (!written[index]) continue;
+    const ContentEntry entry = content.entries[index];
+    codeText.clear();
+    AppendUtf8(codeText, entry.code);
+    wordText.clear();
+    AppendUtf8(wordText, entry.word);
+    const bool again = repeated[index] != 0;
+    if (!again && table.keeps(codeText, wordText)) continue;
     report.leaveOut(Loss::NotKeptByPeer, EntryOrigin(options, entry), WhyNotKept(entry, again),
-                    word, code);
+                    wordText, codeText);
     --result.entries;
   }
   for (const auto& [character, stem] : stemsWritten) {

@@ -7,7 +7,10 @@
 #include <libime/table/tablerule.h>
 
 #include <exception>
+#include <istream>
 #include <sstream>
+#include <streambuf>
+#include <string_view>
 
 #include "base/Error.h"
 
@@ -26,11 +29,38 @@ auto Guarded(const char* what, Call&& call) {
   }
 }
 
+// A stream that reads a text in place: a table of hundreds of megabytes is not copied into
+// a string stream of its own before libime reads it.
+class ReadInPlace : public std::streambuf {
+ public:
+  explicit ReadInPlace(std::string_view text) {
+    // The get area is only read from.
+    char* begin = const_cast<char*>(text.data());
+    setg(begin, begin, begin + text.size());
+  }
+
+ protected:
+  pos_type seekoff(off_type offset, std::ios_base::seekdir way,
+                   std::ios_base::openmode which) override {
+    if ((which & std::ios_base::in) == 0) return pos_type(off_type(-1));
+    const off_type base = way == std::ios_base::beg   ? 0
+                          : way == std::ios_base::cur ? gptr() - eback()
+                                                      : egptr() - eback();
+    if (offset < -base || offset > (egptr() - eback()) - base) return pos_type(off_type(-1));
+    setg(eback(), eback() + base + offset, egptr());
+    return pos_type(base + offset);
+  }
+  pos_type seekpos(pos_type at, std::ios_base::openmode which) override {
+    return seekoff(off_type(at), std::ios_base::beg, which);
+  }
+};
+
 }  // namespace
 
 std::string LibimeTextOfBinary(std::string_view bytes) {
   return Guarded("libime cannot read the table", [&] {
-    std::istringstream in{std::string(bytes)};
+    ReadInPlace buffer(bytes);
+    std::istream in(&buffer);
     libime::TableBasedDictionary dictionary;
     dictionary.load(in, libime::TableFormat::Binary);
     std::ostringstream out;
@@ -60,7 +90,8 @@ LibimeTable::~LibimeTable() = default;
 LibimeTable LibimeTable::FromText(const std::string& text) {
   return Guarded("libime does not take the table", [&] {
     auto held = std::make_unique<Held>();
-    std::istringstream in(text);
+    ReadInPlace buffer(text);
+    std::istream in(&buffer);
     held->dictionary.load(in, libime::TableFormat::Text);
     return LibimeTable(std::move(held));
   });

@@ -208,6 +208,9 @@ ExportedText ExportRime(const TableContent& content, const ExportOptions& option
   result.text = "# Rime dictionary, written by mbgen\n# encoding: utf-8\n\n---\n";
   result.text += out.c_str();
   result.text += "\n...\n\n";
+  // A tab and a line end a line, and each character's stem once, with its tab.
+  result.text.reserve(result.text.size() + EntryLinesRoom(content, 2) +
+                      (withStems ? CharacterLinesRoom(content, 1) : 0) + 64);
   std::set<char16_t> stemWritten;
   const auto rimeFault = [](std::u16string_view word) {
     if (word.empty() || word.front() != u'#') return std::string();
@@ -216,14 +219,14 @@ ExportedText ExportRime(const TableContent& content, const ExportOptions& option
   };
   result.entries = WriteEntryLines(
       content, options, report, rimeFault, [&](const ContentEntry& entry, std::size_t) {
-        result.text += Utf8FromUtf16(entry.word);
+        AppendUtf8(result.text, entry.word);
         result.text += '\t';
-        result.text += Utf8FromUtf16(entry.code);
+        AppendUtf8(result.text, entry.code);
         if (entry.word.size() == 1) {
           const auto stem = content.stems.find(entry.word[0]);
           if (stem != content.stems.end() && stemWritten.insert(entry.word[0]).second) {
             result.text += '\t';
-            result.text += Utf8FromUtf16(stem->second);
+            AppendUtf8(result.text, stem->second);
           }
         }
         result.text += '\n';
