@@ -587,11 +587,7 @@ TableStatistics ComputeStatistics(const AnalysedTable& table, const std::vector<
   const CodePositions positions = CodePositionsOf(
       entries.size(), [&entries](std::size_t i) -> std::u16string_view { return entries[i].code; },
       [&entries](std::size_t i) { return SingleCharacter(entries[i].word) == 0; },
-      [&entries](std::size_t i) {
-        // The entry's units (its word, then its code), read out of order.
-        __builtin_prefetch(entries.word(i).data());
-      },
-      jobs);
+      [&entries](std::size_t i) { entries.prefetch(i); }, jobs);
   // Each thread's heap keeps what its share's tables outgrew: given back before the next
   // steps take their room, so that the peak is no higher for the threads.
   if (threads > 1) ::malloc_trim(0);
