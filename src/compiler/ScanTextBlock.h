@@ -10,6 +10,7 @@
 
 #include "base/ConversionHost.h"
 #include "base/Jobs.h"
+#include "base/ReleasableSource.h"
 #include "compiler/KeyErrors.h"
 #include "compiler/MixedFormationCodes.h"
 #include "compiler/Tmbstruct.h"
@@ -53,6 +54,12 @@ void PrintTo(const ScanResult& result, std::ostream* out);
 // With more than one thread the text is read in pieces at once; the model, the result
 // and any error are those of one thread.
 ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& settings,
+                         Tmbstruct& model, ConversionHost& host, const Jobs& jobs = {});
+// The same over a source read from a file, whose pages the scan gives back once it has
+// read them for the last time: a large source and its buckets are then never held whole
+// at once. The check of mixed formation codes reads its lines from the file again,
+// checked to be those the scan read (Error when the file has changed since).
+ScanResult ScanTextBlock(ReleasableSource& source, const TSourceSettings& settings,
                          Tmbstruct& model, ConversionHost& host, const Jobs& jobs = {});
 
 }  // namespace mbgen

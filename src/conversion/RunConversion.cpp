@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "base/PhaseTexts.h"
 #include "base/Printable.h"
+#include "base/ReleasableSource.h"
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "base/UsableCores.h"
@@ -50,15 +51,16 @@ ConversionResult RunConversion(const ConversionInputs& inputs, ConversionHost& h
   InitModel(model, inputs.settings, inputs.name, inputs.wildcard, inputs.sorted);
 
   ScanResult scan;
-  {
-    // The source is needed only while scanning; the model holds all it gives.
-    const std::shared_ptr<const SourceUnits> units =
-        inputs.sourceUnits ? inputs.sourceUnits
-                           : std::make_shared<const SourceUnits>(LoadSourceUnits(
-                                 inputs.sourcePath, jobs.threads, host.flag().get()));
-    if (host.terminated()) return result;
-    scan = ScanTextBlock(std::u16string_view(units->data(), units->size()), inputs.settings, model,
+  // The source is needed only while scanning; the model holds all it gives. One read from
+  // its file gives back its pages as the scan passes them.
+  if (inputs.sourceUnits) {
+    const SourceUnits& units = *inputs.sourceUnits;
+    scan = ScanTextBlock(std::u16string_view(units.data(), units.size()), inputs.settings, model,
                          host, jobs);
+  } else {
+    ReleasableSource source(inputs.sourcePath, jobs.threads, host.flag().get());
+    if (host.terminated()) return result;
+    scan = ScanTextBlock(source, inputs.settings, model, host, jobs);
   }
   if (host.terminated()) return result;
 
