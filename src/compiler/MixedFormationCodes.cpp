@@ -63,8 +63,11 @@ struct OneLineFiler {
 // the source has given back pages, blocks of its file read a few at a time.
 class LineWindow {
  public:
-  LineWindow(std::u16string_view units, const ReleasableSource* source)
-      : units_(units), source_(source != nullptr && source->released() ? source : nullptr) {}
+  // blocks: how many blocks a reading takes, for lines that lie close together or far apart.
+  LineWindow(std::u16string_view units, const ReleasableSource* source, std::size_t blocks)
+      : units_(units),
+        source_(source != nullptr && source->released() ? source : nullptr),
+        blocks_(blocks) {}
 
   // The units from `start` on: at least `want` of them, or all up to the end.
   std::u16string_view from(std::size_t start, std::size_t want) {
@@ -74,7 +77,7 @@ class LineWindow {
       constexpr std::size_t kBlock = ReleasableSource::kBlockUnits;
       const std::size_t first = start / kBlock;
       const std::size_t last =
-          std::min(source_->blockCount(), std::max(first + kBlocks, (end + kBlock - 1) / kBlock));
+          std::min(source_->blockCount(), std::max(first + blocks_, (end + kBlock - 1) / kBlock));
       held_ = 0;
       buffer_.resize((last - first) * kBlock);
       source_->readBlocks(first, last, buffer_.data());
@@ -90,9 +93,9 @@ class LineWindow {
   }
 
  private:
-  static constexpr std::size_t kBlocks = 16;  // 1 MiB a reading
   std::u16string_view units_;
   const ReleasableSource* source_;
+  std::size_t blocks_;
   std::vector<char16_t> buffer_;
   std::size_t at_ = 0, held_ = 0;
 };
@@ -154,21 +157,31 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
     return std::equal(code.begin(), code.end(), row) &&
            std::all_of(row + code.size(), row + (stride - 1), [](char16_t u) { return u == 0; });
   };
+  // The slot of each run, at the run's first number, once the first visit has read it.
+  static_assert(layout::kSlotCount <= UINT16_MAX);
+  std::vector<std::uint16_t> slotOfRun(log.size(), 0);
   // Visits the runs of the log from number `from` up to `to`, the first of them the line of
   // index `index`: each run's slot, its code and its second code (or none), the index of
-  // its first line and its number of lines.
-  const auto forEachRun = [&](std::size_t from, std::size_t to, std::size_t index, auto&& visit) {
-    LineWindow window(units, source);
+  // its first line and its number of lines. With `only`, only the runs of that slot, whose
+  // lines lie far apart in the source.
+  const auto forEachRun = [&](std::size_t from, std::size_t to, std::size_t index, auto&& visit,
+                              std::uint32_t only = 0) {
+    LineWindow window(units, source, only == 0 ? 16 : 1);
     OneLineFiler filer;
     PlainLine plain;
     for (std::size_t p = from; p < to;) {
+      const std::size_t run = p;
       const std::size_t start = log[p] & ~kRepeatedLines;
       const std::size_t lines = (log[p] & kRepeatedLines) != 0 ? log[p + 1] : 1;
       p += (log[p] & kRepeatedLines) != 0 ? 2 : 1;
-      ReadLineAgain(
-          window, start, rules, filer, plain,
-          [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
-              std::u16string_view second) { visit(slot, code, hasSecond, second, index, lines); });
+      if (only == 0 || slotOfRun[run] == only) {
+        ReadLineAgain(window, start, rules, filer, plain,
+                      [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
+                          std::u16string_view second) {
+                        slotOfRun[run] = static_cast<std::uint16_t>(slot);
+                        visit(slot, code, hasSecond, second, index, lines);
+                      });
+      }
       index += lines;
     }
   };
@@ -234,16 +247,18 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
   std::vector<std::vector<std::u16string>> codesOf(pieces);
   std::vector<std::optional<std::u16string>> lastCodeOf(pieces);
   ParallelFor(pieces, pieces, [&](std::size_t k) {
-    forEachRun(pieceStart[k], pieceStart[k + 1], firstIndex[k],
-               [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
-                   std::u16string_view second, std::size_t, std::size_t lines) {
-                 if (slot != named) return;
-                 lastCodeOf[k] = std::u16string(code);
-                 for (std::size_t i = 0; i < lines; ++i) {
-                   codesOf[k].emplace_back(code);
-                   if (hasSecond && !second.empty()) codesOf[k].emplace_back(second);
-                 }
-               });
+    forEachRun(
+        pieceStart[k], pieceStart[k + 1], firstIndex[k],
+        [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
+            std::u16string_view second, std::size_t, std::size_t lines) {
+          if (slot != named) return;
+          lastCodeOf[k] = std::u16string(code);
+          for (std::size_t i = 0; i < lines; ++i) {
+            codesOf[k].emplace_back(code);
+            if (hasSecond && !second.empty()) codesOf[k].emplace_back(second);
+          }
+        },
+        named);
   });
   MixedFormationCode m;
   m.stored = std::u16string(stored(named));
