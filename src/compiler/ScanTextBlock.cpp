@@ -132,14 +132,18 @@ LineRun ScanOnOneThread(std::u16string_view units, std::size_t start, const Entr
   return run;
 }
 
+EntryRules RulesOf(const TSourceSettings& settings, const Tmbstruct& model) {
+  return {&settings.KeyIndexMap, model.KeyCount, model.MaxCodes,
+          layout::MaxEntrySectionSize(model.Sections[layout::kEntrySection].Offset)};
+}
+
 ScanResult Scan(std::u16string_view units, ReleasableSource* source,
                 const TSourceSettings& settings, Tmbstruct& model, ConversionHost& host,
-                const Jobs& jobs) {
+                const Jobs& jobs, MixedCheck mixed) {
   if (settings.TextStart < 0) throw Error("the start of the text block is not valid");
   const std::size_t start = static_cast<std::size_t>(settings.TextStart);
   const std::size_t firstLine = LineNumberAt(units, start);
-  const EntryRules rules{&settings.KeyIndexMap, model.KeyCount, model.MaxCodes,
-                         layout::MaxEntrySectionSize(model.Sections[layout::kEntrySection].Offset)};
+  const EntryRules rules = RulesOf(settings, model);
 
   ScanResult result;
   if (host.terminated()) {
@@ -187,10 +191,13 @@ ScanResult Scan(std::u16string_view units, ReleasableSource* source,
   if (source != nullptr) source->release(0, units.size());
   // Checked after every scan, on any number of threads, so that one thread and many tell
   // the same characters.
-  if (result.end != ScanResult::End::Terminated) {
-    result.mixedFormationCodes = FindMixedFormationCodes(model, units, rules, jobs.threads, source);
+  if (mixed == MixedCheck::AtTheEnd) {
+    if (result.end != ScanResult::End::Terminated) {
+      result.mixedFormationCodes =
+          FindMixedFormationCodes(model, units, rules, jobs.threads, source);
+    }
+    model.SingleCharacterLines = {};
   }
-  model.SingleCharacterLines = {};
   FinishIndex(model);
   return result;
 }
@@ -198,13 +205,21 @@ ScanResult Scan(std::u16string_view units, ReleasableSource* source,
 }  // namespace
 
 ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& settings,
-                         Tmbstruct& model, ConversionHost& host, const Jobs& jobs) {
-  return Scan(units, nullptr, settings, model, host, jobs);
+                         Tmbstruct& model, ConversionHost& host, const Jobs& jobs,
+                         MixedCheck mixed) {
+  return Scan(units, nullptr, settings, model, host, jobs, mixed);
 }
 
 ScanResult ScanTextBlock(ReleasableSource& source, const TSourceSettings& settings,
-                         Tmbstruct& model, ConversionHost& host, const Jobs& jobs) {
-  return Scan(source.units(), &source, settings, model, host, jobs);
+                         Tmbstruct& model, ConversionHost& host, const Jobs& jobs,
+                         MixedCheck mixed) {
+  return Scan(source.units(), &source, settings, model, host, jobs, mixed);
+}
+
+MixedFormationCodes CheckMixedFormationCodes(const Tmbstruct& model, std::u16string_view units,
+                                             const TSourceSettings& settings, const Jobs& jobs,
+                                             const ReleasableSource* source) {
+  return FindMixedFormationCodes(model, units, RulesOf(settings, model), jobs.threads, source);
 }
 
 void PrintTo(const ScanResult& r, std::ostream* out) {
