@@ -38,9 +38,9 @@ TEST_P(AtomicFileTest, ASyncedFileAppearsOnlyWhenCommitted) {
     file.write("new", 3);
     file.sync();
     EXPECT_EQ(test::ReadFile(path), "earlier");
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"t.mb"});
   }
   EXPECT_EQ(test::ReadFile(path), "earlier");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"t.mb"});
   {
     AtomicFile file(path, GetParam());
     file.write("new", 3);
