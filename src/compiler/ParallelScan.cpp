@@ -335,7 +335,7 @@ class ParallelScanner {
   // The second reading, every piece at once, each up to the line its first reading
   // stopped at: it must fill its places exactly.
   void readAgain(std::size_t last, Places& places) {
-    formation_ = std::make_unique<PieceFormationCodes>(rules_.maxCodes);
+    formation_ = std::make_unique<PieceFormationCodes>(rules_.maxCodes, last + 1);
     ParallelFor(threads_, last + 1, [&](std::size_t k) {
       const LineRun& first = measures_[k].run;
       PlacingFiler filer(places.at[k], places.end[k], places.logAt[k], *formation_,
@@ -368,7 +368,12 @@ class ParallelScanner {
         }
       }
     }
-    formation_->applyTo(model_, 1, layout::kSlotCount + 1);
+    // In ranges of slots at once, each laying every piece's rows in piece order.
+    constexpr std::size_t kRanges = 16;
+    constexpr std::size_t kSlots = layout::kSlotCount;
+    ParallelFor(threads_, kRanges, [&](std::size_t r) {
+      formation_->applyTo(model_, 1 + kSlots * r / kRanges, 1 + kSlots * (r + 1) / kRanges);
+    });
   }
 
   std::u16string_view units_;
