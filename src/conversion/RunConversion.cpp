@@ -1,9 +1,11 @@
 #include "conversion/RunConversion.h"
 
+#include <functional>
 #include <future>
 #include <optional>
 #include <ostream>
 #include <system_error>
+#include <thread>
 
 #include "base/Error.h"
 #include "base/PhaseTexts.h"
@@ -41,18 +43,31 @@ namespace {
 // The table's file, put in place only once the check of mixed formation codes that runs
 // beside the writing has ended: the sync, which mostly waits on the disk, and the check
 // overlap, and a check that fails (the source has changed since it was read) leaves
-// nothing at the output path.
+// nothing at the output path. While the file syncs, `release` gives back what the
+// writing no longer needs (the buckets, whose many small pages take a while to free).
 class OutputAfterCheck final : public ByteSink {
  public:
   OutputAfterCheck(AtomicFile& file, std::future<MixedFormationCodes>& check,
-                   MixedFormationCodes& checked)
-      : file_(file), check_(check), checked_(checked) {}
+                   MixedFormationCodes& checked, std::function<void()> release)
+      : file_(file), check_(check), checked_(checked), release_(std::move(release)) {}
   void write(const char* data, std::size_t size) override { file_.write(data, size); }
   std::optional<std::uint64_t> reserve(std::uint64_t size) override { return file_.reserve(size); }
   void writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
     file_.writeAt(offset, data, size);
   }
   void commit() override {
+    std::thread releasing;
+    try {
+      releasing = std::thread(release_);
+    } catch (const std::system_error&) {
+      release_();  // no thread: before the sync
+    }
+    struct Joined {
+      std::thread& thread;
+      ~Joined() {
+        if (thread.joinable()) thread.join();
+      }
+    } joined{releasing};
     file_.sync();
     checked_ = check_.get();
     file_.commit();
@@ -62,6 +77,7 @@ class OutputAfterCheck final : public ByteSink {
   AtomicFile& file_;
   std::future<MixedFormationCodes>& check_;
   MixedFormationCodes& checked_;
+  std::function<void()> release_;
 };
 
 }  // namespace
@@ -115,7 +131,11 @@ ConversionResult RunConversion(const ConversionInputs& inputs, ConversionHost& h
 
   AtomicFile output(inputs.outputPath);
   if (check.valid()) {
-    OutputAfterCheck checked(output, check, scan.mixedFormationCodes);
+    // The check reads the formation codes and the log of the model, never its buckets.
+    OutputAfterCheck checked(output, check, scan.mixedFormationCodes, [&model] {
+      model.BucketData = {};
+      model.BucketRoom.reset();
+    });
     if (!WriteCodeTable(model, checked, host, jobs)) return result;
   } else if (!WriteCodeTable(model, output, host, jobs)) {
     return result;
