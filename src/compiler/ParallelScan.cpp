@@ -280,13 +280,17 @@ class ParallelScanner {
       allUnits += units[b];
     }
     // Empty buckets of a large source share one block, which is filled with far fewer
-    // page faults than many small ones. Its pages are small: every piece writes into
-    // every bucket at once, so huge pages would hold the whole block from the start,
-    // where small ones take memory as the records come, while the source's pages go.
+    // page faults than many small ones. Every piece writes into every bucket at once, so
+    // huge pages hold the whole block from the start: a block of some tens of megabytes
+    // takes them (fewer faults, the source and the block together still a little over
+    // twice the source), a larger one small pages, which take memory as the records come
+    // while the source's pages go.
     char16_t* shared = nullptr;
     if (empty && allUnits >= kLargeBlockFrom / sizeof(char16_t)) {
       const std::size_t bytes = static_cast<std::size_t>(allUnits) * sizeof(char16_t);
-      shared = static_cast<char16_t*>(AllocateLargeBlock(bytes, BlockPages::Small));
+      constexpr std::size_t kSmallPagesFrom = std::size_t{32} << 20;
+      shared = static_cast<char16_t*>(AllocateLargeBlock(
+          bytes, bytes < kSmallPagesFrom ? BlockPages::Huge : BlockPages::Small));
       model_.BucketRoom.reset(shared, [bytes](void* block) { FreeLargeBlock(block, bytes); });
     }
     for (std::size_t b = 0; b < buckets; ++b) {
