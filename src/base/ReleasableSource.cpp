@@ -52,8 +52,10 @@ ReleasableSource::ReleasableSource(const std::string& path, std::size_t threads,
   if (!file.regular() || units_.size() * sizeof(char16_t) < kLargeBlockFrom) return;
   const std::size_t blocks = (units_.size() + kBlockUnits - 1) / kBlockUnits;
   fingerprints_.resize(blocks);
-  ParallelFor(threads_, threads_, [&](std::size_t k) {
-    for (std::size_t b = blocks * k / threads_; b < blocks * (k + 1) / threads_; ++b) {
+  // In shares of at least 4 MiB, one a thread: more threads only cost their start.
+  const std::size_t shares = std::max<std::size_t>(1, std::min(threads_, blocks / 64));
+  ParallelFor(shares, shares, [&](std::size_t k) {
+    for (std::size_t b = blocks * k / shares; b < blocks * (k + 1) / shares; ++b) {
       const std::size_t from = b * kBlockUnits;
       fingerprints_[b] =
           Fingerprint(units_.data() + from, std::min(kBlockUnits, units_.size() - from), b);
