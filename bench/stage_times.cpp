@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/Error.h"
-#include "base/SourceUnits.h"
+#include "base/ReleasableSource.h"
 #include "base/UsableCores.h"
 #include "base/Utf16.h"
 #include "compiler/InitModel.h"
@@ -112,12 +112,11 @@ int main(int argc, char** argv) {
     mbgen::Tmbstruct model;
     mbgen::InitModel(model, inputs.settings, inputs.name, inputs.wildcard, inputs.sorted);
     const auto initialised = Clock::now();
-    auto units = std::make_unique<mbgen::SourceUnits>(
-        mbgen::LoadSourceUnits(inputs.sourcePath, jobs.threads));
+    // As a compile reads it: its pages go as the scan reads them for the last time.
+    auto units = std::make_unique<mbgen::ReleasableSource>(inputs.sourcePath, jobs.threads);
     const auto loaded = Clock::now();
     const double peakLoaded = PeakMiB();
-    mbgen::ScanTextBlock(std::u16string_view(units->data(), units->size()), inputs.settings, model,
-                         host, jobs);
+    mbgen::ScanTextBlock(*units, inputs.settings, model, host, jobs);
     const auto scanned = Clock::now();
     const double peakScanned = PeakMiB();
     units.reset();

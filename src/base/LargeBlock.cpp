@@ -104,12 +104,16 @@ FreedBlocks& Freed() {
 
 }  // namespace
 
-void* AllocateLargeBlock(std::size_t bytes) {
+void* AllocateLargeBlock(std::size_t bytes, BlockPages pages) {
   const std::size_t size = Rounded(bytes);
   if (size > SIZE_MAX - kHugePage) throw std::bad_alloc();
+  const int advice = pages == BlockPages::Huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE;
   FreedBlocks& freed = Freed();
   const std::lock_guard lock(freed.mutex);
-  if (void* reused = freed.takeOne(size)) return reused;
+  if (void* reused = freed.takeOne(size)) {
+    ::madvise(reused, size, advice);
+    return reused;
+  }
   // Map a huge page more than needed and give back what lies outside an aligned block.
   void* mapped =
       ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -120,7 +124,7 @@ void* AllocateLargeBlock(std::size_t bytes) {
   if (before > 0) ::munmap(mapped, before);
   const std::size_t after = kHugePage - before;
   if (after > 0) ::munmap(block + size, after);
-  ::madvise(block, size, MADV_HUGEPAGE);  // only advice: without it the block still works
+  ::madvise(block, size, advice);  // only advice: without it the block still works
   // No block kept is large enough: their pages make up what they can of this one.
   freed.moveInto(block, size);
   return block;

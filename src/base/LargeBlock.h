@@ -7,8 +7,11 @@ namespace mbgen {
 // Memory for one large buffer (a source of many megabytes), mapped on its own and asking
 // the system for huge pages: filling it then costs a page fault per 2 MB instead of one
 // per 4 KB, which is most of what reading a large file into memory costs. Throws
-// std::bad_alloc when there is no room. Free it with the same size.
-void* AllocateLargeBlock(std::size_t bytes);
+// std::bad_alloc when there is no room. Free it with the same size. A block written in
+// many places at once a little at a time (the buckets of a scan) asks for small pages
+// instead, so that it takes memory only as it fills.
+enum class BlockPages { Huge, Small };
+void* AllocateLargeBlock(std::size_t bytes, BlockPages pages = BlockPages::Huge);
 void FreeLargeBlock(void* block, std::size_t bytes) noexcept;
 
 // Where one run frees large blocks and asks for others, as an import does from stage to

@@ -15,12 +15,17 @@
 #include "base/ParallelFor.h"
 
 namespace mbgen {
+void FixSourceByteOrder(char16_t* units, std::size_t count) {
+  if constexpr (std::endian::native == std::endian::big) {
+    for (std::size_t i = 0; i < count; ++i)
+      units[i] = static_cast<char16_t>((units[i] >> 8) | (units[i] << 8));
+  }
+}
+
 namespace {
 
 void FixByteOrder(SourceUnits& units) {
-  if constexpr (std::endian::native == std::endian::big) {
-    for (char16_t& u : units) u = static_cast<char16_t>((u >> 8) | (u << 8));
-  }
+  FixSourceByteOrder(units.data(), units.size());
 }
 
 }  // namespace

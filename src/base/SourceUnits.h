@@ -78,6 +78,9 @@ SourceHead LoadSourceHead(const InputFile& file, std::size_t maxUnits);
 // most kMaxInputBytes.
 std::string ReadFileBytes(const std::string& path);
 
+// Units read from a little-endian file in the machine's order, in place.
+void FixSourceByteOrder(char16_t* units, std::size_t count);
+
 // The same from bytes already in memory (tests, fuzzing).
 SourceUnits UnitsFromBytes(const void* data, std::size_t size);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <type_traits>
 
 #include "base/ParallelFor.h"
 #include "base/Printable.h"
@@ -42,24 +41,100 @@ std::string MixedFormationCodeText(const MixedFormationCode& mixed) {
 
 namespace {
 
-// Hands the formation code of one line, read again, to a visitor, with the index of the
-// line and the number of lines of its run.
-template <typename Visit>
+// The formation code of one line read again, kept: a line is handed on only once it is
+// known to have been read whole.
 struct OneLineFiler {
-  Visit& visit;
-  std::size_t index;
-  std::size_t lines;
-  void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
-                 bool second, std::size_t /*lineStart*/) {
-    visit(slot, code, second, text, index, lines);
+  bool seen = false;
+  std::uint32_t slot = 0;
+  bool second = false;
+  std::u16string text, code;
+  void formation(std::uint32_t s, std::u16string_view t, std::u16string_view c, bool hasSecond,
+                 std::size_t /*lineStart*/) {
+    seen = true;
+    slot = s;
+    second = hasSecond;
+    text.assign(t);
+    code.assign(c);
   }
   void file(std::uint32_t, std::uint32_t, std::u16string_view, std::u16string_view) {}
 };
 
+// Where the lines of one part of the log are read again: the units in memory, or, once
+// the source has given back pages, blocks of its file read a few at a time.
+class LineWindow {
+ public:
+  // blocks: how many blocks a reading takes, for lines that lie close together or far apart.
+  LineWindow(std::u16string_view units, const ReleasableSource* source, std::size_t blocks)
+      : units_(units),
+        source_(source != nullptr && source->released() ? source : nullptr),
+        blocks_(blocks) {}
+
+  // The units from `start` on: at least `want` of them, or all up to the end.
+  std::u16string_view from(std::size_t start, std::size_t want) {
+    if (source_ == nullptr) return units_.substr(start);
+    const std::size_t end = std::min(units_.size(), start + want);
+    if (start < at_ || end > at_ + held_) {
+      constexpr std::size_t kBlock = ReleasableSource::kBlockUnits;
+      const std::size_t first = start / kBlock;
+      const std::size_t last =
+          std::min(source_->blockCount(), std::max(first + blocks_, (end + kBlock - 1) / kBlock));
+      held_ = 0;
+      buffer_.resize((last - first) * kBlock);
+      source_->readBlocks(first, last, buffer_.data());
+      at_ = first * kBlock;
+      held_ = std::min(units_.size(), last * kBlock) - at_;
+    }
+    return {buffer_.data() + (start - at_), at_ + held_ - start};
+  }
+
+  // Whether a view from `start` holds every unit to the end of the source.
+  bool toTheEnd(std::size_t start, std::u16string_view view) const {
+    return start + view.size() == units_.size();
+  }
+
+ private:
+  std::u16string_view units_;
+  const ReleasableSource* source_;
+  std::size_t blocks_;
+  std::vector<char16_t> buffer_;
+  std::size_t at_ = 0, held_ = 0;
+};
+
+// The formation code of the line of a single character at `start`, read as the scan read
+// it: on its own from its start, as the scan filed it. A line read from a window is taken
+// only when it ends well before the window does (or the window reaches the end), so that
+// the window's end never stands in for the source's.
+template <typename Visit>
+void ReadLineAgain(LineWindow& window, std::size_t start, const EntryRules& rules,
+                   OneLineFiler& filer, PlainLine& plain, Visit&& visit) {
+  constexpr std::size_t kMargin = 16;  // units past a line that its reading may look at
+  auto goOn = [] { return RunCheck::GoOn; };
+  for (std::size_t want = 256;; want *= 2) {
+    const std::u16string_view units = window.from(start, want);
+    const bool toTheEnd = window.toTheEnd(start, units);
+    std::size_t end = 0;
+    filer.seen = false;
+    // A plain line, as the loop reads it first, without the loop's bookkeeping; any
+    // other line through the loop itself.
+    if (ReadPlainLine(units, end, plain) && plain.word.size() == 1) {
+      if (!toTheEnd && end + kMargin > units.size()) continue;
+      const LineFormation f =
+          FormationOfLine(plain.code, plain.spaceSeen, plain.second, rules.maxCodes);
+      visit(layout::CharSlot(plain.word[0]), f.code, plain.spaceSeen, f.text);
+      return;
+    }
+    const LineRun run = ScanLines(units, 0, 1, rules, 0, goOn, filer);
+    if (!toTheEnd && run.position + kMargin > units.size()) continue;
+    if (filer.seen) visit(filer.slot, filer.code, filer.second, filer.text);
+    return;
+  }
+}
+
 }  // namespace
 
 MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16string_view units,
-                                            const EntryRules& rules, std::size_t threads) {
+                                            const EntryRules& rules, std::size_t threads,
+                                            const ReleasableSource* source) {
   const std::size_t stride = model.MaxCodes + 1u;
   if (stride < 2) return {};
   const std::vector<std::uint32_t>& log = model.SingleCharacterLines;
@@ -82,29 +157,32 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
     return std::equal(code.begin(), code.end(), row) &&
            std::all_of(row + code.size(), row + (stride - 1), [](char16_t u) { return u == 0; });
   };
+  // The slot of each run, at the run's first number, once the first visit has read it.
+  static_assert(layout::kSlotCount <= UINT16_MAX);
+  std::vector<std::uint16_t> slotOfRun(log.size(), 0);
   // Visits the runs of the log from number `from` up to `to`, the first of them the line of
   // index `index`: each run's slot, its code and its second code (or none), the index of
-  // its first line and its number of lines. A line is read again as the scan read it: the
-  // one line from its start, which the scan filed, so it is filed again the same way.
-  const auto forEachRun = [&](std::size_t from, std::size_t to, std::size_t index, auto&& visit) {
-    using Visit = std::remove_reference_t<decltype(visit)>;
-    OneLineFiler<Visit> filer{visit, index, 1};
-    auto goOn = [] { return RunCheck::GoOn; };
+  // its first line and its number of lines. With `only`, only the runs of that slot, whose
+  // lines lie far apart in the source.
+  const auto forEachRun = [&](std::size_t from, std::size_t to, std::size_t index, auto&& visit,
+                              std::uint32_t only = 0) {
+    LineWindow window(units, source, only == 0 ? 16 : 1);
+    OneLineFiler filer;
     PlainLine plain;
-    for (std::size_t p = from; p < to; filer.index += filer.lines) {
+    for (std::size_t p = from; p < to;) {
+      const std::size_t run = p;
       const std::size_t start = log[p] & ~kRepeatedLines;
-      filer.lines = (log[p] & kRepeatedLines) != 0 ? log[p + 1] : 1;
+      const std::size_t lines = (log[p] & kRepeatedLines) != 0 ? log[p + 1] : 1;
       p += (log[p] & kRepeatedLines) != 0 ? 2 : 1;
-      // A plain line, as the loop reads it first, without the loop's bookkeeping; any
-      // other line through the loop itself.
-      std::size_t end = start;
-      if (ReadPlainLine(units, end, plain) && plain.word.size() == 1) {
-        const LineFormation f =
-            FormationOfLine(plain.code, plain.spaceSeen, plain.second, rules.maxCodes);
-        filer.formation(layout::CharSlot(plain.word[0]), f.text, f.code, plain.spaceSeen, start);
-      } else {
-        ScanLines(units, start, start + 1, rules, 0, goOn, filer);
+      if (only == 0 || slotOfRun[run] == only) {
+        ReadLineAgain(window, start, rules, filer, plain,
+                      [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
+                          std::u16string_view second) {
+                        slotOfRun[run] = static_cast<std::uint16_t>(slot);
+                        visit(slot, code, hasSecond, second, index, lines);
+                      });
       }
+      index += lines;
     }
   };
   // The log is read in pieces at once, each piece in order, each with tables of its own
@@ -169,16 +247,18 @@ MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16stri
   std::vector<std::vector<std::u16string>> codesOf(pieces);
   std::vector<std::optional<std::u16string>> lastCodeOf(pieces);
   ParallelFor(pieces, pieces, [&](std::size_t k) {
-    forEachRun(pieceStart[k], pieceStart[k + 1], firstIndex[k],
-               [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
-                   std::u16string_view second, std::size_t, std::size_t lines) {
-                 if (slot != named) return;
-                 lastCodeOf[k] = std::u16string(code);
-                 for (std::size_t i = 0; i < lines; ++i) {
-                   codesOf[k].emplace_back(code);
-                   if (hasSecond && !second.empty()) codesOf[k].emplace_back(second);
-                 }
-               });
+    forEachRun(
+        pieceStart[k], pieceStart[k + 1], firstIndex[k],
+        [&](std::uint32_t slot, std::u16string_view code, bool hasSecond,
+            std::u16string_view second, std::size_t, std::size_t lines) {
+          if (slot != named) return;
+          lastCodeOf[k] = std::u16string(code);
+          for (std::size_t i = 0; i < lines; ++i) {
+            codesOf[k].emplace_back(code);
+            if (hasSecond && !second.empty()) codesOf[k].emplace_back(second);
+          }
+        },
+        named);
   });
   MixedFormationCode m;
   m.stored = std::u16string(stored(named));

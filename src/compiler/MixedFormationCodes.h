@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ReleasableSource.h"
 #include "compiler/ScanLines.h"
 #include "compiler/Tmbstruct.h"
 
@@ -105,7 +106,11 @@ struct MixedFormationCodes {
 
 // After a scan, from model.SingleCharacterLines, each line read again from the units the
 // scan read with the same rules, on up to `threads` threads; the same for any number.
+// Where `source` (whose units these are) has given back pages, the lines are read from
+// its file, a few blocks at a time, each checked to be what the scan read (Error when
+// the file has changed).
 MixedFormationCodes FindMixedFormationCodes(const Tmbstruct& model, std::u16string_view units,
-                                            const EntryRules& rules, std::size_t threads = 1);
+                                            const EntryRules& rules, std::size_t threads = 1,
+                                            const ReleasableSource* source = nullptr);
 
 }  // namespace mbgen

@@ -62,7 +62,7 @@ class PlacingFiler {
   PlacingFiler(std::vector<char16_t*>& at, const std::vector<char16_t*>& end, std::uint16_t* log,
                PieceFormationCodes& formation, std::uint32_t* singleAt,
                const std::uint32_t* singleEnd, std::size_t piece, std::uint32_t columns,
-               ConversionHost& host)
+               ConversionHost& host, ReleaseBehind release)
       : at_(at),
         end_(end),
         log_(log),
@@ -71,7 +71,11 @@ class PlacingFiler {
         singleEnd_(singleEnd),
         piece_(piece),
         columns_(columns),
-        progress_(host) {}
+        progress_(host),
+        release_(release) {}
+
+  // This is the last reading of the piece: its pages are given back behind it.
+  void reached(std::size_t position) { release_.reached(position); }
 
   void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
                  bool second, std::size_t lineStart) {
@@ -111,6 +115,7 @@ class PlacingFiler {
   std::size_t piece_;
   std::uint32_t columns_;
   ScanProgress progress_;
+  ReleaseBehind release_;
 };
 
 std::u16string_view PieceOf(std::u16string_view units, const std::vector<std::size_t>& bounds,
@@ -124,7 +129,7 @@ class ParallelScanner {
  public:
   ParallelScanner(std::u16string_view units, std::vector<std::size_t> bounds,
                   const EntryRules& rules, Tmbstruct& model, ConversionHost& host,
-                  std::size_t threads)
+                  std::size_t threads, ReleasableSource* source)
       : units_(units),
         bounds_(std::move(bounds)),
         pieces_(bounds_.size() - 1),
@@ -132,6 +137,7 @@ class ParallelScanner {
         model_(model),
         host_(host),
         threads_(threads),
+        source_(source),
         columns_(model.KeyCount + 1u),
         measures_(pieces_) {}
 
@@ -274,11 +280,17 @@ class ParallelScanner {
       allUnits += units[b];
     }
     // Empty buckets of a large source share one block, which is filled with far fewer
-    // page faults than many small ones.
+    // page faults than many small ones. Every piece writes into every bucket at once, so
+    // huge pages hold the whole block from the start: a block of some tens of megabytes
+    // takes them (fewer faults, the source and the block together still a little over
+    // twice the source), a larger one small pages, which take memory as the records come
+    // while the source's pages go.
     char16_t* shared = nullptr;
     if (empty && allUnits >= kLargeBlockFrom / sizeof(char16_t)) {
       const std::size_t bytes = static_cast<std::size_t>(allUnits) * sizeof(char16_t);
-      shared = static_cast<char16_t*>(AllocateLargeBlock(bytes));
+      constexpr std::size_t kSmallPagesFrom = std::size_t{32} << 20;
+      shared = static_cast<char16_t*>(AllocateLargeBlock(
+          bytes, bytes < kSmallPagesFrom ? BlockPages::Huge : BlockPages::Small));
       model_.BucketRoom.reset(shared, [bytes](void* block) { FreeLargeBlock(block, bytes); });
     }
     for (std::size_t b = 0; b < buckets; ++b) {
@@ -327,11 +339,12 @@ class ParallelScanner {
   // The second reading, every piece at once, each up to the line its first reading
   // stopped at: it must fill its places exactly.
   void readAgain(std::size_t last, Places& places) {
-    formation_ = std::make_unique<PieceFormationCodes>(rules_.maxCodes);
+    formation_ = std::make_unique<PieceFormationCodes>(rules_.maxCodes, last + 1);
     ParallelFor(threads_, last + 1, [&](std::size_t k) {
       const LineRun& first = measures_[k].run;
       PlacingFiler filer(places.at[k], places.end[k], places.logAt[k], *formation_,
-                         places.singleAt[k], places.singleAt[k + 1], k, columns_, host_);
+                         places.singleAt[k], places.singleAt[k + 1], k, columns_, host_,
+                         ReleaseBehind(source_, bounds_[k]));
       auto check = [this] { return host_.terminated() ? RunCheck::Terminated : RunCheck::GoOn; };
       const std::size_t stopAt =
           first.end == LineRun::End::Problem ? first.problem.lineStart : SIZE_MAX;
@@ -359,7 +372,12 @@ class ParallelScanner {
         }
       }
     }
-    formation_->applyTo(model_, 1, layout::kSlotCount + 1);
+    // In ranges of slots at once, each laying every piece's rows in piece order.
+    constexpr std::size_t kRanges = 16;
+    constexpr std::size_t kSlots = layout::kSlotCount;
+    ParallelFor(threads_, kRanges, [&](std::size_t r) {
+      formation_->applyTo(model_, 1 + kSlots * r / kRanges, 1 + kSlots * (r + 1) / kRanges);
+    });
   }
 
   std::u16string_view units_;
@@ -369,6 +387,7 @@ class ParallelScanner {
   Tmbstruct& model_;
   ConversionHost& host_;
   std::size_t threads_;
+  ReleasableSource* source_;
   std::uint32_t columns_;
   std::vector<PieceMeasure> measures_;
   std::unique_ptr<PieceFormationCodes> formation_;
@@ -381,11 +400,12 @@ class ParallelScanner {
 
 std::optional<LineRun> ScanInParallel(std::u16string_view units, std::size_t start,
                                       const EntryRules& rules, Tmbstruct& model,
-                                      ConversionHost& host, std::size_t threads) {
+                                      ConversionHost& host, std::size_t threads,
+                                      ReleasableSource* source) {
   std::vector<std::size_t> bounds =
       SplitAtLineStarts(units, start, std::min(threads, PieceFormationCodes::kMaxPieces));
   if (bounds.size() <= 2) return std::nullopt;
-  return ParallelScanner(units, std::move(bounds), rules, model, host, threads).run();
+  return ParallelScanner(units, std::move(bounds), rules, model, host, threads, source).run();
 }
 
 }  // namespace mbgen

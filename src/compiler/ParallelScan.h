@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/ConversionHost.h"
+#include "base/ReleasableSource.h"
 #include "compiler/ScanLines.h"
 #include "compiler/Tmbstruct.h"
 
@@ -18,8 +19,11 @@ namespace mbgen {
 // measure every piece's share of every bucket, then to place each record where it
 // belongs. Returns the run as one thread would have ended it, with line indexes counted
 // from `start`; nothing when the text cannot be cut into pieces (the model is untouched).
+// With a `source` whose units these are, the second reading of each piece gives back the
+// pages it has read.
 std::optional<LineRun> ScanInParallel(std::u16string_view units, std::size_t start,
                                       const EntryRules& rules, Tmbstruct& model,
-                                      ConversionHost& host, std::size_t threads);
+                                      ConversionHost& host, std::size_t threads,
+                                      ReleasableSource* source = nullptr);
 
 }  // namespace mbgen

@@ -86,7 +86,9 @@ enum class RunCheck { GoOn, Terminated, Abandoned };
 // key indexes, bucket (first, second)) and each
 // formation code to filer.formation(slot, text, code, second, lineStart) (second: the line
 // gave a second code, which is then the text; code is the line's code, both cut to
-// MaxCodes; lineStart: the unit at which the line begins).
+// MaxCodes; lineStart: the unit at which the line begins). A filer that has
+// reached(position) is told before each line where it begins: no unit before it is read
+// again by this run.
 // `bytesBefore` is the size of the entries filed before this run, for the room of the entry
 // section.
 template <typename Filer, typename Check>
@@ -100,6 +102,8 @@ LineRun ScanLines(std::u16string_view units, std::size_t position, std::size_t s
   std::size_t p = position;
   for (;;) {
     if (length < p + 2 || p >= stopAt) break;
+    // A filer that gives back the source's pages behind it learns how far the run is.
+    if constexpr (requires { filer.reached(p); }) filer.reached(p);
     if (const RunCheck c = check(); c != RunCheck::GoOn) {
       run.end = c == RunCheck::Terminated ? LineRun::End::Terminated : LineRun::End::Abandoned;
       break;

@@ -24,8 +24,15 @@ namespace {
 // Files each entry straight into the model's buckets as it is read: one thread.
 class GrowingFiler {
  public:
-  GrowingFiler(Tmbstruct& model, ConversionHost& host)
-      : model_(model), columns_(model.KeyCount + 1u), progress_(host) {}
+  GrowingFiler(Tmbstruct& model, ConversionHost& host, ReleaseBehind release)
+      : model_(model), columns_(model.KeyCount + 1u), progress_(host), release_(release) {}
+
+  // The pages behind go, unless the lines may have to be read again to log the buckets of
+  // their entries: while that can still be, a page already given back is read again.
+  void reached(std::size_t position) {
+    if (!model_.PendingList || !EntryNumbersMayBeNeeded(model_.EntryCount, everyCodeShort_))
+      release_.reached(position);
+  }
 
   void formation(std::uint32_t slot, std::u16string_view text, std::u16string_view code,
                  bool second, std::size_t lineStart) {
@@ -59,6 +66,7 @@ class GrowingFiler {
   Tmbstruct& model_;
   std::uint32_t columns_;
   ScanProgress progress_;
+  ReleaseBehind release_;
   SingleLineLog singleLines_;
   bool everyCodeShort_ = true;
 };
@@ -67,8 +75,9 @@ class GrowingFiler {
 // one thread, for a source whose order may need the entry numbers.
 class LoggingFiler {
  public:
-  LoggingFiler(std::vector<std::uint16_t>& log, std::uint32_t columns)
-      : log_(log), columns_(columns) {}
+  LoggingFiler(std::vector<std::uint16_t>& log, std::uint32_t columns, ReleaseBehind release)
+      : log_(log), columns_(columns), release_(release) {}
+  void reached(std::size_t position) { release_.reached(position); }
   void formation(std::uint32_t, std::u16string_view, std::u16string_view, bool, std::size_t) {}
   void file(std::uint32_t first, std::uint32_t second, std::u16string_view, std::u16string_view) {
     log_.push_back(static_cast<std::uint16_t>(first * columns_ + second));
@@ -77,6 +86,7 @@ class LoggingFiler {
  private:
   std::vector<std::uint16_t>& log_;
   std::uint32_t columns_;
+  ReleaseBehind release_;
 };
 
 // Gives every bucket room for twice its share of the text block, so that the buckets
@@ -93,10 +103,10 @@ void ReserveBuckets(Tmbstruct& model, std::size_t textUnits) {
 }
 
 LineRun ScanOnOneThread(std::u16string_view units, std::size_t start, const EntryRules& rules,
-                        Tmbstruct& model, ConversionHost& host) {
+                        Tmbstruct& model, ConversionHost& host, ReleasableSource* source) {
   ReserveBuckets(model, start < units.size() ? units.size() - start : 0);
   const std::uint32_t entriesBefore = model.EntryCount;
-  GrowingFiler filer(model, host);
+  GrowingFiler filer(model, host, ReleaseBehind(source, start));
   auto check = [&host] { return host.terminated() ? RunCheck::Terminated : RunCheck::GoOn; };
   LineRun run = ScanLines(units, start, SIZE_MAX, rules, 0, check, filer);
   // The entry log, two bytes an entry, is made only where the order may need it: only
@@ -107,7 +117,9 @@ LineRun ScanOnOneThread(std::u16string_view units, std::size_t start, const Entr
     std::vector<std::uint16_t>& log = model.PendingList->bucketOfEntry;
     const std::size_t logBefore = log.size();
     log.reserve(logBefore + (model.EntryCount - entriesBefore));
-    LoggingFiler logging(log, model.KeyCount + 1u);
+    // Pages given back before the log was known to be needed are read again.
+    if (source != nullptr) source->restore();
+    LoggingFiler logging(log, model.KeyCount + 1u, ReleaseBehind(source, start));
     LineRun second = ScanLines(units, start, SIZE_MAX, rules, 0, check, logging);
     if (second.end == LineRun::End::Terminated) {
       log.resize(logBefore);
@@ -120,15 +132,18 @@ LineRun ScanOnOneThread(std::u16string_view units, std::size_t start, const Entr
   return run;
 }
 
-}  // namespace
+EntryRules RulesOf(const TSourceSettings& settings, const Tmbstruct& model) {
+  return {&settings.KeyIndexMap, model.KeyCount, model.MaxCodes,
+          layout::MaxEntrySectionSize(model.Sections[layout::kEntrySection].Offset)};
+}
 
-ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& settings,
-                         Tmbstruct& model, ConversionHost& host, const Jobs& jobs) {
+ScanResult Scan(std::u16string_view units, ReleasableSource* source,
+                const TSourceSettings& settings, Tmbstruct& model, ConversionHost& host,
+                const Jobs& jobs, MixedCheck mixed) {
   if (settings.TextStart < 0) throw Error("the start of the text block is not valid");
   const std::size_t start = static_cast<std::size_t>(settings.TextStart);
   const std::size_t firstLine = LineNumberAt(units, start);
-  const EntryRules rules{&settings.KeyIndexMap, model.KeyCount, model.MaxCodes,
-                         layout::MaxEntrySectionSize(model.Sections[layout::kEntrySection].Offset)};
+  const EntryRules rules = RulesOf(settings, model);
 
   ScanResult result;
   if (host.terminated()) {
@@ -138,9 +153,9 @@ ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& setti
   const std::size_t textUnits = start < units.size() ? units.size() - start : 0;
   std::optional<LineRun> run;
   if (jobs.threadsFor(textUnits) > 1) {
-    run = ScanInParallel(units, start, rules, model, host, jobs.threadsFor(textUnits));
+    run = ScanInParallel(units, start, rules, model, host, jobs.threadsFor(textUnits), source);
   }
-  if (!run) run = ScanOnOneThread(units, start, rules, model, host);
+  if (!run) run = ScanOnOneThread(units, start, rules, model, host, source);
 
   const std::size_t problemLine = firstLine + run->problem.lineIndex;
   switch (run->end) {
@@ -172,14 +187,39 @@ ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& setti
     if (run->position < units.size()) result.unreadLastUnit = units[run->position];
   }
   result.stoppedAt = run->position;
+  // The scan has read the source for the last time: what is left of it goes too.
+  if (source != nullptr) source->release(0, units.size());
   // Checked after every scan, on any number of threads, so that one thread and many tell
   // the same characters.
-  if (result.end != ScanResult::End::Terminated) {
-    result.mixedFormationCodes = FindMixedFormationCodes(model, units, rules, jobs.threads);
+  if (mixed == MixedCheck::AtTheEnd) {
+    if (result.end != ScanResult::End::Terminated) {
+      result.mixedFormationCodes =
+          FindMixedFormationCodes(model, units, rules, jobs.threads, source);
+    }
+    model.SingleCharacterLines = {};
   }
-  model.SingleCharacterLines = {};
   FinishIndex(model);
   return result;
+}
+
+}  // namespace
+
+ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& settings,
+                         Tmbstruct& model, ConversionHost& host, const Jobs& jobs,
+                         MixedCheck mixed) {
+  return Scan(units, nullptr, settings, model, host, jobs, mixed);
+}
+
+ScanResult ScanTextBlock(ReleasableSource& source, const TSourceSettings& settings,
+                         Tmbstruct& model, ConversionHost& host, const Jobs& jobs,
+                         MixedCheck mixed) {
+  return Scan(source.units(), &source, settings, model, host, jobs, mixed);
+}
+
+MixedFormationCodes CheckMixedFormationCodes(const Tmbstruct& model, std::u16string_view units,
+                                             const TSourceSettings& settings, const Jobs& jobs,
+                                             const ReleasableSource* source) {
+  return FindMixedFormationCodes(model, units, RulesOf(settings, model), jobs.threads, source);
 }
 
 void PrintTo(const ScanResult& r, std::ostream* out) {

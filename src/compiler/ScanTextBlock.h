@@ -10,6 +10,7 @@
 
 #include "base/ConversionHost.h"
 #include "base/Jobs.h"
+#include "base/ReleasableSource.h"
 #include "compiler/KeyErrors.h"
 #include "compiler/MixedFormationCodes.h"
 #include "compiler/Tmbstruct.h"
@@ -52,7 +53,27 @@ void PrintTo(const ScanResult& result, std::ostream* out);
 // when an entry does not fit the file (a code or word over 65535 units, 4 GiB of entries).
 // With more than one thread the text is read in pieces at once; the model, the result
 // and any error are those of one thread.
+// When a scan checks the mixed formation codes: at its end, or later, when its caller
+// asks (CheckMixedFormationCodes), while the table is written; the model then keeps the
+// log of the lines of single characters until that check.
+enum class MixedCheck { AtTheEnd, Later };
+
 ScanResult ScanTextBlock(std::u16string_view units, const TSourceSettings& settings,
-                         Tmbstruct& model, ConversionHost& host, const Jobs& jobs = {});
+                         Tmbstruct& model, ConversionHost& host, const Jobs& jobs = {},
+                         MixedCheck mixed = MixedCheck::AtTheEnd);
+// The same over a source read from a file, whose pages the scan gives back once it has
+// read them for the last time: a large source and its buckets are then never held whole
+// at once. The check of mixed formation codes reads its lines from the file again,
+// checked to be those the scan read (Error when the file has changed since).
+ScanResult ScanTextBlock(ReleasableSource& source, const TSourceSettings& settings,
+                         Tmbstruct& model, ConversionHost& host, const Jobs& jobs = {},
+                         MixedCheck mixed = MixedCheck::AtTheEnd);
+
+// The check of mixed formation codes that a scan with MixedCheck::Later left, over the
+// units it scanned (from `source`'s file where it has given back pages, when given). It
+// only reads the model, so it may run while the table is written; the log stays.
+MixedFormationCodes CheckMixedFormationCodes(const Tmbstruct& model, std::u16string_view units,
+                                             const TSourceSettings& settings, const Jobs& jobs,
+                                             const ReleasableSource* source = nullptr);
 
 }  // namespace mbgen

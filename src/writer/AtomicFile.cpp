@@ -120,6 +120,7 @@ std::optional<std::uint64_t> AtomicFile::reserve(std::uint64_t size) {
     throw Error(Reason("cannot write the output", EFBIG));
   }
   const std::uint64_t at = written_;
+  synced_ = false;  // the room is filled before the next write() or commit()
   // What is written in order goes on past the room.
   if (::lseek(fd_, static_cast<off_t>(written_ + size), SEEK_SET) < 0) {
     throw Error(Reason("cannot write the output", errno));
@@ -141,6 +142,7 @@ void AtomicFile::writeAt(std::uint64_t offset, const char* data, std::size_t siz
 
 void AtomicFile::write(const char* data, std::size_t size) {
   if (fd_ < 0) throw Error("the output is closed");
+  synced_ = false;
   // In order, through the file's position, which thus tells how far the file is written.
   while (size > 0) {
     const ssize_t n = ::write(fd_, data, size);
@@ -183,12 +185,18 @@ std::string AtomicFile::linkTemporary() {
   throw Error("cannot put the output in place: no free temporary name");
 }
 
-void AtomicFile::commit() {
+void AtomicFile::sync() {
   if (fd_ < 0) throw Error("the output is closed");
   // Keep the permissions of the file being replaced.
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
   if (::fdatasync(fd_) != 0) throw Error(Reason("cannot write the output", errno));
+  synced_ = true;
+}
+
+void AtomicFile::commit() {
+  if (fd_ < 0) throw Error("the output is closed");
+  if (!synced_) sync();
   if (unnamed_) tempPath_ = linkTemporary();
   if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
     throw Error(Reason("cannot put the output in place", errno));

@@ -19,6 +19,9 @@ class AtomicFile final : public ByteSink {
   ~AtomicFile() override;
 
   void write(const char* data, std::size_t size) override;
+  // Makes what is written durable (the sync of commit(), which then only puts the file in
+  // place): a caller may finish other work after the sync before the file appears.
+  void sync();
   void commit() override;
   // The room is a stretch of the file past what is written, filled with positioned
   // writes, which any number of threads may make at once.
@@ -35,6 +38,7 @@ class AtomicFile final : public ByteSink {
   std::string tempPath_;  // the named temporary file, when there is one
   int fd_ = -1;
   bool unnamed_ = false;
+  bool synced_ = false;
   std::uint64_t written_ = 0;        // bytes written so far, the room reserved included
   std::uint64_t writebackFrom_ = 0;  // where the writeback not yet asked for begins
 };

@@ -27,6 +27,33 @@ TEST_P(AtomicFileTest, AppearsOnlyWhenCommitted) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"t.mb"});
 }
 
+// Synced, the file is still not in place; dropped then, nothing is left. What is written
+// after a sync is in the file that commit puts in place.
+TEST_P(AtomicFileTest, ASyncedFileAppearsOnlyWhenCommitted) {
+  test::TempDir dir;
+  const std::string path = (dir / "t.mb").string();
+  test::WriteFile(path, "earlier");
+  {
+    AtomicFile file(path, GetParam());
+    file.write("new", 3);
+    file.sync();
+    EXPECT_EQ(test::ReadFile(path), "earlier");
+  }
+  EXPECT_EQ(test::ReadFile(path), "earlier");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"t.mb"});
+  {
+    AtomicFile file(path, GetParam());
+    file.write("new", 3);
+    file.sync();
+    const std::optional<std::uint64_t> room = file.reserve(4);
+    ASSERT_EQ(room, 3u);
+    file.writeAt(*room, " one", 4);
+    file.commit();
+  }
+  EXPECT_EQ(test::ReadFile(path), "new one");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"t.mb"});
+}
+
 TEST_P(AtomicFileTest, DroppedWithoutCommitLeavesTheEarlierFileAndNothingElse) {
   test::TempDir dir;
   const std::string path = (dir / "t.mb").string();
