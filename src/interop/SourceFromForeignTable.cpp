@@ -77,7 +77,7 @@ class SourceBuilder {
     AppendUtf16(code, code8);
     if (word.empty()) {
       if (report) {
-        report_.leaveOut(Loss::NoWord, table_.origin(e.place), "an entry without a word", word8,
+        report_.leaveOut(Loss::NoWord, table_.origin(e), "an entry without a word", word8,
                          code8);
       }
       return "no word";
@@ -85,7 +85,7 @@ class SourceBuilder {
     if (code.empty()) {
       if (report) {
         report_.leaveOutWith(
-            Loss::NoCode, table_.origin(e.place),
+            Loss::NoCode, table_.origin(e),
             [&] { return "the word " + Show(word) + " has no code"; }, word8, code8);
       }
       return "no code";
@@ -94,7 +94,7 @@ class SourceBuilder {
     std::string fault = SourceWordFault(word, kind);
     if (fault.empty()) fault = SourceCodeFault(code, kind, "code");
     if (!fault.empty() && report)
-      report_.leaveOut(kind, table_.origin(e.place), fault, word8, code8);
+      report_.leaveOut(kind, table_.origin(e), fault, word8, code8);
     return fault;
   }
 
@@ -122,9 +122,7 @@ class SourceBuilder {
       constexpr std::size_t kAhead = 8;  // texts far apart in the store are fetched early
       for (std::size_t i = range.begin; i < range.end; ++i) {
         if (i + kAhead < range.end) {
-          const ForeignEntry& ahead = table_.entries[i + kAhead];
-          __builtin_prefetch(table_.word(ahead).data());
-          __builtin_prefetch(table_.code(ahead).data());
+          table_.prefetch(table_.entries[i + kAhead]);
         }
         if (!entryFault(i, word, code, false).empty()) continue;
         // A code kept is of key characters only: its UTF-8 bytes are its units.
@@ -325,8 +323,8 @@ class SourceBuilder {
         if (c != 0) return c < 0;
       }
       if (byWeight) {
-        const double wa = table_.entries[a.index].weight;
-        const double wb = table_.entries[b.index].weight;
+        const double wa = table_.weight(a.index);
+        const double wb = table_.weight(b.index);
         if (wa != wb) return wa > wb;
       }
       return a.index < b.index;
@@ -365,7 +363,7 @@ class SourceBuilder {
           __builtin_prefetch(&table_.entries[items_[at + kAhead].index]);
         }
         if (at + kAhead / 2 < items_.size()) {
-          __builtin_prefetch(word(items_[at + kAhead / 2].index).data());
+          table_.prefetch(table_.entries[items_[at + kAhead / 2].index]);
         }
         return repeated_.hashOf(word(items_[at].index));
       };
@@ -379,7 +377,7 @@ class SourceBuilder {
         }
         const ForeignEntry& given = table_.entries[i];
         report_.leaveOutWith(
-            Loss::Repeated, table_.origin(given.place),
+            Loss::Repeated, table_.origin(given),
             [&] {
               return "the word " + Show(Utf16FromUtf8(word(i))) + " with the code " +
                      Show(Utf16FromUtf8(code(i))) + " again";
@@ -575,9 +573,7 @@ class SourceBuilder {
       for (std::size_t k = begin(r); k < last; ++k) {
         if (k + kAhead < last) __builtin_prefetch(&table_.entries[order_[k + kAhead]]);
         if (k + kAhead / 2 < last) {
-          const ForeignEntry& ahead = table_.entries[order_[k + kAhead / 2]];
-          __builtin_prefetch(table_.word(ahead).data());
-          __builtin_prefetch(table_.code(ahead).data());
+          table_.prefetch(table_.entries[order_[k + kAhead / 2]]);
         }
         const std::uint32_t i = order_[k];
         word.clear();

@@ -10,7 +10,6 @@
 #include "base/Error.h"
 #include "base/FirstSeenNumbers.h"
 #include "base/Iconv.h"
-#include "base/Reorder.h"
 #include "base/SeededHash.h"
 #include "base/SortByKey.h"
 #include "base/SourceUnits.h"
@@ -214,8 +213,7 @@ void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
           {hash, static_cast<std::uint32_t>(i)},
           [&](const RowSlot& slot) {
             const ForeignEntry& other = entries[slot.number];
-            return other.code.size == e.code.size && other.word.size == e.word.size &&
-                   table.code(other) == table.code(e) && table.word(other) == table.word(e);
+            return table.code(other) == table.code(e) && table.word(other) == table.word(e);
           },
           added);
       first[i] = s;
@@ -311,7 +309,7 @@ void OrderAsIbusCandidates(ForeignTable& table, IbusRowFrequencies frequencies,
   for (std::size_t i = 0; i < n; ++i) {
     const char32_t first = FirstCharacter(table.word(entries[i]));
     const std::uint64_t tie = big5 != nullptr ? big5->tie(first) : first;
-    ranks[i] = {HigherFirst(entries[i].weight), tie << 32 | i};
+    ranks[i] = {HigherFirst(table.weight(i)), tie << 32 | i};
   }
   MoreKeys more;
   more.offsets =
@@ -354,9 +352,8 @@ void OrderAsIbusCandidates(ForeignTable& table, IbusRowFrequencies frequencies,
   Buffer<std::uint32_t> order(n);
   for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(ranks[k].tieAndIndex);
   Buffer<Rank>().swap(ranks);
-  Reorder(entries, order);
+  table.reorder(order, n);
   Buffer<std::uint32_t>().swap(order);
-  table.storeTextsInOrder();
   table.orderByWeight = false;
 }
 

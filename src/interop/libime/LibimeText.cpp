@@ -153,7 +153,7 @@ class TextReader {
         }
       }
     }
-    table.add(word, code, 0,
+    table.add(word, code,
               table.place(table.sourceOf(at.file), static_cast<std::int64_t>(at.line)));
   }
 

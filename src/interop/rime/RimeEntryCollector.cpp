@@ -253,7 +253,7 @@ bool Collector::translateWord(std::string_view word, std::vector<std::string_vie
   if (w == RimeWordCodes::kNone) return false;
   const double least = words_->total(w) * kMinimalShare;
   for (const RimeWordCodes::Code& code : words_->codes(w)) {
-    if (table_->entries[code.entry].weight >= least) codes.push_back(words_->codeText(code));
+    if (table_->weight(code.entry) >= least) codes.push_back(words_->codeText(code));
   }
   return true;
 }
