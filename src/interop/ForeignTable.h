@@ -119,6 +119,17 @@ struct ForeignTable {
   void reserveForLines(std::string_view text) {
     entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   }
+  struct Texts {
+    std::string_view word;
+    std::string_view code;
+  };
+  // Both texts of the entry, read at once.
+  Texts textsOf(const ForeignEntry& e) const {
+    const char* at = texts.at(e.record);
+    const std::uint32_t wordSize = foreign_record::TakeCount(at);
+    const std::uint32_t codeSize = foreign_record::TakeCount(at);
+    return {{at, wordSize}, {at + wordSize, codeSize}};
+  }
   std::string_view word(const ForeignEntry& e) const {
     const char* at = texts.at(e.record);
     const std::uint32_t wordSize = foreign_record::TakeCount(at);
@@ -137,6 +148,9 @@ struct ForeignTable {
   void prefetch(const ForeignEntry& e) const { __builtin_prefetch(texts.at(e.record)); }
   // Entry i's weight: 0 where the weights end.
   double weight(std::size_t i) const { return i < weights.size() ? weights[i] : 0.0; }
+  void prefetchWeight(std::size_t i) const {
+    if (i < weights.size()) __builtin_prefetch(&weights[i]);
+  }
   // Gives the entry the code `code`, its word and place kept (the record is made anew).
   void setCode(ForeignEntry& e, std::string_view code);
   // The place of the lines of a file, or (with `record`) of the rows of one of its

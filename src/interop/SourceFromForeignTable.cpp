@@ -69,8 +69,7 @@ class SourceBuilder {
   std::string entryFault(std::size_t i, std::u16string& word, std::u16string& code,
                          bool report) const {
     const ForeignEntry& e = table_.entries[i];
-    const std::string_view word8 = table_.word(e);
-    const std::string_view code8 = table_.code(e);
+    const auto [word8, code8] = table_.textsOf(e);
     word.clear();
     code.clear();
     AppendUtf16(word, word8);
@@ -577,9 +576,10 @@ class SourceBuilder {
         }
         const std::uint32_t i = order_[k];
         word.clear();
-        AppendUtf16(word, this->word(i));
+        const auto [word8, code8] = table_.textsOf(table_.entries[i]);
+        AppendUtf16(word, word8);
         out = std::copy(word.begin(), word.end(), out);
-        for (char c : code(i)) *out++ = static_cast<char16_t>(static_cast<unsigned char>(c));
+        for (char c : code8) *out++ = static_cast<char16_t>(static_cast<unsigned char>(c));
         if (const std::u16string* s = stem(i)) {
           *out++ = u' ';
           out = std::copy(s->begin(), s->end(), out);

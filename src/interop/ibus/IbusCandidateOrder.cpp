@@ -192,7 +192,8 @@ void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
     FirstSeenNumbers<RowSlot, 66> rows(n);
     const std::uint64_t seed = HashSeed();
     const auto hashOf = [&](std::size_t i) {
-      const std::uint64_t h = HashOf(table.code(entries[i]), table.word(entries[i]), seed);
+      const auto [word, code] = table.textsOf(entries[i]);
+      const std::uint64_t h = HashOf(code, word, seed);
       return static_cast<std::uint32_t>(h ^ (h >> 32));
     };
     // The hashes of the entries ahead, their slots asked for from memory.
@@ -207,13 +208,13 @@ void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
         ahead[i % kAhead] = hashOf(i + kAhead);
         rows.prefetch(ahead[i % kAhead]);
       }
-      const ForeignEntry& e = entries[i];
+      const ForeignTable::Texts texts = table.textsOf(entries[i]);
       bool added = false;
       const std::uint32_t s = rows.numberAs(
           {hash, static_cast<std::uint32_t>(i)},
           [&](const RowSlot& slot) {
-            const ForeignEntry& other = entries[slot.number];
-            return table.code(other) == table.code(e) && table.word(other) == table.word(e);
+            const ForeignTable::Texts other = table.textsOf(entries[slot.number]);
+            return other.code == texts.code && other.word == texts.word;
           },
           added);
       first[i] = s;

@@ -199,6 +199,7 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
     }
     for (ahead = std::max(ahead, begin); ahead < std::min(items.size(), end + kAhead); ++ahead) {
       __builtin_prefetch(&table_.entries[items[ahead].index]);
+      table_.prefetchWeight(items[ahead].index);
     }
     for (textAhead = std::max(textAhead, begin);
          textAhead < std::min(items.size(), end + kAhead / 2); ++textAhead) {
