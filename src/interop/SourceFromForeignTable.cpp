@@ -76,8 +76,7 @@ class SourceBuilder {
     AppendUtf16(code, code8);
     if (word.empty()) {
       if (report) {
-        report_.leaveOut(Loss::NoWord, table_.origin(e), "an entry without a word", word8,
-                         code8);
+        report_.leaveOut(Loss::NoWord, table_.origin(e), "an entry without a word", word8, code8);
       }
       return "no word";
     }
@@ -92,8 +91,7 @@ class SourceBuilder {
     Loss kind{};
     std::string fault = SourceWordFault(word, kind);
     if (fault.empty()) fault = SourceCodeFault(code, kind, "code");
-    if (!fault.empty() && report)
-      report_.leaveOut(kind, table_.origin(e), fault, word8, code8);
+    if (!fault.empty() && report) report_.leaveOut(kind, table_.origin(e), fault, word8, code8);
     return fault;
   }
 

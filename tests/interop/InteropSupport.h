@@ -36,8 +36,8 @@ inline std::vector<GivenEntry> EntriesOf(const ForeignTable& table) {
   std::vector<GivenEntry> entries;
   for (std::size_t i = 0; i < table.entries.size(); ++i) {
     const ForeignEntry& e = table.entries[i];
-    entries.push_back({std::string(table.word(e)), std::string(table.code(e)), table.weight(i),
-                       table.origin(e)});
+    entries.push_back(
+        {std::string(table.word(e)), std::string(table.code(e)), table.weight(i), table.origin(e)});
   }
   return entries;
 }

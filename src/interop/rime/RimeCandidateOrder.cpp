@@ -204,8 +204,7 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
     for (textAhead = std::max(textAhead, begin);
          textAhead < std::min(items.size(), end + kAhead / 2); ++textAhead) {
       const std::uint32_t i = items[textAhead].index;
-      if ((flags_[i] & kRimeCheckAgain) != 0)
-        table_.prefetch(table_.entries[i]);
+      if ((flags_[i] & kRimeCheckAgain) != 0) table_.prefetch(table_.entries[i]);
     }
     const std::span<const ListItem> list(items.data() + begin, end - begin);
     // Of one list, a one-syllable code given to the same text again is left out, as
