@@ -120,20 +120,21 @@ void ForeignTable::reorder(std::span<const std::uint32_t> order, std::size_t kep
       std::any_of(order.begin(), order.end(), [n](std::uint32_t i) { return i >= n; })) {
     throw Error("an order of the entries that is no order of them all");
   }
+  constexpr std::size_t kAhead = 16;  // what is read is far apart: asked for early
   LargeVector<double> orderedWeights;
-  if (!weights.empty()) {
+  if (!weights.empty()) {  // first, so that the old ones are gone before the new records
     orderedWeights.resize(kept);
-    for (std::size_t k = 0; k < kept; ++k) orderedWeights[k] = weight(order[k]);
+    for (std::size_t k = 0; k < kept; ++k) {
+      if (k + kAhead < kept) prefetchWeight(order[k + kAhead]);
+      orderedWeights[k] = weight(order[k]);
+    }
     LargeVector<double>().swap(weights);
   }
   TextStore ordered;
   LargeVector<ForeignEntry> placed(kept);
-  constexpr std::size_t kAhead = 16;  // the records are far apart: fetched early
   for (std::size_t k = 0; k < kept; ++k) {
-    if (k + kAhead < kept) {
-      prefetch(entries[order[k + kAhead]]);
-      if (k + 2 * kAhead < kept) __builtin_prefetch(&entries[order[k + 2 * kAhead]]);
-    }
+    if (k + 2 * kAhead < kept) __builtin_prefetch(&entries[order[k + 2 * kAhead]]);
+    if (k + kAhead < kept) prefetch(entries[order[k + kAhead]]);
     placed[k].record = CopyRecord(ordered, texts.at(entries[order[k]].record));
   }
   LargeVector<ForeignEntry>().swap(entries);
