@@ -104,16 +104,6 @@ void ForeignTable::setCode(ForeignEntry& e, std::string_view code) {
   e.record = WriteRecord(texts, word, code, placeOf(e));
 }
 
-void ForeignTable::storeTextsInOrder() {
-  TextStore ordered;
-  constexpr std::size_t kAhead = 16;  // records far apart in the old store are fetched early
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i + kAhead < entries.size()) prefetch(entries[i + kAhead]);
-    entries[i].record = CopyRecord(ordered, texts.at(entries[i].record));
-  }
-  texts = std::move(ordered);
-}
-
 void ForeignTable::reorder(std::span<const std::uint32_t> order, std::size_t kept) {
   const std::size_t n = entries.size();
   if (kept > order.size() || order.size() != n ||

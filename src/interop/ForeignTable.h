@@ -159,13 +159,11 @@ struct ForeignTable {
   // Line or row `number` of a source; a row past what a Place holds is kept apart.
   Place place(std::uint32_t source, std::int64_t number);
   Origin origin(Place place) const;
-  // Writes the records anew in the order of the entries, after the entries are
-  // reordered: the passes over millions of entries that follow then read their texts in
-  // the order of memory instead of jumping about. Records no entry holds are left behind.
-  void storeTextsInOrder();
   // Puts entry order[k] at k (its weight with it) for the first `kept` places of `order`,
-  // a permutation of the entries, and writes the records anew in that order; the entries
-  // past them are let go.
+  // a permutation of the entries, and writes their records anew in that order: the
+  // passes over millions of entries that follow then read them in the order of memory
+  // instead of jumping about. The entries past `kept`, and records no entry holds, go.
+  // Throws Error where `order` names an entry the table does not have.
   void reorder(std::span<const std::uint32_t> order, std::size_t kept);
 
   std::string name;

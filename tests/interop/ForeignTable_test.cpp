@@ -184,15 +184,16 @@ TEST(ForeignTable, ANewCodeKeepsTheWordAndThePlace) {
   EXPECT_EQ(table.code(table.entries[1]), "ni hao");
 }
 
-// Written anew in the order of the entries, every entry keeps its word and code.
+// Written anew in a new order, every entry keeps its word and code.
 TEST(ForeignTable, TextsStoredInOrderStayTheEntries) {
   ForeignTable table;
   for (int i = 0; i < 1000; ++i) {
     table.add("w" + std::to_string(i), std::string(static_cast<std::size_t>(1 + i % 7), 'a'), i,
               {});
   }
-  std::reverse(table.entries.begin(), table.entries.end());
-  table.storeTextsInOrder();
+  LargeVector<std::uint32_t> order(table.entries.size());
+  std::iota(order.rbegin(), order.rend(), 0u);
+  table.reorder(order, order.size());
   for (std::size_t k = 0; k < table.entries.size(); ++k) {
     const int i = 999 - static_cast<int>(k);
     EXPECT_EQ(table.word(table.entries[k]), "w" + std::to_string(i));
