@@ -8,6 +8,7 @@
 #include "base/Counted.h"
 #include "base/Error.h"
 #include "base/LargeBlock.h"
+#include "base/LargeVector.h"
 #include "base/SameFile.h"
 #include "base/SourceUnits.h"
 #include "cli/Diagnostics.h"
@@ -165,8 +166,11 @@ int RunImportForeign(const ForeignImportOptions& options) {
   ImportedSource source;
   std::size_t joinable = 0;
   try {
-    const ForeignTable table = ReadForeign(format, options, bytes, report, inputs);
+    ForeignTable table = ReadForeign(format, options, bytes, report, inputs);
     std::string().swap(bytes);  // the table holds what it needs of them
+    // A reader that put the entries in its framework's order leaves weights the source
+    // no longer reads.
+    if (!table.orderByWeight) LargeVector<double>().swap(table.weights);
     // What the reader freed in small pieces goes back to the system before the source is
     // made, which needs as much again.
     malloc_trim(0);

@@ -119,7 +119,7 @@ ForeignTable ReadIbus(const std::string& path, std::string&& bytes,
     read.push_back(options.userDatabase);
   }
   if (database) return ReadIbusDatabase(path, std::move(bytes), report, user);
-  return ParseIbusText(bytes, path, report, user);
+  return ReadIbusText(path, std::move(bytes), report, user);
 }
 
 // An output NAME.db is the database itself; any other, the text ibus-table-createdb reads.

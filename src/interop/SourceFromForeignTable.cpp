@@ -69,23 +69,21 @@ class SourceBuilder {
   std::string entryFault(std::size_t i, std::u16string& word, std::u16string& code,
                          bool report) const {
     const ForeignEntry& e = table_.entries[i];
-    const std::string_view word8 = table_.word(e);
-    const std::string_view code8 = table_.code(e);
+    const auto [word8, code8] = table_.textsOf(e);
     word.clear();
     code.clear();
     AppendUtf16(word, word8);
     AppendUtf16(code, code8);
     if (word.empty()) {
       if (report) {
-        report_.leaveOut(Loss::NoWord, table_.origin(e.place), "an entry without a word", word8,
-                         code8);
+        report_.leaveOut(Loss::NoWord, table_.origin(e), "an entry without a word", word8, code8);
       }
       return "no word";
     }
     if (code.empty()) {
       if (report) {
         report_.leaveOutWith(
-            Loss::NoCode, table_.origin(e.place),
+            Loss::NoCode, table_.origin(e),
             [&] { return "the word " + Show(word) + " has no code"; }, word8, code8);
       }
       return "no code";
@@ -93,8 +91,7 @@ class SourceBuilder {
     Loss kind{};
     std::string fault = SourceWordFault(word, kind);
     if (fault.empty()) fault = SourceCodeFault(code, kind, "code");
-    if (!fault.empty() && report)
-      report_.leaveOut(kind, table_.origin(e.place), fault, word8, code8);
+    if (!fault.empty() && report) report_.leaveOut(kind, table_.origin(e), fault, word8, code8);
     return fault;
   }
 
@@ -122,9 +119,7 @@ class SourceBuilder {
       constexpr std::size_t kAhead = 8;  // texts far apart in the store are fetched early
       for (std::size_t i = range.begin; i < range.end; ++i) {
         if (i + kAhead < range.end) {
-          const ForeignEntry& ahead = table_.entries[i + kAhead];
-          __builtin_prefetch(table_.word(ahead).data());
-          __builtin_prefetch(table_.code(ahead).data());
+          table_.prefetch(table_.entries[i + kAhead]);
         }
         if (!entryFault(i, word, code, false).empty()) continue;
         // A code kept is of key characters only: its UTF-8 bytes are its units.
@@ -325,8 +320,8 @@ class SourceBuilder {
         if (c != 0) return c < 0;
       }
       if (byWeight) {
-        const double wa = table_.entries[a.index].weight;
-        const double wb = table_.entries[b.index].weight;
+        const double wa = table_.weight(a.index);
+        const double wb = table_.weight(b.index);
         if (wa != wb) return wa > wb;
       }
       return a.index < b.index;
@@ -365,7 +360,7 @@ class SourceBuilder {
           __builtin_prefetch(&table_.entries[items_[at + kAhead].index]);
         }
         if (at + kAhead / 2 < items_.size()) {
-          __builtin_prefetch(word(items_[at + kAhead / 2].index).data());
+          table_.prefetch(table_.entries[items_[at + kAhead / 2].index]);
         }
         return repeated_.hashOf(word(items_[at].index));
       };
@@ -379,7 +374,7 @@ class SourceBuilder {
         }
         const ForeignEntry& given = table_.entries[i];
         report_.leaveOutWith(
-            Loss::Repeated, table_.origin(given.place),
+            Loss::Repeated, table_.origin(given),
             [&] {
               return "the word " + Show(Utf16FromUtf8(word(i))) + " with the code " +
                      Show(Utf16FromUtf8(code(i))) + " again";
@@ -575,15 +570,14 @@ class SourceBuilder {
       for (std::size_t k = begin(r); k < last; ++k) {
         if (k + kAhead < last) __builtin_prefetch(&table_.entries[order_[k + kAhead]]);
         if (k + kAhead / 2 < last) {
-          const ForeignEntry& ahead = table_.entries[order_[k + kAhead / 2]];
-          __builtin_prefetch(table_.word(ahead).data());
-          __builtin_prefetch(table_.code(ahead).data());
+          table_.prefetch(table_.entries[order_[k + kAhead / 2]]);
         }
         const std::uint32_t i = order_[k];
         word.clear();
-        AppendUtf16(word, this->word(i));
+        const auto [word8, code8] = table_.textsOf(table_.entries[i]);
+        AppendUtf16(word, word8);
         out = std::copy(word.begin(), word.end(), out);
-        for (char c : code(i)) *out++ = static_cast<char16_t>(static_cast<unsigned char>(c));
+        for (char c : code8) *out++ = static_cast<char16_t>(static_cast<unsigned char>(c));
         if (const std::u16string* s = stem(i)) {
           *out++ = u' ';
           out = std::copy(s->begin(), s->end(), out);

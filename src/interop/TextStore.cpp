@@ -18,13 +18,23 @@ void TextStore::BlockFree::operator()(char* block) const noexcept {
 
 TextRef TextStore::add(std::string_view text) {
   if (text.empty()) return {};
-  const std::uint64_t size = text.size();
+  char* bytes = nullptr;
+  const std::uint32_t offset = append(text.size(), bytes);
+  std::memcpy(bytes, text.data(), text.size());
+  return {offset, static_cast<std::uint32_t>(text.size())};
+}
+
+std::uint32_t TextStore::append(std::size_t count, char*& bytes) {
+  constexpr std::uint64_t kMaxSlots = std::uint64_t{1} << (32 - kSlotBits);
+  if (count >= (kMaxSlots << kSlotBits)) {
+    throw Error("the table's texts pass 4 GiB, more than any source can hold");
+  }
+  const std::uint64_t size = count;
   if (end_ + size > blockEnd_) {
     // A new block from the next slot on: the rest of the current one stays unused.
     const std::uint64_t slot = blockEnd_ >> kSlotBits;
     const std::uint64_t needed = (size + kSlotMask) >> kSlotBits;
     std::uint64_t slotCount = std::max(needed, slot < kSmallBlocks ? 1 : kLargeSlots);
-    constexpr std::uint64_t kMaxSlots = std::uint64_t{1} << (32 - kSlotBits);
     if (slot + needed <= kMaxSlots) slotCount = std::min(slotCount, kMaxSlots - slot);
     if (slot + slotCount > kMaxSlots) {
       throw Error("the table's texts pass 4 GiB, more than any source can hold");
@@ -38,10 +48,10 @@ TextRef TextStore::add(std::string_view text) {
     end_ = slot << kSlotBits;
     blockEnd_ = end_ + blockSize;
   }
-  const TextRef ref{static_cast<std::uint32_t>(end_), static_cast<std::uint32_t>(size)};
-  std::memcpy(slots_[end_ >> kSlotBits] + (end_ & kSlotMask), text.data(), text.size());
+  const auto offset = static_cast<std::uint32_t>(end_);
+  bytes = slots_[end_ >> kSlotBits] + (end_ & kSlotMask);
   end_ += size;
-  return ref;
+  return offset;
 }
 
 }  // namespace mbgen

@@ -32,7 +32,14 @@ class TextStore {
   TextRef add(std::string_view text);
   std::string_view operator[](TextRef ref) const {
     if (ref.size == 0) return {};
-    return {slots_[ref.offset >> kSlotBits] + (ref.offset & kSlotMask), ref.size};
+    return {at(ref.offset), ref.size};
+  }
+  // Room for `count` bytes (not 0) in one block, for the caller to write: their offset,
+  // and in `bytes` where the first of them is. Throws Error as add does.
+  std::uint32_t append(std::size_t count, char*& bytes);
+  // Where the bytes from `offset` on stand, up to the end of what was added there.
+  const char* at(std::uint32_t offset) const {
+    return slots_[offset >> kSlotBits] + (offset & kSlotMask);
   }
   std::size_t bytes() const { return static_cast<std::size_t>(slots_.size()) << kSlotBits; }
 

@@ -62,9 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const mbgen::Error&) {
     FUZZ_CHECK(false);  // the dictionaries are sound, whatever the vocabulary holds
   }
-  for (const mbgen::ForeignEntry& e : table.entries) {
-    FUZZ_CHECK(std::isfinite(e.weight));
-    if (options.joinSyllables) FUZZ_CHECK(table.code(e).find(' ') == std::string_view::npos);
+  FUZZ_CHECK(table.weights.size() <= table.entries.size());
+  for (std::size_t i = 0; i < table.entries.size(); ++i) {
+    FUZZ_CHECK(std::isfinite(table.weight(i)));
+    if (options.joinSyllables) {
+      FUZZ_CHECK(table.code(table.entries[i]).find(' ') == std::string_view::npos);
+    }
   }
   CheckImport(table, report);
   return 0;

@@ -54,22 +54,28 @@ constexpr const char* kText =
     "丙\n"
     "END_GOUCI\n";
 
+// Read in place, or with the bytes handed over (freed once the lines are read, before
+// the entries are ordered): the same table.
 TEST(IbusText, ReadsTheDefinitionTheTableAndTheGouci) {
-  ImportReport report;
-  const ForeignTable table = ParseIbusText(kText, "t.txt", report);
-  EXPECT_EQ(table.name, "WuBi");
-  EXPECT_EQ(table.declaredKeys, "ab=cd");
-  EXPECT_EQ(table.ruleLines, (std::vector<std::string>{"ce2=p11+p12+p21+p22"}));
-  EXPECT_TRUE(test::Named(report, "ca3:p11+p1-1"));
-  EXPECT_TRUE(test::Named(report, "no ATTRIBUTE = value"));
-  // In ibus-table's order: the higher frequency first.
-  EXPECT_EQ(Texts(table),
-            (std::vector<std::string>{"乙 ab 20", "甲 ab 10", "甲乙 abcd 5", " ab 1"}));
-  EXPECT_EQ(test::EntriesOf(table)[0].origin.line, 15u);
-  EXPECT_EQ(report.count(Loss::BadLine), 2u);  // the frequency "many", the gouci line 丙
-  ASSERT_EQ(table.stems.size(), 2u);
-  EXPECT_EQ(table.stems[1].character, "乙");
-  EXPECT_EQ(table.stems[1].code, "bb");
+  for (const bool handedOver : {false, true}) {
+    SCOPED_TRACE(handedOver ? "the bytes handed over" : "read in place");
+    ImportReport report;
+    const ForeignTable table = handedOver ? ReadIbusText("t.txt", std::string(kText), report)
+                                          : ParseIbusText(kText, "t.txt", report);
+    EXPECT_EQ(table.name, "WuBi");
+    EXPECT_EQ(table.declaredKeys, "ab=cd");
+    EXPECT_EQ(table.ruleLines, (std::vector<std::string>{"ce2=p11+p12+p21+p22"}));
+    EXPECT_TRUE(test::Named(report, "ca3:p11+p1-1"));
+    EXPECT_TRUE(test::Named(report, "no ATTRIBUTE = value"));
+    // In ibus-table's order: the higher frequency first.
+    EXPECT_EQ(Texts(table),
+              (std::vector<std::string>{"乙 ab 20", "甲 ab 10", "甲乙 abcd 5", " ab 1"}));
+    EXPECT_EQ(test::EntriesOf(table)[0].origin.line, 15u);
+    EXPECT_EQ(report.count(Loss::BadLine), 2u);  // the frequency "many", the gouci line 丙
+    ASSERT_EQ(table.stems.size(), 2u);
+    EXPECT_EQ(table.stems[1].character, "乙");
+    EXPECT_EQ(table.stems[1].code, "bb");
+  }
 }
 
 TEST(IbusText, SectionsMissingOrUnended) {

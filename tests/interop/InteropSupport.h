@@ -34,9 +34,10 @@ inline ForeignTable Foreign(std::initializer_list<GivenEntry> entries, std::stri
 // The entries of a table, their texts and places spelled out.
 inline std::vector<GivenEntry> EntriesOf(const ForeignTable& table) {
   std::vector<GivenEntry> entries;
-  for (const ForeignEntry& e : table.entries) {
+  for (std::size_t i = 0; i < table.entries.size(); ++i) {
+    const ForeignEntry& e = table.entries[i];
     entries.push_back(
-        {std::string(table.word(e)), std::string(table.code(e)), e.weight, table.origin(e.place)});
+        {std::string(table.word(e)), std::string(table.code(e)), table.weight(i), table.origin(e)});
   }
   return entries;
 }

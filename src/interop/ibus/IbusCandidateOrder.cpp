@@ -10,7 +10,6 @@
 #include "base/Error.h"
 #include "base/FirstSeenNumbers.h"
 #include "base/Iconv.h"
-#include "base/Reorder.h"
 #include "base/SeededHash.h"
 #include "base/SortByKey.h"
 #include "base/SourceUnits.h"
@@ -193,7 +192,8 @@ void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
     FirstSeenNumbers<RowSlot, 66> rows(n);
     const std::uint64_t seed = HashSeed();
     const auto hashOf = [&](std::size_t i) {
-      const std::uint64_t h = HashOf(table.code(entries[i]), table.word(entries[i]), seed);
+      const auto [word, code] = table.textsOf(entries[i]);
+      const std::uint64_t h = HashOf(code, word, seed);
       return static_cast<std::uint32_t>(h ^ (h >> 32));
     };
     // The hashes of the entries ahead, their slots asked for from memory.
@@ -208,14 +208,13 @@ void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
         ahead[i % kAhead] = hashOf(i + kAhead);
         rows.prefetch(ahead[i % kAhead]);
       }
-      const ForeignEntry& e = entries[i];
+      const ForeignTable::Texts texts = table.textsOf(entries[i]);
       bool added = false;
       const std::uint32_t s = rows.numberAs(
           {hash, static_cast<std::uint32_t>(i)},
           [&](const RowSlot& slot) {
-            const ForeignEntry& other = entries[slot.number];
-            return other.code.size == e.code.size && other.word.size == e.word.size &&
-                   table.code(other) == table.code(e) && table.word(other) == table.word(e);
+            const ForeignTable::Texts other = table.textsOf(entries[slot.number]);
+            return other.code == texts.code && other.word == texts.word;
           },
           added);
       first[i] = s;
@@ -311,7 +310,7 @@ void OrderAsIbusCandidates(ForeignTable& table, IbusRowFrequencies frequencies,
   for (std::size_t i = 0; i < n; ++i) {
     const char32_t first = FirstCharacter(table.word(entries[i]));
     const std::uint64_t tie = big5 != nullptr ? big5->tie(first) : first;
-    ranks[i] = {HigherFirst(entries[i].weight), tie << 32 | i};
+    ranks[i] = {HigherFirst(table.weight(i)), tie << 32 | i};
   }
   MoreKeys more;
   more.offsets =
@@ -354,9 +353,8 @@ void OrderAsIbusCandidates(ForeignTable& table, IbusRowFrequencies frequencies,
   Buffer<std::uint32_t> order(n);
   for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(ranks[k].tieAndIndex);
   Buffer<Rank>().swap(ranks);
-  Reorder(entries, order);
+  table.reorder(order, n);
   Buffer<std::uint32_t>().swap(order);
-  table.storeTextsInOrder();
   table.orderByWeight = false;
 }
 

@@ -224,9 +224,9 @@ class Reader {
     rows.reserve(table.entries.size());
     for (std::size_t i = 0; i < table.entries.size(); ++i) {
       const ForeignEntry& e = table.entries[i];
-      const Origin origin = table.origin(e.place);
+      const Origin origin = table.origin(e);
       rows.push_back({std::string(table.code(e)), std::string(table.word(e)),
-                      frequencies.frequencyOf(i, e.weight), frequencies.userFrequencyOf(i),
+                      frequencies.frequencyOf(i, table.weight(i)), frequencies.userFrequencyOf(i),
                       rowIds_[i], origin});
     }
     return rows;

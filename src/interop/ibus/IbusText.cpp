@@ -44,13 +44,15 @@ class TextReader {
   TextReader(const std::string& path, ImportReport& report, const std::vector<IbusUserRow>& user)
       : path_(path), report_(report), user_(user) {}
 
-  ForeignTable read(std::string_view text) {
+  // `owned`, where given, holds `text`: it is freed once the lines are read.
+  ForeignTable read(std::string_view text, std::string* owned) {
     ForeignTable table;
     table.reserveForLines(text);
     ForEachLine(WithoutByteOrderMark(text), 1, [&](std::string_view line, std::size_t number) {
       readLine(line, {path_, number}, table);
       return true;
     });
+    if (owned != nullptr) std::string().swap(*owned);  // the entries hold what they need
     if (section_ != Section::None) {
       report_.warn({path_, sectionLine_}, "the section " + std::string(open_->begin) + " has no " +
                                               std::string(open_->end) +
@@ -218,7 +220,13 @@ void FinishIbusTable(const IbusAttributes& attributes, const std::string& path,
 
 ForeignTable ParseIbusText(std::string_view text, const std::string& path, ImportReport& report,
                            const std::vector<IbusUserRow>& user) {
-  return TextReader(path, report, user).read(text);
+  return TextReader(path, report, user).read(text, nullptr);
+}
+
+ForeignTable ReadIbusText(const std::string& path, std::string&& bytes, ImportReport& report,
+                          const std::vector<IbusUserRow>& user) {
+  std::string owned = std::move(bytes);
+  return TextReader(path, report, user).read(owned, &owned);
 }
 
 }  // namespace mbgen

@@ -20,6 +20,10 @@ namespace mbgen {
 // table section.
 ForeignTable ParseIbusText(std::string_view text, const std::string& path, ImportReport& report,
                            const std::vector<IbusUserRow>& user = {});
+// The same with the bytes of the file at `path` handed over: they are freed once the
+// lines are read, before the entries are ordered.
+ForeignTable ReadIbusText(const std::string& path, std::string&& bytes, ImportReport& report,
+                          const std::vector<IbusUserRow>& user = {});
 
 // The name of an ibus table: NAME, or NAME.zh_CN when NAME is empty.
 struct IbusAttributes {

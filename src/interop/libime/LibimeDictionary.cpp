@@ -121,10 +121,12 @@ void OrderAsFcitx(ForeignTable& table, OrderPolicy policy, std::size_t noSortInp
                         "under OrderPolicy=Freq; the file's order is kept");
     return;
   }
-  for (ForeignEntry& entry : table.entries) {
-    entry.weight = CodePoints(table.code(entry)) > noSortInputLength
-                       ? static_cast<double>(model->score(table.word(entry)))
-                       : 0.0;
+  table.weights.assign(table.entries.size(), 0.0);
+  for (std::size_t i = 0; i < table.entries.size(); ++i) {
+    const ForeignEntry& entry = table.entries[i];
+    if (CodePoints(table.code(entry)) > noSortInputLength) {
+      table.weights[i] = static_cast<double>(model->score(table.word(entry)));
+    }
   }
   table.orderByWeight = true;
 }

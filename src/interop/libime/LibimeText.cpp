@@ -153,8 +153,7 @@ class TextReader {
         }
       }
     }
-    table.add(word, code, 0,
-              table.place(table.sourceOf(at.file), static_cast<std::int64_t>(at.line)));
+    table.add(word, code, table.place(table.sourceOf(at.file), static_cast<std::int64_t>(at.line)));
   }
 
   // Of several ^ lines of one character libime keeps the longest code, the first of the

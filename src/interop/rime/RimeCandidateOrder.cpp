@@ -14,7 +14,6 @@
 #include "base/Error.h"
 #include "base/LargeVector.h"
 #include "base/Printable.h"
-#include "base/Reorder.h"
 #include "base/RepeatedTexts.h"
 #include "base/ShortKey.h"
 #include "base/SortByKey.h"
@@ -25,7 +24,7 @@ void ReportRepeatedRimeEntry(const ForeignTable& table, const ForeignEntry& entr
                              ImportReport& report) {
   const std::string_view text = table.word(entry);
   const std::string_view code = table.code(entry);
-  report.leaveOut(Loss::Repeated, table.origin(entry.place),
+  report.leaveOut(Loss::Repeated, table.origin(entry),
                   "the text " + QuotedUtf8(text) + " with the code " + QuotedUtf8(code) + " again",
                   text, code);
 }
@@ -200,12 +199,12 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
     }
     for (ahead = std::max(ahead, begin); ahead < std::min(items.size(), end + kAhead); ++ahead) {
       __builtin_prefetch(&table_.entries[items[ahead].index]);
+      table_.prefetchWeight(items[ahead].index);
     }
     for (textAhead = std::max(textAhead, begin);
          textAhead < std::min(items.size(), end + kAhead / 2); ++textAhead) {
       const std::uint32_t i = items[textAhead].index;
-      if ((flags_[i] & kRimeCheckAgain) != 0)
-        __builtin_prefetch(table_.word(table_.entries[i]).data());
+      if ((flags_[i] & kRimeCheckAgain) != 0) table_.prefetch(table_.entries[i]);
     }
     const std::span<const ListItem> list(items.data() + begin, end - begin);
     // Of one list, a one-syllable code given to the same text again is left out, as
@@ -222,7 +221,7 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
     kept.clear();
     for (std::size_t k = 0; k < list.size(); ++k) {
       if (dropped[k] == 0) {
-        kept.emplace_back(LogWeight(table_.entries[list[k].index].weight), list[k].index);
+        kept.emplace_back(LogWeight(table_.weight(list[k].index)), list[k].index);
       } else {
         flags_[list[k].index] |= kRimeDropped;
         repeated.emplace_back(list[0].index, list[k].index);
@@ -260,17 +259,15 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
   }
   LargeVector<std::uint32_t>().swap(placed);
   std::vector<std::uint8_t>().swap(flags_);
-  Reorder(table_.entries, target);
-  table_.entries.resize(keptCount);
+  table_.reorder(target, keptCount);
   LargeVector<std::uint32_t>().swap(target);
-  table_.storeTextsInOrder();
   if (joinSyllables) {
     for (ForeignEntry& e : table_.entries) {
       const std::string_view code = table_.code(e);
       if (code.find(' ') == std::string_view::npos) continue;
       std::string joined(code);
       std::erase(joined, ' ');
-      e.code = table_.texts.add(joined);
+      table_.setCode(e, joined);
     }
   }
   table_.orderByWeight = false;  // the order is made here
@@ -327,7 +324,7 @@ void CandidateOrder::orderJoined(LargeVector<std::uint32_t>& placed) const {
       // As rime compares the heads: the reading's mark and the weight as stored, a float.
       auto weight = [&](const List& l) {
         return l.credibility +
-               static_cast<double>(static_cast<float>(LogWeight(entries[entry(l.begin)].weight)));
+               static_cast<double>(static_cast<float>(LogWeight(table_.weight(entry(l.begin)))));
       };
       auto better = [&](const List& a, const List& b) {
         if (a.begin >= a.end) return false;

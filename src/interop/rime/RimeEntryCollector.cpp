@@ -1,5 +1,7 @@
 #include "interop/rime/RimeEntryCollector.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -184,6 +186,9 @@ void Collector::run(const std::deque<RimeBody>& bodies, ForeignTable& table) {
   findEncoderStems();
   words_.reset();
   stems_ = {};
+  // They went back to the heap in small pieces: to the system with them, before the
+  // lists ask for as much again.
+  malloc_trim(0);
   OrderAsRimeCandidates(table, std::move(flags_), head_.sortByWeight, options_.joinSyllables,
                         report_);
   table.implicitStem = ImplicitStem::LongestCode;
@@ -253,7 +258,7 @@ bool Collector::translateWord(std::string_view word, std::vector<std::string_vie
   if (w == RimeWordCodes::kNone) return false;
   const double least = words_->total(w) * kMinimalShare;
   for (const RimeWordCodes::Code& code : words_->codes(w)) {
-    if (table_->entries[code.entry].weight >= least) codes.push_back(words_->codeText(code));
+    if (table_->weight(code.entry) >= least) codes.push_back(words_->codeText(code));
   }
   return true;
 }

@@ -405,7 +405,7 @@ ForeignTable SpellRimeTable(const RimeSchema& schema, ForeignTable&& table, cons
     }
     if (none) {
       ++unspelled;
-      report.leaveOut(Loss::NoCode, table.origin(e.place),
+      report.leaveOut(Loss::NoCode, table.origin(e),
                       "the code " + QuotedUtf8(code) + " of " + QuotedUtf8(table.word(e)) +
                           " has a syllable the speller's algebra erases: no key sequence types it",
                       table.word(e), code);
@@ -492,20 +492,20 @@ ForeignTable SpellRimeTable(const RimeSchema& schema, ForeignTable&& table, cons
   std::vector<List> lists;
   std::unordered_set<std::string_view> words;  // of the code being written
   auto logWeight = [&](std::size_t k) {
-    const double w = table.entries[spelled[k].entry].weight;
+    const double w = table.weight(spelled[k].entry);
     return static_cast<float>(std::log(w > 0 ? w : 2.220446049250313e-16));
   };
   auto write = [&](std::size_t k) {
     const ForeignEntry& e = table.entries[spelled[k].entry];
     const std::string_view word = table.word(e);
     if (!words.insert(word).second) {
-      report.leaveOut(Loss::Repeated, table.origin(e.place),
+      report.leaveOut(Loss::Repeated, table.origin(e),
                       "the text " + QuotedUtf8(word) + " with the code " +
                           QuotedUtf8(spelled[k].code) + " again, spelled from another reading",
                       word, spelled[k].code);
       return;
     }
-    out.add(word, spelled[k].code, e.weight, e.place);
+    out.add(word, spelled[k].code, table.weight(spelled[k].entry), table.placeOf(e));
   };
   for (std::size_t begin = 0; begin < spelled.size();) {
     std::size_t end = begin + 1;

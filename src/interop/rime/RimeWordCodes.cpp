@@ -99,7 +99,7 @@ std::vector<std::uint32_t> RimeWordCodes::sortCodes() {
     for (const Code& code : codes) kept.push_back(code.entry);
     std::sort(kept.begin(), kept.end());
     word.total = 0;
-    for (std::uint32_t entry : kept) word.total += table_.entries[entry].weight;
+    for (std::uint32_t entry : kept) word.total += table_.weight(entry);
   }
   std::sort(again.begin(), again.end());
   sorted_ = true;
