@@ -14,6 +14,7 @@
 #include "base/SeededHash.h"
 #include "base/SortByKey.h"
 #include "base/SourceUnits.h"
+#include "base/UsableCores.h"
 #include "base/Utf16.h"
 
 namespace mbgen {
@@ -329,26 +330,27 @@ void OrderAsIbusCandidates(ForeignTable& table, IbusRowFrequencies frequencies,
   // by the user frequency (the same), each keeping the order of the one before among
   // equals: the ranks stand in the order of the rows before.
   Buffer<Rank> scratch;
+  const std::size_t threads = UsableCores();
   const auto indexOf = [](const Rank& rank) {
     return static_cast<std::uint32_t>(rank.tieAndIndex);
   };
   const auto sortByOffsets = [&](Buffer<std::uint16_t>& offsets) {
     if (offsets.empty()) return;
-    SortByKey(
-        ranks, [&](const Rank& rank) { return offsets[indexOf(rank)]; }, scratch);
+    SortByKeyAtOnce(
+        ranks, [&](const Rank& rank) { return offsets[indexOf(rank)]; }, scratch, threads);
     Buffer<std::uint16_t>().swap(offsets);
   };
-  SortByKey(
-      ranks, [](const Rank& rank) { return rank.tieAndIndex >> 32; }, scratch);
+  SortByKeyAtOnce(
+      ranks, [](const Rank& rank) { return rank.tieAndIndex >> 32; }, scratch, threads);
   sortByOffsets(more.offsets);
-  SortByKey(
-      ranks, [](const Rank& rank) { return rank.key; }, scratch);
+  SortByKeyAtOnce(
+      ranks, [](const Rank& rank) { return rank.key; }, scratch, threads);
   if (!more.user.empty()) {
     sortByOffsets(more.userOffsets);
     for (Rank& rank : ranks) rank.key = more.user[indexOf(rank)];
     Buffer<std::uint64_t>().swap(more.user);
-    SortByKey(
-        ranks, [](const Rank& rank) { return rank.key; }, scratch);
+    SortByKeyAtOnce(
+        ranks, [](const Rank& rank) { return rank.key; }, scratch, threads);
   }
   Buffer<Rank>().swap(scratch);
   Buffer<std::uint32_t> order(n);

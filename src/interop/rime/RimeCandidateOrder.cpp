@@ -18,6 +18,7 @@
 #include "base/RepeatedTexts.h"
 #include "base/ShortKey.h"
 #include "base/SortByKey.h"
+#include "base/UsableCores.h"
 
 namespace mbgen {
 
@@ -180,8 +181,8 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
           {static_cast<std::uint32_t>(packed), static_cast<std::uint32_t>(packed >> 32), i});
     }
     LargeVector<ListItem> scratch;
-    SortByKey(
-        items, [](const ListItem& item) { return item.key(); }, scratch);
+    SortByKeyAtOnce(
+        items, [](const ListItem& item) { return item.key(); }, scratch, UsableCores());
   }
   LargeVector<std::uint32_t> placed(n);
   std::iota(placed.begin(), placed.end(), 0u);
