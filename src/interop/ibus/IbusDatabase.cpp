@@ -520,10 +520,14 @@ class Reader {
   // frequencies and messages. False, with nothing read, for a table whose ids are not its
   // row ids or too few rows to share.
   bool readPhrasesAtOnce(ForeignTable& table, IbusRowFrequencies& frequencies, std::size_t rows) {
-    constexpr std::size_t kLeastPart = std::size_t{1} << 15;
+    constexpr std::size_t kLeastRows = std::size_t{1} << 16;  // fewer are read on one thread
+    // Parts of a few thousand rows: the first is joined soon after the reading begins.
+    constexpr std::size_t kPartRows = std::size_t{1} << 13;
     const std::size_t threads = UsableCores();
-    const std::size_t partCount = std::min(threads * 2, rows / kLeastPart);
-    if (threads < 2 || partCount < 2 || sqlite3_threadsafe() == 0 || !idIsTheRowId()) return false;
+    const std::size_t partCount = std::min(threads * 4, rows / kPartRows);
+    if (threads < 2 || rows < kLeastRows || sqlite3_threadsafe() == 0 || !idIsTheRowId()) {
+      return false;
+    }
     // Each of its own: SQLite finds a lowest or a highest row id alone without a pass.
     const auto bound = [&](const char* sql) -> std::optional<std::int64_t> {
       const Statement statement = prepare(sql);
