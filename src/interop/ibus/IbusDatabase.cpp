@@ -521,10 +521,15 @@ class Reader {
   // row ids or too few rows to share.
   bool readPhrasesAtOnce(ForeignTable& table, IbusRowFrequencies& frequencies, std::size_t rows) {
     constexpr std::size_t kLeastRows = std::size_t{1} << 16;  // fewer are read on one thread
-    // Parts of a few thousand rows: the first is joined soon after the reading begins.
+    // Parts of a few thousand rows at least, so that the first is joined soon after the
+    // reading begins, and of at most some tens of thousands: the parts read ahead of the
+    // join, at most a window of them, hold a few megabytes each.
     constexpr std::size_t kPartRows = std::size_t{1} << 13;
+    constexpr std::size_t kMostPartRows = std::size_t{1} << 16;
     const std::size_t threads = UsableCores();
-    const std::size_t partCount = std::min(threads * 4, rows / kPartRows);
+    const std::size_t partCount = std::max(std::min(threads * 4, rows / kPartRows),
+                                           (rows + kMostPartRows - 1) / kMostPartRows);
+    const std::size_t window = 2 * threads;
     if (threads < 2 || rows < kLeastRows || sqlite3_threadsafe() == 0 || !idIsTheRowId()) {
       return false;
     }
@@ -559,9 +564,17 @@ class Reader {
     const double bytesARow = static_cast<double>(bytes_.size()) / static_cast<double>(rows);
     std::mutex lock;
     std::condition_variable partDone;
+    std::condition_variable partJoined;
+    std::size_t joined = 0;         // the parts joined
     std::atomic<bool> stop{false};  // the join has ended early: read no more
     const auto readPart = [&](std::size_t k) {
       PhrasesPart& part = parts[k];
+      {
+        // A part is read only within the window after the last one joined: the parts
+        // before it, taken first, are read or being read, so the join goes on.
+        std::unique_lock<std::mutex> hold(lock);
+        partJoined.wait(hold, [&] { return stop.load() || k < joined + window; });
+      }
       try {
         if (!stop.load(std::memory_order_relaxed)) {
           part.rows.reserve(std::min(rowsAPart + rowsAPart / 8, rows));
@@ -601,9 +614,18 @@ class Reader {
         joinPart(part, table, frequencies, source);
         read += part.rows.size();
         part = PhrasesPart{};
+        {
+          const std::lock_guard<std::mutex> hold(lock);
+          ++joined;
+        }
+        partJoined.notify_all();
       }
     } catch (...) {
-      stop = true;
+      {
+        const std::lock_guard<std::mutex> hold(lock);
+        stop = true;
+      }
+      partJoined.notify_all();
       readers.join();
       throw;
     }
