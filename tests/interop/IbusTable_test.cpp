@@ -1,5 +1,6 @@
 // Reading ibus-table's source text and its SQLite databases, hostile ones included.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -186,7 +187,8 @@ TEST_F(IbusDatabase, DamagedOrForeignFilesGiveAClearError) {
 // ids, where its id is the row id; with an id that is not (no key, a key in descending
 // order, a table without row ids, a key of type INT), on one. Either way the entries, their
 // order (which the frequencies decide, those past 2^53 and the user frequencies among
-// them), their places and the rows left out are the same. Ids run with gaps and below 0
+// them), their places and the rows left out are the same, on every core and on two (where
+// the parts outnumber the window read ahead of the join). Ids run with gaps and below 0
 // and past 2^31; a damaged database of as many rows is refused.
 TEST_F(IbusDatabase, ALargeTableReadsOnSeveralThreadsAsOnOne) {
   const std::string rows =
@@ -225,6 +227,25 @@ TEST_F(IbusDatabase, ALargeTableReadsOnSeveralThreadsAsOnOne) {
   };
   const std::string threaded = Make(phrases("INTEGER PRIMARY KEY"));
   const Read expected = read(threaded);
+  {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    if (CPU_COUNT(&all) >= 2) {
+      cpu_set_t two;
+      CPU_ZERO(&two);
+      for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+          CPU_SET(cpu, &two);
+          ++taken;
+        }
+      }
+      ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
+      const Read onTwo = read(threaded);
+      ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+      EXPECT_TRUE(onTwo.entries == expected.entries);
+      EXPECT_EQ(onTwo.dropped, expected.dropped);
+    }
+  }
   EXPECT_EQ(expected.entries.size(), 90000u - 9 - 8);
   EXPECT_EQ(expected.dropped.size(), 9u + 8u);
   EXPECT_EQ(expected.dropped.front(), "phrases row 19946");  // row 9973, in the order of ids
