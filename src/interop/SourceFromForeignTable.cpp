@@ -13,6 +13,7 @@
 #include "base/Printable.h"
 #include "base/RepeatedTexts.h"
 #include "base/SortByKey.h"
+#include "base/SourceUnits.h"
 #include "base/UsableCores.h"
 #include "base/Utf16.h"
 #include "format/CodeTableLayout.h"
@@ -351,7 +352,7 @@ class SourceBuilder {
     // ones, they are in the order above but where codes share their first 10 keys or the
     // weights decide; such runs are sorted again, each on its own.
     {
-      LargeVector<Item> scratch;
+      Items scratch;
       SortByKeyAtOnce(
           items_, [](const Item& item) { return item.key(); }, scratch, threads_);
     }
@@ -418,7 +419,7 @@ class SourceBuilder {
           },
           word(i), code(i));
     }
-    LargeVector<Item>().swap(items_);
+    Items().swap(items_);
     kept_.assign(table_.entries.size(), false);
     for (std::uint32_t i : order_) kept_[i] = true;
   }
@@ -643,7 +644,10 @@ class SourceBuilder {
     std::uint32_t index;
     std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
   };
-  LargeVector<Item> items_;     // the entries kept, before they are ordered
+  // Filled by the threads that make them (never zeroed first, which one thread would do
+  // for all).
+  using Items = std::vector<Item, UninitialisedAllocator<Item>>;
+  Items items_;                 // the entries kept, before they are ordered
   std::size_t keptBytes_ = 0;   // of their words and codes
   LargeVector<char16_t> unit_;  // of each entry: its word's one unit, or 0
   // Of each entry: the units of its line but a phrase-building code if kept, else 0.

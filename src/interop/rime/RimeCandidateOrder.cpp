@@ -19,6 +19,7 @@
 #include "base/RepeatedTexts.h"
 #include "base/ShortKey.h"
 #include "base/SortByKey.h"
+#include "base/SourceUnits.h"
 #include "base/UsableCores.h"
 
 namespace mbgen {
@@ -55,6 +56,10 @@ struct ListItem {
   std::uint32_t index;
   std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
 };
+
+// The items, filled by the threads that make them: never zeroed first, which one thread
+// would do for all.
+using ListItems = std::vector<ListItem, UninitialisedAllocator<ListItem>>;
 
 // What rime's syllabifier takes off a reading of a joined input for its syllables at an
 // ambiguous joint: a syllable X from `joint` to `end` where some syllable Z from a
@@ -147,7 +152,7 @@ class CandidateOrder {
     for (int k = 0; k < 3; ++k) end = code.find(' ', end) + 1;
     return code.substr(0, end);
   }
-  LargeVector<ListItem> listItems() const;
+  ListItems listItems() const;
   void orderJoined(LargeVector<std::uint32_t>& placed) const;
 
   ForeignTable& table_;  // the entries, in the order collected until the end
@@ -159,7 +164,7 @@ class CandidateOrder {
 // The item of each entry that is listed, in the order collected: the keys of up to 7
 // bytes made in ranges of the entries at once, each range on a thread of its own; then
 // the longer ones numbered in the order they are first met.
-LargeVector<ListItem> CandidateOrder::listItems() const {
+ListItems CandidateOrder::listItems() const {
   const std::size_t n = table_.entries.size();
   const std::size_t threads = UsableCores();
   constexpr std::size_t kLeast = std::size_t{1} << 15;
@@ -174,7 +179,7 @@ LargeVector<ListItem> CandidateOrder::listItems() const {
     at[r + 1] = listed;
   });
   for (std::size_t r = 0; r < ranges; ++r) at[r + 1] += at[r];
-  LargeVector<ListItem> items(at[ranges]);
+  ListItems items(at[ranges]);
   std::vector<char> longer(ranges, 0);  // of each range: whether it holds a longer key
   ParallelFor(threads, ranges, [&](std::size_t r) {
     std::size_t k = at[r];
@@ -210,9 +215,9 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
   // sorted list goes back into the places its entries held, so that the entries stay in
   // the order collected but for the order within a list. A row left out before the
   // lists is in none, and keeps its place.
-  LargeVector<ListItem> items = listItems();
+  ListItems items = listItems();
   {
-    LargeVector<ListItem> scratch;
+    ListItems scratch;
     SortByKeyAtOnce(
         items, [](const ListItem& item) { return item.key(); }, scratch, UsableCores());
   }
@@ -274,7 +279,7 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
     }
     begin = end;
   }
-  LargeVector<ListItem>().swap(items);
+  ListItems().swap(items);
   std::sort(repeated.begin(), repeated.end());
   for (const auto& [first, i] : repeated) {
     if ((flags_[i] & kRimeFromFile) != 0)
