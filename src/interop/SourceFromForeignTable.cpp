@@ -13,6 +13,7 @@
 #include "base/Printable.h"
 #include "base/RepeatedTexts.h"
 #include "base/SortByKey.h"
+#include "base/SourceUnits.h"
 #include "base/UsableCores.h"
 #include "base/Utf16.h"
 #include "format/CodeTableLayout.h"
@@ -165,6 +166,22 @@ class SourceBuilder {
   std::size_t rangesFor(std::size_t count) const {
     constexpr std::size_t kLeast = 1 << 15;
     return std::max<std::size_t>(1, std::min(threads_ * 4, count / kLeast));
+  }
+
+  // Where the sorted items are cut into ranges for the threads: at the ends of runs of
+  // codes that share their first 10 keys, which never span two ranges. The first cut is
+  // 0, the last the number of items.
+  std::vector<std::size_t> cutsBetweenRuns() const {
+    const std::size_t count = items_.size();
+    const std::size_t pieces = rangesFor(count);
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t r = 1; r < pieces; ++r) {
+      std::size_t at = std::max(cuts.back(), count * r / pieces);
+      while (at > 0 && at < count && (items_[at].key() >> 4) == (items_[at - 1].key() >> 4)) ++at;
+      if (at > cuts.back() && at < count) cuts.push_back(at);
+    }
+    cuts.push_back(count);
+    return cuts;
   }
 
   void keepStems() {
@@ -329,61 +346,75 @@ class SourceBuilder {
     // The items stand in file order: sorted by their keys, keeping that order among equal
     // ones, they are in the order above but where codes share their first 10 keys or the
     // weights decide; such runs are sorted again, each on its own.
-    SortByKey(items_, [](const Item& item) { return item.key(); });
-    for (std::size_t begin = 0; begin < items_.size();) {
-      std::size_t end = begin + 1;
-      bool again = byWeight || longer(items_[begin]);
-      while (end < items_.size() && (items_[end].key() >> 4) == (items_[begin].key() >> 4)) {
-        again = again || longer(items_[end]);
-        ++end;
-      }
-      if (again && end - begin > 1) {
-        std::sort(items_.begin() + static_cast<std::ptrdiff_t>(begin),
-                  items_.begin() + static_cast<std::ptrdiff_t>(end), before);
-      }
-      begin = end;
+    {
+      Items scratch;
+      SortByKeyAtOnce(
+          items_, [](const Item& item) { return item.key(); }, scratch, threads_);
     }
-    // The same word with the same code again is left out, the first in this order kept.
-    // The words of one code are compared where their hashes agree: a hostile table may
-    // give one code to all its entries.
+    // Those runs sorted again, and the items marked whose word an earlier one of the same
+    // code has: in ranges of the items at once, each cut where a run ends.
+    LargeVector<std::uint8_t> repeated(items_.size(), 0);
+    const std::vector<std::size_t> cuts = cutsBetweenRuns();
+    ParallelFor(threads_, cuts.size() - 1, [&](std::size_t r) {
+      const std::size_t from = cuts[r];
+      const std::size_t to = cuts[r + 1];
+      for (std::size_t begin = from; begin < to;) {
+        std::size_t end = begin + 1;
+        bool again = byWeight || longer(items_[begin]);
+        while (end < to && (items_[end].key() >> 4) == (items_[begin].key() >> 4)) {
+          again = again || longer(items_[end]);
+          ++end;
+        }
+        if (again && end - begin > 1) {
+          std::sort(items_.begin() + static_cast<std::ptrdiff_t>(begin),
+                    items_.begin() + static_cast<std::ptrdiff_t>(end), before);
+        }
+        begin = end;
+      }
+      // The same word with the same code again is left out, the first in this order kept.
+      // The words of one code are compared where their hashes agree: a hostile table may
+      // give one code to all its entries.
+      RepeatedTexts texts;
+      std::size_t begin = from;
+      while (begin < to) {
+        std::size_t end = begin + 1;
+        while (end < to && sameCode(items_[begin], items_[end])) ++end;
+        // The words of a code are far apart: each is asked for some before it is hashed,
+        // its entry some before that (of the codes that follow too).
+        constexpr std::size_t kAhead = 16;
+        const auto hashAt = [&](std::size_t k) {
+          const std::size_t at = begin + k;
+          if (at + kAhead < to) {
+            __builtin_prefetch(&table_.entries[items_[at + kAhead].index]);
+          }
+          if (at + kAhead / 2 < to) {
+            table_.prefetch(table_.entries[items_[at + kAhead / 2].index]);
+          }
+          return texts.hashOf(word(items_[at].index));
+        };
+        const std::vector<char>& again = texts.find(
+            end - begin, hashAt, [&](std::size_t k) { return word(items_[begin + k].index); });
+        for (std::size_t k = begin; k < end; ++k) repeated[k] = again[k - begin];
+        begin = end;
+      }
+    });
     order_.reserve(items_.size());
-    std::size_t begin = 0;
-    while (begin < items_.size()) {
-      std::size_t end = begin + 1;
-      while (end < items_.size() && sameCode(items_[begin], items_[end])) ++end;
-      // The words of a code are far apart: each is asked for some before it is hashed, its
-      // entry some before that (of the codes that follow too).
-      constexpr std::size_t kAhead = 16;
-      const auto hashAt = [&](std::size_t k) {
-        const std::size_t at = begin + k;
-        if (at + kAhead < items_.size()) {
-          __builtin_prefetch(&table_.entries[items_[at + kAhead].index]);
-        }
-        if (at + kAhead / 2 < items_.size()) {
-          table_.prefetch(table_.entries[items_[at + kAhead / 2].index]);
-        }
-        return repeated_.hashOf(word(items_[at].index));
-      };
-      const std::vector<char>& again = repeated_.find(
-          end - begin, hashAt, [&](std::size_t k) { return word(items_[begin + k].index); });
-      for (std::size_t k = begin; k < end; ++k) {
-        const std::uint32_t i = items_[k].index;
-        if (again[k - begin] == 0) {
-          order_.push_back(i);
-          continue;
-        }
-        const ForeignEntry& given = table_.entries[i];
-        report_.leaveOutWith(
-            Loss::Repeated, table_.origin(given),
-            [&] {
-              return "the word " + Show(Utf16FromUtf8(word(i))) + " with the code " +
-                     Show(Utf16FromUtf8(code(i))) + " again";
-            },
-            word(i), code(i));
+    for (std::size_t k = 0; k < items_.size(); ++k) {
+      const std::uint32_t i = items_[k].index;
+      if (repeated[k] == 0) {
+        order_.push_back(i);
+        continue;
       }
-      begin = end;
+      const ForeignEntry& given = table_.entries[i];
+      report_.leaveOutWith(
+          Loss::Repeated, table_.origin(given),
+          [&] {
+            return "the word " + Show(Utf16FromUtf8(word(i))) + " with the code " +
+                   Show(Utf16FromUtf8(code(i))) + " again";
+          },
+          word(i), code(i));
     }
-    LargeVector<Item>().swap(items_);
+    Items().swap(items_);
     kept_.assign(table_.entries.size(), false);
     for (std::uint32_t i : order_) kept_[i] = true;
   }
@@ -607,8 +638,10 @@ class SourceBuilder {
     std::uint32_t index;
     std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
   };
-  RepeatedTexts repeated_;
-  LargeVector<Item> items_;     // the entries kept, before they are ordered
+  // Filled by the threads that make them (never zeroed first, which one thread would do
+  // for all).
+  using Items = std::vector<Item, UninitialisedAllocator<Item>>;
+  Items items_;                 // the entries kept, before they are ordered
   std::size_t keptBytes_ = 0;   // of their words and codes
   LargeVector<char16_t> unit_;  // of each entry: its word's one unit, or 0
   // Of each entry: the units of its line but a phrase-building code if kept, else 0.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,43 @@ TEST(SortByKey, TwoSortsOrderByTwoKeys) {
   SortByKey(items, [](const auto& item) { return static_cast<std::uint64_t>(item.second); });
   SortByKey(items, [](const auto& item) { return static_cast<std::uint64_t>(item.first); });
   EXPECT_EQ(items, expected);
+}
+
+// On several threads the order is the one of one thread, for keys whose bytes differ in
+// the low bytes only, in the high ones only, in every byte, in one byte between shares
+// only, or not at all, and for counts of items that do not cut evenly into shares.
+TEST(SortByKey, OnSeveralThreadsGivesTheOrderOfOne) {
+  struct Case {
+    const char* what;
+    std::size_t items;
+    std::function<std::uint64_t(std::mt19937_64&, std::size_t)> key;
+  };
+  const std::vector<Case> cases{
+      {"low bytes", 300001, [](std::mt19937_64& r, std::size_t) { return r() & 0xFFFF; }},
+      {"high bytes", 262144, [](std::mt19937_64& r, std::size_t) { return r() & ~0xFFFFFFull; }},
+      {"every byte", 400003, [](std::mt19937_64& r, std::size_t) { return r(); }},
+      {"few values", 300000, [](std::mt19937_64& r, std::size_t) { return r() % 3 << 40; }},
+      {"by share", 300000,
+       [](std::mt19937_64&, std::size_t i) { return std::uint64_t{299999 - i} / 70000 << 8; }},
+      {"one value", 200000, [](std::mt19937_64&, std::size_t) { return std::uint64_t{42}; }},
+      {"too few to share", 1000, [](std::mt19937_64& r, std::size_t) { return r(); }},
+  };
+  for (const Case& c : cases) {
+    std::mt19937_64 random(7);
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < c.items; ++i)
+      items.emplace_back(c.key(random, i), static_cast<int>(i));
+    std::vector<Item> expected = items;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Item& a, const Item& b) { return a.first < b.first; });
+    for (const std::size_t threads : {1u, 2u, 3u, 7u}) {
+      std::vector<Item> sorted = items;
+      std::vector<Item> scratch;
+      SortByKeyAtOnce(
+          sorted, [](const Item& item) { return item.first; }, scratch, threads);
+      EXPECT_TRUE(sorted == expected) << c.what << ", " << threads << " threads";
+    }
+  }
 }
 
 }  // namespace

@@ -229,7 +229,8 @@ TEST_F(IbusPeer, IbusDatabasesKeepTheCandidateOrderOfIbusTable) {
 // The same, exactly, for tables no real one is like: frequencies and user frequencies of
 // either sign and up to 2^40, one word with one code in rows far apart, row ids negative
 // and past 2^31, first characters that tie by Big5 (ア has a code in ibus-table's Big5
-// only, 𠀀 none) in a cangjie5 table and by code point in another.
+// only, 𠀀 none) in a cangjie5 table and by code point in another; and one of 80,000
+// rows, which the import reads, sorts and merges on several threads.
 TEST_F(IbusPeer, GeneratedDatabasesKeepTheCandidateOrderOfIbusTable) {
   REQUIRE_FILE(kIbusEngine);
   const std::vector<std::string> characters{"一", "丁", "人", "三", "丙", "甲",
@@ -242,7 +243,8 @@ TEST_F(IbusPeer, GeneratedDatabasesKeepTheCandidateOrderOfIbusTable) {
   const auto signedNext = [&](std::int64_t low, std::int64_t high) {
     return low + static_cast<std::int64_t>(next(static_cast<std::uint64_t>(high - low)));
   };
-  for (const char* name : {"cangjie5.db", "generated.db"}) {
+  for (const std::string name : {"cangjie5.db", "generated.db", "large.db"}) {
+    const int rows = name == "large.db" ? 80000 : 4000;
     fs::create_directories(Path(name) + ".d");
     const std::string db = Path(name) + ".d/" + name;
     sqlite3* handle = nullptr;
@@ -254,7 +256,7 @@ TEST_F(IbusPeer, GeneratedDatabasesKeepTheCandidateOrderOfIbusTable) {
         " freq INTEGER, user_freq INTEGER);"
         "BEGIN;";
     std::set<std::int64_t> ids;
-    for (int row = 0; row < 4000; ++row) {
+    for (int row = 0; row < rows; ++row) {
       std::int64_t id = 0;
       do {
         const std::uint64_t kind = next(3);

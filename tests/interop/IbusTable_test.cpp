@@ -1,5 +1,6 @@
 // Reading ibus-table's source text and its SQLite databases, hostile ones included.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -186,6 +187,91 @@ TEST_F(IbusDatabase, DamagedOrForeignFilesGiveAClearError) {
           << c.path << ": " << e.what();
     }
   }
+}
+
+// A table of tens of thousands of rows is read on several threads, each over a range of
+// ids, where its id is the row id; with an id that is not (no key, a key in descending
+// order, a table without row ids, a key of type INT), on one. Either way the entries, their
+// order (which the frequencies decide, those past 2^53 and the user frequencies among
+// them), their places and the rows left out are the same, on every core and on two (where
+// the parts outnumber the window read ahead of the join). Ids run with gaps and below 0
+// and past 2^31; a damaged database of as many rows is refused.
+TEST_F(IbusDatabase, ALargeTableReadsOnSeveralThreadsAsOnOne) {
+  const std::string rows =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 90000)"
+      " INSERT INTO phrases SELECT"
+      " CASE WHEN i = 5 THEN -7 WHEN i = 6 THEN 3000000000 WHEN i BETWEEN 30000 AND 40000"
+      "  THEN i * 50 ELSE i * 2 END,"
+      " CASE WHEN i % 9973 = 0 THEN NULL ELSE substr('abcdefghijklmnopqrstuvwxy', i % 25 + 1, 1)"
+      "  || substr('abcdefghijklmnopqrstuvwxy', i / 25 % 25 + 1, 1) END,"
+      " CASE WHEN i % 10007 = 0 THEN x'FF' ELSE char(19968 + i % 5000, 19968 + i / 7 % 3000) END,"
+      " CASE WHEN i % 101 = 0 THEN 9007199254740993 WHEN i % 103 = 0 THEN 9007199254740992"
+      "  WHEN i % 107 = 0 THEN 2.5 ELSE i % 1000 END,"
+      " CASE WHEN i % 211 = 0 THEN i % 7 ELSE 0 END FROM n;";
+  const std::string ime =
+      "CREATE TABLE ime (attr TEXT, val TEXT);"
+      "INSERT INTO ime VALUES ('name', 'x');";
+  const auto phrases = [&](const std::string& id, const std::string& after = "") {
+    return ime + "CREATE TABLE phrases (id " + id +
+           ", tabkeys TEXT, phrase TEXT, freq INTEGER, user_freq INTEGER)" + after + ";" + rows;
+  };
+  struct Read {
+    std::vector<std::string> entries;  // word, code, weight and place
+    std::vector<std::string> dropped;
+  };
+  const auto read = [](const std::string& path) {
+    ImportReport report;
+    report.keepEveryLoss();
+    const ForeignTable table = ReadIbusDatabase(path, report);
+    Read r;
+    for (const test::GivenEntry& e : test::EntriesOf(table)) {
+      r.entries.push_back(e.word + " " + e.code + " " + std::to_string(e.weight) + " " +
+                          e.origin.record);
+    }
+    for (const DroppedRecord& d : report.dropped()) r.dropped.push_back(d.origin.record);
+    return r;
+  };
+  const std::string threaded = Make(phrases("INTEGER PRIMARY KEY"));
+  const Read expected = read(threaded);
+  {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    if (CPU_COUNT(&all) >= 2) {
+      cpu_set_t two;
+      CPU_ZERO(&two);
+      for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+          CPU_SET(cpu, &two);
+          ++taken;
+        }
+      }
+      ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
+      const Read onTwo = read(threaded);
+      ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+      EXPECT_TRUE(onTwo.entries == expected.entries);
+      EXPECT_EQ(onTwo.dropped, expected.dropped);
+    }
+  }
+  EXPECT_EQ(expected.entries.size(), 90000u - 9 - 8);
+  EXPECT_EQ(expected.dropped.size(), 9u + 8u);
+  EXPECT_EQ(expected.dropped.front(), "phrases row 19946");  // row 9973, in the order of ids
+  EXPECT_NE(std::find_if(expected.entries.begin(), expected.entries.end(),
+                         [](const std::string& e) { return e.ends_with("row 3000000000"); }),
+            expected.entries.end());
+  for (const auto& [id, after] :
+       std::vector<std::pair<std::string, std::string>>{{"INTEGER", ""},
+                                                        {"INTEGER PRIMARY KEY DESC", ""},
+                                                        {"INTEGER PRIMARY KEY", " WITHOUT ROWID"},
+                                                        {"INT PRIMARY KEY", ""}}) {
+    const Read one = read(Make(phrases(id, after)));
+    EXPECT_TRUE(one.entries == expected.entries) << id << after;
+    EXPECT_EQ(one.dropped, expected.dropped) << id << after;
+  }
+  const std::string bytes = test::ReadFile(threaded);
+  const std::string truncated = (dir_.path() / "truncated.db").string();
+  test::WriteFile(truncated, bytes.substr(0, bytes.size() * 3 / 4));
+  ImportReport report;
+  EXPECT_THROW(ReadIbusDatabase(truncated, report), Error);
 }
 
 // The rows SQLite itself reads of a database and the log beside it (a copy of both, so

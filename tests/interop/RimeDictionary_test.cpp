@@ -216,6 +216,28 @@ TEST(RimeDictionary, RowsSplitAtOnceAreThoseOfOneWalk) {
   }
 }
 
+// A body of several megabytes is checked for UTF-8 in parts at once: a line of no UTF-8
+// text in any part, the last one's last line among them, is left out and told with its
+// line, the others kept.
+TEST(RimeDictionary, ALineOfNoUtf8TextInALargeBodyIsLeftOut) {
+  Folder none(std::map<std::string, std::string>{});
+  constexpr int kRows = 300000;
+  for (const int bad : {1, 150000, kRows}) {
+    std::string text = "---\nname: x\n...\n";  // the rows begin on line 4
+    for (int i = 1; i <= kRows; ++i) {
+      text +=
+          i == bad ? std::string("\xe5\xad\tab\n") : "\xe5\xad\x97" + std::to_string(i) + "\tab\n";
+    }
+    ImportReport report;
+    report.keepEveryLoss();
+    const ForeignTable table = ParseRimeDictionary(text, "x", none.loader(), report);
+    EXPECT_EQ(table.entries.size(), static_cast<std::size_t>(kRows - 1)) << bad;
+    ASSERT_EQ(report.dropped().size(), 1u) << bad;
+    EXPECT_EQ(report.dropped()[0].kind, Loss::BadLine) << bad;
+    EXPECT_EQ(report.dropped()[0].origin.line, static_cast<std::size_t>(bad + 3)) << bad;
+  }
+}
+
 TEST(RimeDictionary, WeightsAreFiniteNumbersOrNone) {
   EXPECT_EQ(RimeNumber("10"), 10.0);
   EXPECT_EQ(RimeNumber("2.5"), 2.5);

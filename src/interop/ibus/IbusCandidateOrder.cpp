@@ -10,9 +10,11 @@
 #include "base/Error.h"
 #include "base/FirstSeenNumbers.h"
 #include "base/Iconv.h"
+#include "base/ParallelFor.h"
 #include "base/SeededHash.h"
 #include "base/SortByKey.h"
 #include "base/SourceUnits.h"
+#include "base/UsableCores.h"
 #include "base/Utf16.h"
 
 namespace mbgen {
@@ -181,56 +183,76 @@ void TakeHigher(std::uint64_t& to, std::uint64_t from, Buffer<std::uint16_t>& of
 
 // The rows of one word with one code count as one, with the highest frequencies of them
 // all: each gets them, in the keys of its rank and in `more`. The rows are found by their
-// hash, which rules out nearly every other row before its texts are read.
+// hash, which rules out nearly every other row before its texts are read. The hashes are
+// made in ranges at once; the rows whose hashes share their top bits are then found on a
+// thread of their own: the rows of one word with one code are of one share, and each
+// share writes only the keys of its rows.
 void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks, MoreKeys& more) {
   Buffer<std::uint64_t>& userKeys = more.user;
   const LargeVector<ForeignEntry>& entries = table.entries;
   const std::size_t n = entries.size();
+  const std::size_t threads = UsableCores();
+  constexpr std::size_t kLeast = std::size_t{1} << 15;
+  const std::size_t shares = std::max<std::size_t>(1, std::min(threads, n / kLeast));
   Buffer<std::uint32_t> first(n);  // the first row of the same word and code
   {
-    // Never more than two thirds full: the slots are the largest array here.
-    FirstSeenNumbers<RowSlot, 66> rows(n);
+    Buffer<std::uint32_t> hashes(n);
     const std::uint64_t seed = HashSeed();
-    const auto hashOf = [&](std::size_t i) {
-      const auto [word, code] = table.textsOf(entries[i]);
-      const std::uint64_t h = HashOf(code, word, seed);
-      return static_cast<std::uint32_t>(h ^ (h >> 32));
+    ParallelFor(threads, shares, [&](std::size_t r) {
+      for (std::size_t i = n * r / shares; i < n * (r + 1) / shares; ++i) {
+        const auto [word, code] = table.textsOf(entries[i]);
+        const std::uint64_t h = HashOf(code, word, seed);
+        hashes[i] = static_cast<std::uint32_t>(h ^ (h >> 32));
+      }
+    });
+    const auto shareOf = [&](std::uint32_t hash) {
+      return static_cast<std::size_t>((std::uint64_t{hash} * shares) >> 32);
     };
-    // The hashes of the entries ahead, their slots asked for from memory.
-    std::array<std::uint32_t, kAhead> ahead{};
-    for (std::size_t i = 0; i < std::min(n, kAhead); ++i) {
-      ahead[i] = hashOf(i);
-      rows.prefetch(ahead[i]);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t hash = ahead[i % kAhead];
-      if (i + kAhead < n) {
-        ahead[i % kAhead] = hashOf(i + kAhead);
-        rows.prefetch(ahead[i % kAhead]);
+    ParallelFor(threads, shares, [&](std::size_t share) {
+      Buffer<std::uint32_t> mine;  // the rows of this share, in order
+      {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < n; ++i) count += shareOf(hashes[i]) == share ? 1 : 0;
+        mine.reserve(count);
+        for (std::size_t i = 0; i < n; ++i) {
+          if (shareOf(hashes[i]) == share) mine.push_back(static_cast<std::uint32_t>(i));
+        }
       }
-      const ForeignTable::Texts texts = table.textsOf(entries[i]);
-      bool added = false;
-      const std::uint32_t s = rows.numberAs(
-          {hash, static_cast<std::uint32_t>(i)},
-          [&](const RowSlot& slot) {
-            const ForeignTable::Texts other = table.textsOf(entries[slot.number]);
-            return other.code == texts.code && other.word == texts.word;
-          },
-          added);
-      first[i] = s;
-      if (!added) {
-        TakeHigher(ranks[s].key, ranks[i].key, more.offsets, s, i);
-        if (!userKeys.empty()) TakeHigher(userKeys[s], userKeys[i], more.userOffsets, s, i);
+      // Never more than two thirds full: the slots are the largest array here.
+      FirstSeenNumbers<RowSlot, 66> rows(mine.size());
+      for (std::size_t k = 0; k < std::min(mine.size(), kAhead); ++k)
+        rows.prefetch(hashes[mine[k]]);
+      for (std::size_t k = 0; k < mine.size(); ++k) {
+        // The slots of the rows ahead asked for from memory.
+        if (k + kAhead < mine.size()) rows.prefetch(hashes[mine[k + kAhead]]);
+        const std::uint32_t i = mine[k];
+        const ForeignTable::Texts texts = table.textsOf(entries[i]);
+        bool added = false;
+        const std::uint32_t s = rows.numberAs(
+            {hashes[i], i},
+            [&](const RowSlot& slot) {
+              const ForeignTable::Texts other = table.textsOf(entries[slot.number]);
+              return other.code == texts.code && other.word == texts.word;
+            },
+            added);
+        first[i] = s;
+        if (!added) {
+          TakeHigher(ranks[s].key, ranks[i].key, more.offsets, s, i);
+          if (!userKeys.empty()) TakeHigher(userKeys[s], userKeys[i], more.userOffsets, s, i);
+        }
       }
+    });
+  }
+  // A first row is never another's: its keys are read, never written, here.
+  ParallelFor(threads, shares, [&](std::size_t r) {
+    for (std::size_t i = n * r / shares; i < n * (r + 1) / shares; ++i) {
+      if (first[i] == i) continue;
+      ranks[i].key = ranks[first[i]].key;
+      if (!userKeys.empty()) userKeys[i] = userKeys[first[i]];
+      if (!more.offsets.empty()) more.offsets[i] = more.offsets[first[i]];
+      if (!more.userOffsets.empty()) more.userOffsets[i] = more.userOffsets[first[i]];
     }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (first[i] == i) continue;
-    ranks[i].key = ranks[first[i]].key;
-    if (!userKeys.empty()) userKeys[i] = userKeys[first[i]];
-    if (!more.offsets.empty()) more.offsets[i] = more.offsets[first[i]];
-    if (!more.userOffsets.empty()) more.userOffsets[i] = more.userOffsets[first[i]];
-  }
+  });
 }
 
 // The offsets of `frequencies` as keys beside the entries (`n` of them), or none when
@@ -328,26 +350,27 @@ void OrderAsIbusCandidates(ForeignTable& table, IbusRowFrequencies frequencies,
   // by the user frequency (the same), each keeping the order of the one before among
   // equals: the ranks stand in the order of the rows before.
   Buffer<Rank> scratch;
+  const std::size_t threads = UsableCores();
   const auto indexOf = [](const Rank& rank) {
     return static_cast<std::uint32_t>(rank.tieAndIndex);
   };
   const auto sortByOffsets = [&](Buffer<std::uint16_t>& offsets) {
     if (offsets.empty()) return;
-    SortByKey(
-        ranks, [&](const Rank& rank) { return offsets[indexOf(rank)]; }, scratch);
+    SortByKeyAtOnce(
+        ranks, [&](const Rank& rank) { return offsets[indexOf(rank)]; }, scratch, threads);
     Buffer<std::uint16_t>().swap(offsets);
   };
-  SortByKey(
-      ranks, [](const Rank& rank) { return rank.tieAndIndex >> 32; }, scratch);
+  SortByKeyAtOnce(
+      ranks, [](const Rank& rank) { return rank.tieAndIndex >> 32; }, scratch, threads);
   sortByOffsets(more.offsets);
-  SortByKey(
-      ranks, [](const Rank& rank) { return rank.key; }, scratch);
+  SortByKeyAtOnce(
+      ranks, [](const Rank& rank) { return rank.key; }, scratch, threads);
   if (!more.user.empty()) {
     sortByOffsets(more.userOffsets);
     for (Rank& rank : ranks) rank.key = more.user[indexOf(rank)];
     Buffer<std::uint64_t>().swap(more.user);
-    SortByKey(
-        ranks, [](const Rank& rank) { return rank.key; }, scratch);
+    SortByKeyAtOnce(
+        ranks, [](const Rank& rank) { return rank.key; }, scratch, threads);
   }
   Buffer<Rank>().swap(scratch);
   Buffer<std::uint32_t> order(n);

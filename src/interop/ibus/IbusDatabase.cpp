@@ -4,18 +4,26 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "base/Error.h"
 #include "base/InputFile.h"
+#include "base/ParallelFor.h"
 #include "base/Printable.h"
+#include "base/UsableCores.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/ibus/IbusText.h"
@@ -233,17 +241,20 @@ class Reader {
   }
 
  private:
-  [[noreturn]] void fail(const std::string& what) const {
+  [[noreturn]] void fail(const std::string& what) const { fail(what, db_.get()); }
+  // The same for a fault of connection `db`.
+  [[noreturn]] void fail(const std::string& what, sqlite3* db) const {
     if (overWorked_) {
       throw Error(what + ": the database asks more work than a file of its size needs");
     }
-    const char* reason = db_ ? sqlite3_errmsg(db_.get()) : "out of memory";
+    const char* reason = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     throw Error(what + ": " + reason);
   }
 
   // Asked by SQLite every kStepsPerCall steps of its machine: true stops the statement.
   // Reading stored values takes a few steps for each byte of the file at most; a file
-  // that makes SQLite take many more is refused, not waited for.
+  // that makes SQLite take many more is refused, not waited for. The calls of every
+  // connection of the reader count against the one bound.
   static constexpr int kStepsPerCall = 1000;
   static int OnProgress(void* self) {
     auto& reader = *static_cast<Reader*>(self);
@@ -261,32 +272,41 @@ class Reader {
       sizeBound_ += log->size();
       ReplayWriteAheadLog(bytes_, *log, path_ + "-wal");
     }
-    sqlite3* db = nullptr;
-    const int status =
-        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    db_.reset(db);
-    if (status != SQLITE_OK) fail("cannot open the database");
-    const auto size = static_cast<sqlite3_int64>(bytes_.size());
     auto* image = reinterpret_cast<unsigned char*>(bytes_.data());
     // A database kept in write-ahead-log mode reads as well in the older mode, the only
     // one a database in memory has.
-    if (size > 19 && image[18] == 2 && image[19] == 2) image[18] = image[19] = 1;
+    if (bytes_.size() > 19 && image[18] == 2 && image[19] == 2) image[18] = image[19] = 1;
+    progressBound_ = (64 * sizeBound_ + (std::size_t{1} << 24)) / kStepsPerCall;
+    db_ = connect();
+  }
+
+  // A connection to the database in memory: its bytes, read in place and never written
+  // (each connection of the reader reads the same bytes, at once if need be), with the
+  // progress handler's bound.
+  Database connect() {
+    sqlite3* db = nullptr;
+    const int status =
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Database connection(db);
+    if (status != SQLITE_OK) fail("cannot open the database", db);
+    const auto size = static_cast<sqlite3_int64>(bytes_.size());
+    auto* image = reinterpret_cast<unsigned char*>(bytes_.data());
     // Read only, and neither freed nor grown by the database: the bytes stay ours, and
     // outlive it (close()).
-    if (sqlite3_deserialize(db_.get(), "main", image, size, size, SQLITE_DESERIALIZE_READONLY) !=
+    if (sqlite3_deserialize(db, "main", image, size, size, SQLITE_DESERIALIZE_READONLY) !=
         SQLITE_OK) {
-      fail("cannot open the database");
+      fail("cannot open the database", db);
     }
     // A file from elsewhere: its schema runs nothing of ours, and damage is an error.
-    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, 1 << 24);
-    progressBound_ = (64 * sizeBound_ + (std::size_t{1} << 24)) / kStepsPerCall;
-    sqlite3_progress_handler(db_.get(), kStepsPerCall, OnProgress, this);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 24);
+    sqlite3_progress_handler(db, kStepsPerCall, OnProgress, this);
     // A sort SQLite may need stays in memory too.
-    sqlite3_exec(db_.get(), "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    return connection;
   }
 
   // The database closed, its bytes gone.
@@ -295,10 +315,11 @@ class Reader {
     std::string().swap(bytes_);
   }
 
-  Statement prepare(const char* sql) {
+  Statement prepare(const char* sql) { return prepare(sql, db_.get()); }
+  Statement prepare(const char* sql, sqlite3* db) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_.get(), sql, -1, &statement, nullptr) != SQLITE_OK) {
-      fail("the database cannot be read as an ibus table");
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      fail("the database cannot be read as an ibus table", db);
     }
     return Statement(statement);
   }
@@ -308,7 +329,7 @@ class Reader {
     const int status = sqlite3_step(statement);
     if (status == SQLITE_ROW) return true;
     if (status == SQLITE_DONE) return false;
-    fail(std::string("reading ") + what);
+    fail(std::string("reading ") + what, sqlite3_db_handle(statement));
   }
 
   bool hasTable(const char* name) {
@@ -415,7 +436,8 @@ class Reader {
   // (the id is the row id: the rows are read in the order they are stored, nothing
   // sorted), with their frequencies beside them.
   void readPhrases(ForeignTable& table, IbusRowFrequencies& frequencies) {
-    reserveRows(table);
+    const std::size_t rows = reserveRows(table);
+    if (!keepRowIds_ && readPhrasesAtOnce(table, frequencies, rows)) return;
     const Statement statement =
         prepare("SELECT id, tabkeys, phrase, freq, user_freq FROM phrases ORDER BY id");
     sqlite3_stmt* const row = statement.get();
@@ -439,12 +461,242 @@ class Reader {
   // Room for the entries of every row, counted first, as a table of millions of them
   // would spend a third of its memory growing; never more than the database's bytes
   // could hold.
-  void reserveRows(ForeignTable& table) {
+  // Gives the rows counted.
+  std::size_t reserveRows(ForeignTable& table) {
     const Statement count = prepare("SELECT count(*) FROM phrases");
-    if (!step(count.get(), "table phrases")) return;
+    if (!step(count.get(), "table phrases")) return 0;
     const sqlite3_int64 rows = sqlite3_column_int64(count.get(), 0);
-    if (rows <= 0) return;
-    table.entries.reserve(std::min(static_cast<std::size_t>(rows), sizeBound_));
+    if (rows <= 0) return 0;
+    const std::size_t kept = std::min(static_cast<std::size_t>(rows), sizeBound_);
+    table.entries.reserve(kept);
+    return kept;
+  }
+
+  // Whether the id of table phrases is its row id (an INTEGER PRIMARY KEY of a table with
+  // row ids): then a range of ids is found without a pass over the others, and the rows
+  // of ranges one after the other stand in the order of their ids.
+  bool idIsTheRowId() {
+    const Statement key = prepare(
+        "SELECT count(*), sum(pk = 1 AND name = 'id' COLLATE NOCASE AND "
+        "type = 'INTEGER' COLLATE NOCASE) FROM pragma_table_info('phrases') WHERE pk > 0");
+    if (!step(key.get(), "the columns of a table") || sqlite3_column_int64(key.get(), 0) != 1 ||
+        sqlite3_column_int64(key.get(), 1) != 1) {
+      return false;
+    }
+    // A table without row ids, and a key declared INTEGER PRIMARY KEY DESC, keep their
+    // key in an index of its own.
+    const Statement index =
+        prepare("SELECT count(*) FROM pragma_index_list('phrases') WHERE origin = 'pk'");
+    return step(index.get(), "the indexes of a table") && sqlite3_column_int64(index.get(), 0) == 0;
+  }
+
+  // The rows of a range of ids of table phrases, read on a thread of its own: texts and
+  // frequencies as readPhrases takes them, joined after in the order of the ranges.
+  struct PhrasesPart {
+    static constexpr std::uint32_t kNoText = 0xFFFFFFFF;  // tabkeys or phrase is no UTF-8
+    struct Row {
+      std::int64_t id = 0;
+      double weight = 0;           // the frequency's nearest double
+      std::uint32_t codeSize = 0;  // of its tabkeys in `texts`, or kNoText
+      std::uint32_t phraseSize = 0;
+    };
+    // A row whose frequency is no double or whose user frequency is not 0.
+    struct Rare {
+      std::size_t row = 0;
+      std::int64_t offset = 0;
+      IbusFrequency user;
+    };
+    std::int64_t first = 0;  // the ids of the range
+    std::int64_t last = 0;
+    std::vector<Row> rows;
+    std::vector<char> texts;  // tabkeys then phrase of each row, one after the other
+    std::vector<Rare> rare;
+    std::exception_ptr failure;
+    bool done = false;
+  };
+
+  // readPhrases on several threads, each with its connection of its own to the bytes, over
+  // ranges of ids, the rows joined in order as each range is read: the same entries,
+  // frequencies and messages. False, with nothing read, for a table whose ids are not its
+  // row ids or too few rows to share.
+  bool readPhrasesAtOnce(ForeignTable& table, IbusRowFrequencies& frequencies, std::size_t rows) {
+    constexpr std::size_t kLeastRows = std::size_t{1} << 16;  // fewer are read on one thread
+    // Parts of a few thousand rows at least, so that the first is joined soon after the
+    // reading begins, and of at most some tens of thousands: the parts read ahead of the
+    // join, at most a window of them, hold a few megabytes each.
+    constexpr std::size_t kPartRows = std::size_t{1} << 13;
+    constexpr std::size_t kMostPartRows = std::size_t{1} << 16;
+    const std::size_t threads = UsableCores();
+    const std::size_t partCount = std::max(std::min(threads * 4, rows / kPartRows),
+                                           (rows + kMostPartRows - 1) / kMostPartRows);
+    const std::size_t window = 2 * threads;
+    if (threads < 2 || rows < kLeastRows || sqlite3_threadsafe() == 0 || !idIsTheRowId()) {
+      return false;
+    }
+    // Each of its own: SQLite finds a lowest or a highest row id alone without a pass.
+    const auto bound = [&](const char* sql) -> std::optional<std::int64_t> {
+      const Statement statement = prepare(sql);
+      if (!step(statement.get(), "table phrases") ||
+          sqlite3_column_type(statement.get(), 0) != SQLITE_INTEGER) {
+        return std::nullopt;
+      }
+      return sqlite3_column_int64(statement.get(), 0);
+    };
+    const std::optional<std::int64_t> lowest = bound("SELECT min(id) FROM phrases");
+    const std::optional<std::int64_t> highest = bound("SELECT max(id) FROM phrases");
+    if (!lowest || !highest) return false;
+    const std::int64_t low = *lowest;
+    const std::int64_t high = *highest;
+    // Ranges of ids of about one size, from the lowest id to the highest.
+    std::vector<PhrasesPart> parts(partCount);
+    // low + span * p / partCount, without passing 64 bits.
+    const std::uint64_t span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+    const std::uint64_t parts64 = partCount;
+    for (std::size_t k = 0; k < partCount; ++k) {
+      const auto at = [&](std::uint64_t p) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(low) + span / parts64 * p +
+                                         span % parts64 * p / parts64);
+      };
+      parts[k].first = k == 0 ? low : at(k) + 1;
+      parts[k].last = k + 1 == partCount ? high : at(k + 1);
+    }
+    const std::size_t rowsAPart = rows / partCount + 1;
+    const double bytesARow = static_cast<double>(bytes_.size()) / static_cast<double>(rows);
+    std::mutex lock;
+    std::condition_variable partDone;
+    std::condition_variable partJoined;
+    std::size_t joined = 0;         // the parts joined
+    std::atomic<bool> stop{false};  // the join has ended early: read no more
+    const auto readPart = [&](std::size_t k) {
+      PhrasesPart& part = parts[k];
+      {
+        // A part is read only within the window after the last one joined: the parts
+        // before it, taken first, are read or being read, so the join goes on.
+        std::unique_lock<std::mutex> hold(lock);
+        partJoined.wait(hold, [&] { return stop.load() || k < joined + window; });
+      }
+      try {
+        if (!stop.load(std::memory_order_relaxed)) {
+          part.rows.reserve(std::min(rowsAPart + rowsAPart / 8, rows));
+          part.texts.reserve(static_cast<std::size_t>(bytesARow * static_cast<double>(rowsAPart)));
+          readRange(part, stop);
+        }
+      } catch (...) {
+        part.failure = std::current_exception();
+      }
+      const std::lock_guard<std::mutex> hold(lock);
+      part.done = true;
+      partDone.notify_all();
+    };
+    // The threads read the parts in order while this one joins them.
+    std::exception_ptr readersFailed;
+    std::thread readers;
+    try {
+      readers = std::thread([&] {
+        try {
+          ParallelFor(threads, partCount, readPart);
+        } catch (...) {
+          readersFailed = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      return false;  // no thread to be had: nothing is read yet
+    }
+    std::size_t read = 0;
+    try {
+      const std::uint32_t source = table.sourceOf(path_, "phrases row ");
+      for (PhrasesPart& part : parts) {
+        {
+          std::unique_lock<std::mutex> hold(lock);
+          partDone.wait(hold, [&] { return part.done; });
+        }
+        if (part.failure) std::rethrow_exception(part.failure);
+        joinPart(part, table, frequencies, source);
+        read += part.rows.size();
+        part = PhrasesPart{};
+        {
+          const std::lock_guard<std::mutex> hold(lock);
+          ++joined;
+        }
+        partJoined.notify_all();
+      }
+    } catch (...) {
+      {
+        const std::lock_guard<std::mutex> hold(lock);
+        stop = true;
+      }
+      partJoined.notify_all();
+      readers.join();
+      throw;
+    }
+    readers.join();
+    if (readersFailed) std::rethrow_exception(readersFailed);
+    if (read != rows) throw Error("reading table phrases: its rows were miscounted");
+    return true;
+  }
+
+  // Reads the rows of a part's range of ids.
+  void readRange(PhrasesPart& part, const std::atomic<bool>& stop) {
+    const Database db = connect();
+    const Statement statement = prepare(
+        "SELECT id, tabkeys, phrase, freq, user_freq FROM phrases "
+        "WHERE id BETWEEN ?1 AND ?2 ORDER BY id",
+        db.get());
+    sqlite3_stmt* const row = statement.get();
+    sqlite3_bind_int64(row, 1, part.first);
+    sqlite3_bind_int64(row, 2, part.last);
+    const auto append = [&](std::string_view text) {
+      part.texts.insert(part.texts.end(), text.begin(), text.end());
+      return static_cast<std::uint32_t>(text.size());
+    };
+    while (step(row, "table phrases")) {
+      if (stop.load(std::memory_order_relaxed)) return;
+      PhrasesPart::Row r;
+      r.id = sqlite3_column_int64(row, 0);
+      const auto code = TextInPlace(row, 1);
+      const auto phrase = TextInPlace(row, 2);
+      if (!code || !phrase) {
+        r.codeSize = PhrasesPart::kNoText;
+        part.rows.push_back(r);
+        continue;
+      }
+      const IbusFrequency frequency = FrequencyIn(row, 3);
+      const IbusFrequency user = FrequencyIn(row, 4);
+      r.weight = frequency.nearest;
+      r.codeSize = append(*code);
+      r.phraseSize = append(*phrase);
+      if (frequency.offset != 0 || user.nearest != 0 || user.offset != 0) {
+        part.rare.push_back({part.rows.size(), frequency.offset, user});
+      }
+      part.rows.push_back(r);
+    }
+  }
+
+  // The rows of a part as readPhrases adds them.
+  void joinPart(const PhrasesPart& part, ForeignTable& table, IbusRowFrequencies& frequencies,
+                std::uint32_t source) {
+    std::size_t at = 0;  // in its texts
+    std::size_t rare = 0;
+    for (std::size_t k = 0; k < part.rows.size(); ++k) {
+      const PhrasesPart::Row& r = part.rows[k];
+      if (r.codeSize == PhrasesPart::kNoText) {
+        report_.leaveOut(Loss::BadLine, {path_, 0, "phrases row " + std::to_string(r.id)},
+                         "tabkeys or phrase is no UTF-8 text");
+        continue;
+      }
+      const std::string_view code(part.texts.data() + at, r.codeSize);
+      const std::string_view phrase(part.texts.data() + at + r.codeSize, r.phraseSize);
+      at += std::size_t{r.codeSize} + r.phraseSize;
+      IbusFrequency frequency{r.weight, 0};
+      IbusFrequency user;
+      if (rare < part.rare.size() && part.rare[rare].row == k) {
+        frequency.offset = part.rare[rare].offset;
+        user = part.rare[rare].user;
+        ++rare;
+      }
+      table.add(phrase, code, frequency.nearest, table.place(source, r.id));
+      frequencies.add(table.entries.size() - 1, frequency, user);
+    }
   }
 
   // The rows of the pinyin mode (characters typed by their pinyin) and of the suggestion
@@ -509,10 +761,10 @@ class Reader {
   std::size_t sizeBound_ = 0;  // the bytes of the database and its log
   ImportReport& report_;
   bool keepRowIds_ = false;
-  std::vector<std::int64_t> rowIds_;  // of the rows read, in order, when kept
-  std::size_t progressCalls_ = 0;     // of OnProgress
-  std::size_t progressBound_ = 0;     // calls past this stop the statement
-  bool overWorked_ = false;           // OnProgress stopped it
+  std::vector<std::int64_t> rowIds_;           // of the rows read, in order, when kept
+  std::atomic<std::size_t> progressCalls_{0};  // of OnProgress, on every connection
+  std::size_t progressBound_ = 0;              // calls past this stop the statement
+  std::atomic<bool> overWorked_{false};        // OnProgress stopped it
   Database db_;
 };
 

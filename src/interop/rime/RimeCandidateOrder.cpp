@@ -13,10 +13,13 @@
 
 #include "base/Error.h"
 #include "base/LargeVector.h"
+#include "base/ParallelFor.h"
 #include "base/Printable.h"
 #include "base/RepeatedTexts.h"
 #include "base/ShortKey.h"
 #include "base/SortByKey.h"
+#include "base/SourceUnits.h"
+#include "base/UsableCores.h"
 
 namespace mbgen {
 
@@ -52,6 +55,10 @@ struct ListItem {
   std::uint32_t index;
   std::uint64_t key() const { return std::uint64_t{keyHigh} << 32 | keyLow; }
 };
+
+// The items, filled by the threads that make them: never zeroed first, which one thread
+// would do for all.
+using ListItems = std::vector<ListItem, UninitialisedAllocator<ListItem>>;
 
 // What rime's syllabifier takes off a reading of a joined input for its syllables at an
 // ambiguous joint: a syllable X from `joint` to `end` where some syllable Z from a
@@ -144,6 +151,7 @@ class CandidateOrder {
     for (int k = 0; k < 3; ++k) end = code.find(' ', end) + 1;
     return code.substr(0, end);
   }
+  ListItems listItems() const;
   void orderJoined(LargeVector<std::uint32_t>& placed) const;
 
   ForeignTable& table_;  // the entries, in the order collected until the end
@@ -152,6 +160,53 @@ class CandidateOrder {
   RepeatedTexts repeated_;
 };
 
+// The item of each entry that is listed, in the order collected: the keys of up to 7
+// bytes made in ranges of the entries at once, each range on a thread of its own; then
+// the longer ones numbered in the order they are first met.
+ListItems CandidateOrder::listItems() const {
+  const std::size_t n = table_.entries.size();
+  const std::size_t threads = UsableCores();
+  constexpr std::size_t kLeast = std::size_t{1} << 15;
+  const std::size_t ranges = std::max<std::size_t>(1, std::min(threads * 4, n / kLeast));
+  const auto begin = [&](std::size_t r) { return n * r / ranges; };
+  std::vector<std::size_t> at(ranges + 1, 0);  // where each range's items begin
+  ParallelFor(threads, ranges, [&](std::size_t r) {
+    std::size_t listed = 0;
+    for (std::size_t i = begin(r); i < begin(r + 1); ++i) {
+      listed += (flags_[i] & kRimeLeftOut) == 0 ? 1 : 0;
+    }
+    at[r + 1] = listed;
+  });
+  for (std::size_t r = 0; r < ranges; ++r) at[r + 1] += at[r];
+  ListItems items(at[ranges]);
+  std::vector<char> longer(ranges, 0);  // of each range: whether it holds a longer key
+  ParallelFor(threads, ranges, [&](std::size_t r) {
+    std::size_t k = at[r];
+    for (std::size_t i = begin(r); i < begin(r + 1); ++i) {
+      if ((flags_[i] & kRimeLeftOut) != 0) continue;
+      const std::string_view key = listKey(i);
+      const std::uint64_t packed = key.size() <= 7 ? ShortKey(key) : 0;
+      if (key.size() > 7) longer[r] = 1;
+      items[k++] = {static_cast<std::uint32_t>(packed), static_cast<std::uint32_t>(packed >> 32),
+                    static_cast<std::uint32_t>(i)};
+    }
+  });
+  std::unordered_map<std::string_view, std::uint64_t> longKeys;
+  for (std::size_t r = 0; r < ranges; ++r) {
+    if (longer[r] == 0) continue;
+    for (std::size_t k = at[r]; k < at[r + 1]; ++k) {
+      const std::string_view key = listKey(items[k].index);
+      if (key.size() <= 7) continue;
+      const auto next = static_cast<std::uint64_t>(longKeys.size());
+      const std::uint64_t packed =
+          longKeys.try_emplace(key, next).first->second | (std::uint64_t{1} << 63);
+      items[k].keyLow = static_cast<std::uint32_t>(packed);
+      items[k].keyHigh = static_cast<std::uint32_t>(packed >> 32);
+    }
+  }
+  return items;
+}
+
 void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
   const std::size_t n = table_.entries.size();
   if (n >= kLimit) throw Error("the dictionary makes more entries than can be counted");
@@ -159,28 +214,11 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
   // sorted list goes back into the places its entries held, so that the entries stay in
   // the order collected but for the order within a list. A row left out before the
   // lists is in none, and keeps its place.
-  LargeVector<ListItem> items;
+  ListItems items = listItems();
   {
-    std::size_t listed = 0;
-    for (const std::uint8_t f : flags_) listed += (f & kRimeLeftOut) == 0 ? 1 : 0;
-    items.reserve(listed);
-    std::unordered_map<std::string_view, std::uint64_t> longKeys;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      if ((flags_[i] & kRimeLeftOut) != 0) continue;
-      const std::string_view key = listKey(i);
-      std::uint64_t packed = 0;
-      if (key.size() <= 7) {
-        packed = ShortKey(key);
-      } else {
-        const auto next = static_cast<std::uint64_t>(longKeys.size());
-        packed = longKeys.try_emplace(key, next).first->second | (std::uint64_t{1} << 63);
-      }
-      items.push_back(
-          {static_cast<std::uint32_t>(packed), static_cast<std::uint32_t>(packed >> 32), i});
-    }
-    LargeVector<ListItem> scratch;
-    SortByKey(
-        items, [](const ListItem& item) { return item.key(); }, scratch);
+    ListItems scratch;
+    SortByKeyAtOnce(
+        items, [](const ListItem& item) { return item.key(); }, scratch, UsableCores());
   }
   LargeVector<std::uint32_t> placed(n);
   std::iota(placed.begin(), placed.end(), 0u);
@@ -240,7 +278,7 @@ void CandidateOrder::run(bool sortByWeight, bool joinSyllables) {
     }
     begin = end;
   }
-  LargeVector<ListItem>().swap(items);
+  ListItems().swap(items);
   std::sort(repeated.begin(), repeated.end());
   for (const auto& [first, i] : repeated) {
     if ((flags_[i] & kRimeFromFile) != 0)

@@ -1,15 +1,18 @@
 #include "interop/rime/RimeDictionary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <set>
 
 #include "base/Error.h"
 #include "base/InputFile.h"
+#include "base/ParallelFor.h"
 #include "base/Printable.h"
 #include "base/SourceUnits.h"
 #include "base/TextLines.h"
+#include "base/UsableCores.h"
 #include "base/Utf16.h"
 #include "interop/ForeignText.h"
 #include "interop/rime/RimeBody.h"
@@ -44,6 +47,18 @@ Split SplitDictionary(std::string_view text) {
     }
   }
   throw Error("no line '...' ends the YAML head: this is no rime dictionary");
+}
+
+// Whether a body is UTF-8 text, its parts of a megabyte checked at once: each part ends
+// after an LF, which is a character of its own in valid text and ends any sequence it
+// stands in (which is then invalid) in a part as in the whole.
+bool IsValidUtf8AtOnce(std::string_view text) {
+  const std::vector<std::string_view> parts = rime_body::Parts(text, std::size_t{1} << 20);
+  std::atomic<bool> valid{true};
+  ParallelFor(UsableCores(), parts.size(), [&](std::size_t k) {
+    if (valid.load(std::memory_order_relaxed) && !IsValidUtf8(parts[k])) valid = false;
+  });
+  return valid;
 }
 
 class DictionaryReader {
@@ -116,7 +131,7 @@ class DictionaryReader {
     RimeHead head = ReadRimeHead(split.head, {path, 1}, report_);
     RimeBody& body = bodies_.emplace_back(RimeBody{split.body, head.columns, path, split.bodyLine});
     // Its lines are checked one by one only when the whole is not UTF-8 text.
-    body.validUtf8 = IsValidUtf8(body.text);
+    body.validUtf8 = IsValidUtf8AtOnce(body.text);
     ForEachRimeRowAtOnce(body, &report_, [&](const RimeRow& row) {
       if (row.code.empty()) someRowUncoded_ = true;
     });
