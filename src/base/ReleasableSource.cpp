@@ -28,7 +28,7 @@ std::uint64_t Fingerprint(const char16_t* units, std::size_t count, std::size_t 
   std::uint64_t lane[4] = {seed, seed + 1, seed + 2, seed + 3};
   std::size_t i = 0;
   for (; i + 32 <= size; i += 32) {
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
       std::uint64_t word;
       std::memcpy(&word, bytes + i + 8 * k, 8);
       lane[k] = (lane[k] ^ word) * kHashMix;
