@@ -119,12 +119,7 @@ Command RegisterCompile(CLI::App& app) {
                     "the entries are already sorted: keep their order within each bucket");
   command->add_flag("-q,--quiet", options->quiet, "print nothing but errors");
   command->add_flag("-v,--verbose", options->verbose, "print the description first, as check does");
-  command
-      ->add_option("-j,--jobs", options->jobs,
-                   "threads to use (default: every core this process may run on); the file is "
-                   "the same for any number")
-      ->type_name("N")
-      ->check(NumberFrom1To(1024, "a number of threads"));
+  AddJobsOption(*command, options->jobs, "the file is");
   command->footer(
       "Prints one line when done: the file written, its entries and the bytes of its entry\n"
       "section, then OK!. On a terminal, standard error shows the progress meanwhile.\n"

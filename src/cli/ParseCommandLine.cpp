@@ -124,6 +124,15 @@ void PrepareHelp(CLI::App& app) {
   app.formatter(std::make_shared<HelpFormatter>());
 }
 
+void AddJobsOption(CLI::App& command, std::size_t& jobs, const std::string& same) {
+  command
+      .add_option("-j,--jobs", jobs,
+                  "threads to use (default: every core this process may run on); " + same +
+                      " the same for any number")
+      ->type_name("N")
+      ->check(NumberFrom1To(1024, "a number of threads"));
+}
+
 CLI::Validator NumberFrom1To(std::size_t most, const std::string& what) {
   return CLI::Validator(
       [most, what](const std::string& value) -> std::string {

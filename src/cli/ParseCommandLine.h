@@ -20,6 +20,11 @@ void PrepareHelp(CLI::App& app);
 // what the option takes ("takes `what`, a whole number from 1 to 1024, not 'abc'").
 CLI::Validator NumberFrom1To(std::size_t most, const std::string& what);
 
+// The -j/--jobs option of a command that works on several threads: left at 0 when not
+// given (every core the process may run on); `same` names what is the same for any
+// number ("the file").
+void AddJobsOption(CLI::App& command, std::size_t& jobs, const std::string& same);
+
 // The check of an option that takes one of `values` ("takes one of rime, ibus, libime, not
 // 'x'").
 CLI::Validator OneOf(std::vector<std::string> values);

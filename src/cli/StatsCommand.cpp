@@ -371,12 +371,7 @@ Command RegisterStats(CLI::App& app) {
                     "the sources are marked sorted: a table keeps their order as it stands");
   command->add_flag("-q,--quiet", options->quiet,
                     "print nothing but problems (with --html, no table)");
-  command
-      ->add_option("-j,--jobs", options->jobs,
-                   "threads to use (default: every core this process may run on); the figures "
-                   "are the same for any number")
-      ->type_name("N")
-      ->check(NumberFrom1To(1024, "a number of threads"));
+  AddJobsOption(*command, options->jobs, "the figures are");
   command->footer(
       StatsDefinitions() +
       ExitStatusFooter({{kOk, "measured"},
