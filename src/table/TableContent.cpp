@@ -1,10 +1,18 @@
 #include "table/TableContent.h"
 
 #include <algorithm>
+#include <exception>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "base/Error.h"
+#include "base/LargeBlock.h"
+#include "base/ParallelFor.h"
 #include "base/Utf16.h"
 #include "format/BucketOfCode.h"
 #include "format/CodeTableLayout.h"
@@ -14,13 +22,83 @@
 #include "source/EntryLines.h"
 #include "source/FailedCheckText.h"
 #include "source/FormationText.h"
+#include "source/LineStarts.h"
 #include "source/ReadDescription.h"
 #include "table/LookupCode.h"
 
 namespace mbgen {
 
+namespace {
+
+// The units of text a piece of a source read on threads holds at most, about: the join
+// holds the entries and one such piece more. A piece's room then comes from the heap,
+// in pages of its own size, not rounded up to huge pages; the heap gives it back as the
+// piece is joined.
+constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
+
+// What one piece of a source's text block leaves: its entries (numbered from the piece's
+// first line), the stems and formation codes its lines give, how many lines it holds,
+// and the fault that stopped it, if one did.
+struct SourcePiece {
+  ContentEntries entries;
+  std::map<char16_t, std::u16string> stems;
+  // What the piece's lines write over the formation codes: the characters' texts in the
+  // order they first come, found by unit through `slot` (0: none yet; else its place + 1),
+  // so that a piece costs little more than the characters it holds.
+  std::vector<std::uint16_t> slot;
+  std::vector<std::pair<char16_t, std::u16string>> formation;
+  std::size_t lines = 0;
+  std::exception_ptr fault;
+  std::optional<LineError> lineFault;  // numbered within the piece
+};
+
+// Reads the lines of units [begin, end) (end after a CR LF, or the end of the data), the
+// first numbered firstLine, into `piece`. The first fault ends the piece.
+void ReadSourcePiece(std::u16string_view units, std::size_t begin, std::size_t end,
+                     std::size_t firstLine, const TSourceSettings& s, EntriesKept kept,
+                     std::size_t entryRoom, std::size_t unitRoom, SourcePiece& piece) {
+  try {
+    piece.slot.resize(0x10000);
+    piece.entries.reserve(entryRoom, unitRoom);
+    ReadEntryLines(units.substr(0, end), begin, firstLine, [&](const EntryLine& line) {
+      ++piece.lines;
+      if (line.wordLength == 0 || !line.codeBegun || line.codeLength == 0) return true;
+      if (line.wordLength > layout::kMaxStoredUnits || line.codeLength > layout::kMaxStoredUnits) {
+        throw LineError(line.number, "the entry is longer than a table can hold");
+      }
+      if (layout::BucketOfCode(s.KeyIndexMap, s.KeyCount, line.code).fault !=
+          layout::KeyFault::None) {
+        throw LineError(line.number, "a key error: a compile stops here");
+      }
+      if (kept == EntriesKept::All || DecodeUtf16(line.word, 0).length == line.word.size()) {
+        piece.entries.add(line.word, line.code, line.number);
+      }
+      if (line.word.size() == 1 && line.spaceSeen && !line.secondCode.empty() &&
+          layout::CharSlot(line.word[0]) != 0 && s.MaxCodes != 0) {
+        piece.stems[line.word[0]] = std::u16string(line.secondCode.substr(0, s.MaxCodes));
+      }
+      if (line.wordLength == 1 && layout::CharSlot(line.word[0]) != 0) {
+        std::uint16_t& at = piece.slot[line.word[0]];
+        if (at == 0) {
+          piece.formation.emplace_back(line.word[0], std::u16string());
+          at = static_cast<std::uint16_t>(piece.formation.size());  // at most 65,535 units
+        }
+        WriteFormationText(piece.formation[at - 1].second,
+                           FormationText(line.code, line.spaceSeen, line.secondCode, s.MaxCodes));
+      }
+      return true;
+    });
+  } catch (const LineError& e) {
+    piece.lineFault = e;
+  } catch (...) {
+    piece.fault = std::current_exception();
+  }
+}
+
+}  // namespace
+
 TableContent ContentFromSource(std::u16string_view units, const std::string& path,
-                               EntriesKept kept) {
+                               EntriesKept kept, const Jobs& jobs) {
   const Description d = ReadDescriptionFromUnits(units, path);
   if (!d.convertible()) {
     std::string reason = d.message;
@@ -34,39 +112,73 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
   content.maxCodes = s.MaxCodes;
   content.wildcard = d.wildcardText.empty() ? 0 : d.wildcardText[0];
   content.ruleLines = d.ruleLines;
+  const std::size_t readFrom = static_cast<std::size_t>(d.settings.TextStart);
+  const std::size_t textStart = std::min<std::size_t>(
+      static_cast<std::size_t>(std::max<std::int32_t>(d.settings.TextStart, 0)), units.size());
+  // The text block in pieces of whole lines, each read on a thread of its own into room of
+  // its own, then joined in file order: every line is read as one pass reads it, so the
+  // content is the same on any number of threads.
+  // On threads the pieces are no larger than kPieceUnits, more of them than threads where
+  // the text is long.
+  const std::size_t textUnits = units.size() - textStart;
+  const std::size_t threads = jobs.threadsFor(textUnits);
+  const std::size_t wanted = threads == 1 ? 1 : std::max(threads, textUnits / kPieceUnits + 1);
+  const std::vector<std::size_t> bounds = SplitAtLineStarts(units, readFrom, wanted);
+  const std::size_t pieceCount = bounds.size() - 1;
+  // The lines each piece can hold at most, counted first: the room for the entries is
+  // made once (a list of millions that grows by doubling holds the old and the new list
+  // at once, the largest cost of reading a large source). What no entry fills of it costs
+  // nothing.
+  std::vector<std::size_t> lineEnds(pieceCount);
+  ParallelFor(threads, pieceCount, [&](std::size_t k) {
+    const std::size_t from = std::min(bounds[k], units.size());
+    const std::size_t to = std::min(std::max(bounds[k + 1], from), units.size());
+    lineEnds[k] =
+        static_cast<std::size_t>(std::count(units.begin() + from, units.begin() + to, u'\n'));
+  });
+  std::size_t allLines = 1;
+  for (const std::size_t ends : lineEnds) allLines += ends;
+  std::vector<SourcePiece> pieces(pieceCount);
+  const std::size_t firstLine = LineNumberAt(units, readFrom);
+  ParallelFor(threads, pieceCount, [&](std::size_t k) {
+    // The first piece holds the room for them all, which the others join.
+    const std::size_t from = std::min(bounds[k], units.size());
+    const std::size_t to = std::min(std::max(bounds[k + 1], from), units.size());
+    const std::size_t entryRoom = k == 0 ? allLines : lineEnds[k] + 1;
+    const std::size_t unitRoom = std::min(k == 0 ? units.size() - textStart : to - from,
+                                          ContentEntries::kMaxUnits);
+    ReadSourcePiece(units, bounds[k], bounds[k + 1], k == 0 ? firstLine : 1, s, kept, entryRoom,
+                    unitRoom, pieces[k]);
+  });
+  // Joined in file order: the first fault in the file is the one thrown, and the later
+  // lines of a character write over its earlier ones.
   // What the lines write over each character's formation code, by its unit: a source of
   // millions of lines writes one for every single character, too often for a tree.
   std::vector<std::u16string> formation(0x10000);
-  // Room for an entry a line and for the units of the text, made once: a list of millions
-  // that grows by doubling holds the old and the new list at once, the largest cost of
-  // reading a large source. What no entry fills of it costs nothing.
-  const std::size_t textStart = std::min<std::size_t>(
-      static_cast<std::size_t>(std::max<std::int32_t>(d.settings.TextStart, 0)), units.size());
-  content.entries.reserve(
-      static_cast<std::size_t>(std::count(units.begin() + textStart, units.end(), u'\n')) + 1,
-      std::min(units.size() - textStart, ContentEntries::kMaxUnits));
-  ReadEntryLines(units, static_cast<std::size_t>(d.settings.TextStart), [&](const EntryLine& line) {
-    if (line.wordLength == 0 || !line.codeBegun || line.codeLength == 0) return true;
-    if (line.wordLength > layout::kMaxStoredUnits || line.codeLength > layout::kMaxStoredUnits) {
-      throw LineError(line.number, "the entry is longer than a table can hold");
+  std::size_t nextLine = firstLine;  // the line the piece being joined begins with
+  for (std::size_t k = 0; k < pieceCount; ++k) {
+    SourcePiece& piece = pieces[k];
+    const std::size_t later = k == 0 ? 0 : nextLine - 1;
+    if (k == 0) {
+      content.entries = std::move(piece.entries);
+    } else {
+      content.entries.append(std::move(piece.entries), later);
+      GiveBackFreedHeap();
     }
-    if (layout::BucketOfCode(s.KeyIndexMap, s.KeyCount, line.code).fault !=
-        layout::KeyFault::None) {
-      throw LineError(line.number, "a key error: a compile stops here");
+    if (piece.lineFault) throw LineError(piece.lineFault->line() + later, piece.lineFault->reason());
+    if (piece.fault) std::rethrow_exception(piece.fault);
+    nextLine += piece.lines;
+    if (k == 0) {
+      content.stems = std::move(piece.stems);
+    } else {
+      for (auto& [unit, stem] : piece.stems) content.stems[unit] = std::move(stem);
     }
-    if (kept == EntriesKept::All || DecodeUtf16(line.word, 0).length == line.word.size()) {
-      content.entries.add(line.word, line.code, line.number);
-    }
-    if (line.word.size() == 1 && line.spaceSeen && !line.secondCode.empty() &&
-        layout::CharSlot(line.word[0]) != 0 && s.MaxCodes != 0) {
-      content.stems[line.word[0]] = std::u16string(line.secondCode.substr(0, s.MaxCodes));
-    }
-    if (line.wordLength == 1 && layout::CharSlot(line.word[0]) != 0) {
-      WriteFormationText(formation[line.word[0]],
-                         FormationText(line.code, line.spaceSeen, line.secondCode, s.MaxCodes));
-    }
-    return true;
-  });
+    // Every write begins at the first unit, so a piece's texts written over what the
+    // pieces before it left is what writing its lines one by one leaves.
+    for (const auto& [unit, text] : piece.formation) WriteFormationText(formation[unit], text);
+    std::vector<std::pair<char16_t, std::u16string>>().swap(piece.formation);
+    std::vector<std::uint16_t>().swap(piece.slot);
+  }
   // As a table reads them: the units after the last one written are no part of the code.
   for (std::size_t unit = 0; unit < formation.size(); ++unit) {
     std::u16string& code = formation[unit];
