@@ -1,9 +1,11 @@
 #include "table/TableContent.h"
 
 #include <algorithm>
-#include <exception>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,23 +32,30 @@ namespace mbgen {
 
 namespace {
 
-// The units of text a piece of a source read on threads holds at most, about: the join
-// holds the entries and one such piece more. A piece's room then comes from the heap,
-// in pages of its own size, not rounded up to huge pages; the heap gives it back as the
-// piece is joined.
+// The units of text a piece of a source read on threads holds at most, about: a piece is
+// joined as soon as those before it are, so the read holds the entries and a few such
+// pieces a thread more. A piece's room then comes from the heap, in pages of its own
+// size, not rounded up to huge pages, and the next pieces take it again.
 constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
 
+// What a piece's lines give a single character of the eight ranges: the last second code
+// given (its stem), and what they write over its formation code.
+struct PieceCharacter {
+  char16_t unit = 0;
+  bool stemmed = false;
+  std::u16string stem;
+  std::u16string formation;
+};
+
 // What one piece of a source's text block leaves: its entries (numbered from the piece's
-// first line), the stems and formation codes its lines give, how many lines it holds,
-// and the fault that stopped it, if one did.
+// first line), its characters' stems and formation codes, how many lines it holds, and
+// the fault that stopped it, if one did.
 struct SourcePiece {
   ContentEntries entries;
-  std::map<char16_t, std::u16string> stems;
-  // What the piece's lines write over the formation codes: the characters' texts in the
-  // order they first come, found by unit through `slot` (0: none yet; else its place + 1),
-  // so that a piece costs little more than the characters it holds.
+  // The characters in the order they first come, found by unit through `slot` (0: none
+  // yet; else its place + 1), so that a piece costs little more than what it holds.
   std::vector<std::uint16_t> slot;
-  std::vector<std::pair<char16_t, std::u16string>> formation;
+  std::vector<PieceCharacter> characters;
   std::size_t lines = 0;
   std::exception_ptr fault;
   std::optional<LineError> lineFault;  // numbered within the piece
@@ -73,17 +82,18 @@ void ReadSourcePiece(std::u16string_view units, std::size_t begin, std::size_t e
       if (kept == EntriesKept::All || DecodeUtf16(line.word, 0).length == line.word.size()) {
         piece.entries.add(line.word, line.code, line.number);
       }
-      if (line.word.size() == 1 && line.spaceSeen && !line.secondCode.empty() &&
-          layout::CharSlot(line.word[0]) != 0 && s.MaxCodes != 0) {
-        piece.stems[line.word[0]] = std::u16string(line.secondCode.substr(0, s.MaxCodes));
-      }
       if (line.wordLength == 1 && layout::CharSlot(line.word[0]) != 0) {
         std::uint16_t& at = piece.slot[line.word[0]];
         if (at == 0) {
-          piece.formation.emplace_back(line.word[0], std::u16string());
-          at = static_cast<std::uint16_t>(piece.formation.size());  // at most 65,535 units
+          piece.characters.push_back({line.word[0], false, {}, {}});
+          at = static_cast<std::uint16_t>(piece.characters.size());  // at most 65,535 units
         }
-        WriteFormationText(piece.formation[at - 1].second,
+        PieceCharacter& c = piece.characters[at - 1];
+        if (line.spaceSeen && !line.secondCode.empty() && s.MaxCodes != 0) {
+          c.stem.assign(line.secondCode.substr(0, s.MaxCodes));
+          c.stemmed = true;
+        }
+        WriteFormationText(c.formation,
                            FormationText(line.code, line.spaceSeen, line.secondCode, s.MaxCodes));
       }
       return true;
@@ -97,8 +107,8 @@ void ReadSourcePiece(std::u16string_view units, std::size_t begin, std::size_t e
 
 }  // namespace
 
-TableContent ContentFromSource(std::u16string_view units, const std::string& path,
-                               EntriesKept kept, const Jobs& jobs) {
+TableContent ContentFromSource(std::u16string_view units, const std::string& path, EntriesKept kept,
+                               const Jobs& jobs) {
   const Description d = ReadDescriptionFromUnits(units, path);
   if (!d.convertible()) {
     std::string reason = d.message;
@@ -117,9 +127,8 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
       static_cast<std::size_t>(std::max<std::int32_t>(d.settings.TextStart, 0)), units.size());
   // The text block in pieces of whole lines, each read on a thread of its own into room of
   // its own, then joined in file order: every line is read as one pass reads it, so the
-  // content is the same on any number of threads.
-  // On threads the pieces are no larger than kPieceUnits, more of them than threads where
-  // the text is long.
+  // content is the same on any number of threads. On threads the pieces are no larger
+  // than kPieceUnits, more of them than threads where the text is long.
   const std::size_t textUnits = units.size() - textStart;
   const std::size_t threads = jobs.threadsFor(textUnits);
   const std::size_t wanted = threads == 1 ? 1 : std::max(threads, textUnits / kPieceUnits + 1);
@@ -138,46 +147,72 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
   });
   std::size_t allLines = 1;
   for (const std::size_t ends : lineEnds) allLines += ends;
+  // What the lines write over each character's formation code, and its stem, by its unit:
+  // a source of millions of lines writes them for every single character, too often for a
+  // tree (the join of a piece waits for none).
+  std::vector<std::u16string> formation(0x10000);
+  std::vector<std::optional<std::u16string>> stems(0x10000);
   std::vector<SourcePiece> pieces(pieceCount);
   const std::size_t firstLine = LineNumberAt(units, readFrom);
-  ParallelFor(threads, pieceCount, [&](std::size_t k) {
-    // The first piece holds the room for them all, which the others join.
-    const std::size_t from = std::min(bounds[k], units.size());
-    const std::size_t to = std::min(std::max(bounds[k + 1], from), units.size());
-    const std::size_t entryRoom = k == 0 ? allLines : lineEnds[k] + 1;
-    const std::size_t unitRoom = std::min(k == 0 ? units.size() - textStart : to - from,
-                                          ContentEntries::kMaxUnits);
-    ReadSourcePiece(units, bounds[k], bounds[k + 1], k == 0 ? firstLine : 1, s, kept, entryRoom,
-                    unitRoom, pieces[k]);
-  });
-  // Joined in file order: the first fault in the file is the one thrown, and the later
-  // lines of a character write over its earlier ones.
-  // What the lines write over each character's formation code, by its unit: a source of
-  // millions of lines writes one for every single character, too often for a tree.
-  std::vector<std::u16string> formation(0x10000);
-  std::size_t nextLine = firstLine;  // the line the piece being joined begins with
-  for (std::size_t k = 0; k < pieceCount; ++k) {
-    SourcePiece& piece = pieces[k];
+  const std::size_t allUnits = std::min(units.size() - textStart, ContentEntries::kMaxUnits);
+  // One piece is read straight into the room of them all; more join it in file order, each
+  // as soon as those before it have: the first fault in the file is the one thrown, and
+  // the later lines of a character write over its earlier ones.
+  if (pieceCount > 1) content.entries.reserve(allLines, allUnits);
+  std::mutex joinLock;
+  std::vector<char> read(pieceCount, 0);
+  std::size_t joined = 0;
+  std::size_t nextLine = firstLine;  // the line the next piece to join begins with
+  std::exception_ptr failure;
+  std::atomic<bool> failed{false};
+  const auto join = [&](SourcePiece& piece, std::size_t k) {
     const std::size_t later = k == 0 ? 0 : nextLine - 1;
-    if (k == 0) {
+    if (pieceCount == 1) {
       content.entries = std::move(piece.entries);
     } else {
       content.entries.append(std::move(piece.entries), later);
-      GiveBackFreedHeap();
     }
-    if (piece.lineFault) throw LineError(piece.lineFault->line() + later, piece.lineFault->reason());
+    if (piece.lineFault) {
+      throw LineError(piece.lineFault->line() + later, piece.lineFault->reason());
+    }
     if (piece.fault) std::rethrow_exception(piece.fault);
     nextLine += piece.lines;
-    if (k == 0) {
-      content.stems = std::move(piece.stems);
-    } else {
-      for (auto& [unit, stem] : piece.stems) content.stems[unit] = std::move(stem);
-    }
     // Every write begins at the first unit, so a piece's texts written over what the
     // pieces before it left is what writing its lines one by one leaves.
-    for (const auto& [unit, text] : piece.formation) WriteFormationText(formation[unit], text);
-    std::vector<std::pair<char16_t, std::u16string>>().swap(piece.formation);
-    std::vector<std::uint16_t>().swap(piece.slot);
+    for (PieceCharacter& c : piece.characters) {
+      if (c.stemmed) stems[c.unit] = std::move(c.stem);
+      WriteFormationText(formation[c.unit], c.formation);
+    }
+    piece = SourcePiece();
+  };
+  ParallelFor(threads, pieceCount, [&](std::size_t k) {
+    if (failed.load(std::memory_order_relaxed)) return;  // nothing after a fault is wanted
+    const std::size_t from = std::min(bounds[k], units.size());
+    const std::size_t to = std::min(std::max(bounds[k + 1], from), units.size());
+    const std::size_t entryRoom = pieceCount == 1 ? allLines : lineEnds[k] + 1;
+    const std::size_t unitRoom = pieceCount == 1 ? allUnits : std::min(to - from, allUnits);
+    ReadSourcePiece(units, bounds[k], bounds[k + 1], k == 0 ? firstLine : 1, s, kept, entryRoom,
+                    unitRoom, pieces[k]);
+    const std::lock_guard<std::mutex> hold(joinLock);
+    read[k] = 1;
+    while (!failure && joined < pieceCount && read[joined] != 0) {
+      try {
+        join(pieces[joined], joined);
+        ++joined;
+      } catch (...) {
+        failure = std::current_exception();
+        failed.store(true, std::memory_order_relaxed);
+      }
+    }
+  });
+  if (failure) std::rethrow_exception(failure);
+  // The last pieces' rooms, which no piece takes again now.
+  if (pieceCount > 1) GiveBackFreedHeap();
+  for (std::size_t unit = 0; unit < stems.size(); ++unit) {
+    if (stems[unit]) {
+      content.stems.emplace_hint(content.stems.end(), static_cast<char16_t>(unit),
+                                 std::move(*stems[unit]));
+    }
   }
   // As a table reads them: the units after the last one written are no part of the code.
   for (std::size_t unit = 0; unit < formation.size(); ++unit) {

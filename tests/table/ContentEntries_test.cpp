@@ -101,7 +101,11 @@ TEST(ContentEntries, AppendJoinsAPieceInOrder) {
   entries.append(std::move(piece), 8);
   EXPECT_TRUE(piece.empty());
   const std::vector<std::tuple<std::u16string, std::u16string, std::size_t>> expected = {
-      {u"甲", u"a", 7}, {u"乙乙", u"bc", 8}, {u"丙", u"d", 9}, {u"丁", u"", 11}, {u"戊己", u"ef", 12}};
+      {u"甲", u"a", 7},
+      {u"乙乙", u"bc", 8},
+      {u"丙", u"d", 9},
+      {u"丁", u"", 11},
+      {u"戊己", u"ef", 12}};
   ASSERT_EQ(entries.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(entries[i].word, std::get<0>(expected[i])) << i;

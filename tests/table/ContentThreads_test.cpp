@@ -91,11 +91,12 @@ void ExpectSameOnEveryCount(std::u16string_view source, const std::string& what)
 
 // 不's lines stand in every piece: its stem comes from an early line and its formation
 // code from the lines of all of them (a line without a second code writes its code), a
-// later shorter code leaving the tail of an earlier longer one; 中's stem is given in the first piece and given again in the last.
+// later shorter code leaving the tail of an earlier longer one; 中's stem is given in the first
+// piece and given again in the last.
 std::u16string CharacterAcrossPieces() {
-  return WithEntries(u"不ab bcc\r\n中a ccb\r\n" + Lines(u"一a\r\n丁ab\r\n", 400) +
-                     u"不abcb\r\n" + Lines(u"七ba\r\n", 400) + u"不c\r\n" +
-                     Lines(u"万c\r\n", 400) + u"中b bba\r\n");
+  return WithEntries(u"不ab bcc\r\n中a ccb\r\n" + Lines(u"一a\r\n丁ab\r\n", 400) + u"不abcb\r\n" +
+                     Lines(u"七ba\r\n", 400) + u"不c\r\n" + Lines(u"万c\r\n", 400) +
+                     u"中b bba\r\n");
 }
 
 TEST(ContentThreads, PiecesCutAcrossACharactersLines) {
@@ -123,16 +124,18 @@ TEST(ContentThreads, TheFirstBadLineOfTheFileIsReported) {
   // A key error in the last piece and a line too long for a table in an earlier one: the
   // earlier is reported, with its line counted from the start of the file.
   const std::u16string early = u"丁" + std::u16string(70000, u'a') + u"\r\n";
-  const std::u16string source = WithEntries(Lines(u"一a\r\n", 1000) + early +
-                                            Lines(u"七b\r\n", 1000) + u"中Zg\r\n" +
-                                            Lines(u"万c\r\n", 1000));
-  for (const std::size_t threads : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
+  const std::u16string source =
+      WithEntries(Lines(u"一a\r\n", 1000) + early + Lines(u"七b\r\n", 1000) + u"中Zg\r\n" +
+                  Lines(u"万c\r\n", 1000));
+  for (const std::size_t threads :
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
     const Read read = ReadOn(source, threads, EntriesKept::All);
     EXPECT_EQ(read.errorLine, 6u + 1001) << threads;
     EXPECT_EQ(read.error, "line 1007: the entry is longer than a table can hold") << threads;
   }
   // Only the late one: it is reported alone, at its own line.
-  const std::u16string late = WithEntries(Lines(u"一a\r\n", 3000) + u"中Zg\r\n" + Lines(u"万c\r\n", 9));
+  const std::u16string late =
+      WithEntries(Lines(u"一a\r\n", 3000) + u"中Zg\r\n" + Lines(u"万c\r\n", 9));
   for (const std::size_t threads : kThreadCounts) {
     const Read read = ReadOn(late, threads, EntriesKept::All);
     EXPECT_EQ(read.errorLine, 6u + 3001) << threads;
