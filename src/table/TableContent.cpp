@@ -1,7 +1,7 @@
 #include "table/TableContent.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -160,11 +160,14 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
   // the later lines of a character write over its earlier ones.
   if (pieceCount > 1) content.entries.reserve(allLines, allUnits);
   std::mutex joinLock;
+  std::condition_variable joinedMore;
+  // A thread reads a piece no further than this past the first not joined yet: one slow
+  // thread (a busy machine) leaves the others waiting, not every later piece held.
+  const std::size_t ahead = threads + 2;
   std::vector<char> read(pieceCount, 0);
   std::size_t joined = 0;
   std::size_t nextLine = firstLine;  // the line the next piece to join begins with
   std::exception_ptr failure;
-  std::atomic<bool> failed{false};
   const auto join = [&](SourcePiece& piece, std::size_t k) {
     const std::size_t later = k == 0 ? 0 : nextLine - 1;
     if (pieceCount == 1) {
@@ -186,7 +189,11 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
     piece = SourcePiece();
   };
   ParallelFor(threads, pieceCount, [&](std::size_t k) {
-    if (failed.load(std::memory_order_relaxed)) return;  // nothing after a fault is wanted
+    {
+      std::unique_lock<std::mutex> hold(joinLock);
+      joinedMore.wait(hold, [&] { return failure || k < joined + ahead; });
+      if (failure) return;  // nothing after a fault is wanted
+    }
     const std::size_t from = std::min(bounds[k], units.size());
     const std::size_t to = std::min(std::max(bounds[k + 1], from), units.size());
     const std::size_t entryRoom = pieceCount == 1 ? allLines : lineEnds[k] + 1;
@@ -195,15 +202,16 @@ TableContent ContentFromSource(std::u16string_view units, const std::string& pat
                     unitRoom, pieces[k]);
     const std::lock_guard<std::mutex> hold(joinLock);
     read[k] = 1;
+    const std::size_t was = joined;
     while (!failure && joined < pieceCount && read[joined] != 0) {
       try {
         join(pieces[joined], joined);
         ++joined;
       } catch (...) {
         failure = std::current_exception();
-        failed.store(true, std::memory_order_relaxed);
       }
     }
+    if (joined != was || failure) joinedMore.notify_all();
   });
   if (failure) std::rethrow_exception(failure);
   // The last pieces' rooms, which no piece takes again now.
