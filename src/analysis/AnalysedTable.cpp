@@ -58,13 +58,13 @@ namespace {
 // made of them, before the rest is added (a source of millions of lines is not held twice).
 template <typename Release>
 AnalysedTable MeasuredSource(std::u16string_view units, const std::string& path, bool sorted,
-                             Release release) {
+                             const Jobs& jobs, Release release) {
   AnalysedTable table;
   table.path = path;
   table.read = {path};
   table.kind = InputKind::Source;
   const Description d = ReadDescriptionFromUnits(units, path);
-  table.content = ContentFromSource(units, path);
+  table.content = ContentFromSource(units, path, EntriesKept::All, jobs);
   release();
   // Below 10^8 entries a compile keeps the entries of one code in file order, which the
   // figures rely on; no table of an input method comes near.
@@ -84,8 +84,8 @@ AnalysedTable MeasuredSource(std::u16string_view units, const std::string& path,
 }  // namespace
 
 AnalysedTable AnalysedTableFromSource(std::u16string_view units, const std::string& path,
-                                      bool sorted) {
-  return MeasuredSource(units, path, sorted, [] {});
+                                      bool sorted, const Jobs& jobs) {
+  return MeasuredSource(units, path, sorted, jobs, [] {});
 }
 
 namespace {
@@ -108,7 +108,7 @@ AnalysedTable FromCodeTable(const std::string& path, std::string&& bytes, bool w
 }
 
 AnalysedTable FromForeign(const std::string& path, const Format& format, std::string&& bytes,
-                          bool whole) {
+                          bool whole, const Jobs& jobs) {
   ImportReport report;
   if (whole) report.keepEveryLoss();
   std::vector<std::string> read;
@@ -122,7 +122,7 @@ AnalysedTable FromForeign(const std::string& path, const Format& format, std::st
   }();
   // The imported source stands in the order a compile gives it, sorted or not.
   AnalysedTable table =
-      MeasuredSource(source.units, path, true, [&] { std::u16string().swap(source.units); });
+      MeasuredSource(source.units, path, true, jobs, [&] { std::u16string().swap(source.units); });
   table.kind = InputKind::Foreign;
   table.format = &format;
   table.report = std::move(report);
@@ -132,7 +132,8 @@ AnalysedTable FromForeign(const std::string& path, const Format& format, std::st
 
 }  // namespace
 
-AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted, bool whole) {
+AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted, bool whole,
+                                const Jobs& jobs) {
   std::string bytes;
   SourceUnits units;
   try {
@@ -140,7 +141,7 @@ AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted, bool whole
     // A source in a regular file is read as its units alone, never held twice over; a
     // stream, which can be read only once, is read as bytes and told apart from them.
     if (file.regular() && LoadSourceHead(file, 1).units == SourceUnits{0xFEFF}) {
-      units = LoadSourceUnits(file);
+      units = LoadSourceUnits(file, jobs.threads);
     } else {
       if (file.regular() && ::lseek(file.fd(), 0, SEEK_SET) != 0) {
         throw Error(Reason("read failed", errno));
@@ -151,14 +152,14 @@ AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted, bool whole
     throw UnreadableInput(e.what());
   }
   if (!units.empty()) {
-    return MeasuredSource(std::u16string_view(units.data(), units.size()), path, sorted,
+    return MeasuredSource(std::u16string_view(units.data(), units.size()), path, sorted, jobs,
                           [&] { SourceUnits().swap(units); });
   }
-  return AnalysedTableFromBytes(path, std::move(bytes), sorted, whole);
+  return AnalysedTableFromBytes(path, std::move(bytes), sorted, whole, jobs);
 }
 
 AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& bytes, bool sorted,
-                                     bool whole) {
+                                     bool whole, const Jobs& jobs) {
   // What the kind is told by: the units of a source's head, which leave out an odd last
   // byte.
   const std::string_view head = std::string_view(bytes).substr(
@@ -166,11 +167,11 @@ AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& byte
   if (KindOfHead(head) == FileKind::Source) {
     SourceUnits units = UnitsFromBytes(bytes.data(), bytes.size());
     std::string().swap(bytes);
-    return MeasuredSource(std::u16string_view(units.data(), units.size()), path, sorted,
+    return MeasuredSource(std::u16string_view(units.data(), units.size()), path, sorted, jobs,
                           [&] { SourceUnits().swap(units); });
   }
   if (const Format* format = RecogniseFormat(head, path)) {
-    return FromForeign(path, *format, std::move(bytes), whole);
+    return FromForeign(path, *format, std::move(bytes), whole, jobs);
   }
   return FromCodeTable(path, std::move(bytes), whole);
 }

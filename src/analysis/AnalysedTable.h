@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/Jobs.h"
 #include "interop/Formats.h"
 #include "interop/ImportReport.h"
 #include "table/TableContent.h"
@@ -81,16 +82,18 @@ class UnsoundTable : public Error {
 //
 // `whole` keeps what only a comparison needs: a code-table file's phrase-building codes
 // (its stems), and every record another framework's table leaves out, listed in
-// `report.dropped()` with its word and code.
-AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted, bool whole = false);
+// `report.dropped()` with its word and code. A source is loaded and read on up to `jobs`
+// threads (the same table on any number).
+AnalysedTable LoadAnalysedTable(const std::string& path, bool sorted, bool whole = false,
+                                const Jobs& jobs = {});
 
 // The same from the bytes of the file at `path`, read already.
 AnalysedTable AnalysedTableFromBytes(const std::string& path, std::string&& bytes, bool sorted,
-                                     bool whole = false);
+                                     bool whole = false, const Jobs& jobs = {});
 
 // A source's units as a table to measure: what LoadAnalysedTable makes of a source, and of
 // the source imported from another framework's table.
 AnalysedTable AnalysedTableFromSource(std::u16string_view units, const std::string& path,
-                                      bool sorted);
+                                      bool sorted, const Jobs& jobs = {});
 
 }  // namespace mbgen

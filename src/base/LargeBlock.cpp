@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace mbgen {
 namespace {
 
@@ -149,6 +153,12 @@ void GiveBackFreedLargeBlocks() {
   }
   freed.setLimit(0);
   freed.setLimit(limit);
+}
+
+void GiveBackFreedHeap() noexcept {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
 }
 
 }  // namespace mbgen

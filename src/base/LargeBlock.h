@@ -25,6 +25,11 @@ void ReuseFreedLargeBlocks(std::size_t limit);
 // memory from the heap, where the blocks kept would only add to the peak.
 void GiveBackFreedLargeBlocks();
 
+// Gives the heap's free pages back to the system. The heap keeps what is freed for the
+// buffers to come, so the buffers of a few megabytes that threads fill and then free (the
+// pieces of a source read apart) would stay held beside whatever takes their place.
+void GiveBackFreedHeap() noexcept;
+
 // From this size on a buffer is worth a block of its own.
 inline constexpr std::size_t kLargeBlockFrom = std::size_t{4} << 20;
 

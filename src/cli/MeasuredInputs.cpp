@@ -36,9 +36,9 @@ std::string TableOf(const Format& format) {
 }
 
 std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sorted, bool quiet,
-                                               int& status, bool whole) {
+                                               int& status, bool whole, const Jobs& jobs) {
   try {
-    AnalysedTable table = LoadAnalysedTable(path, sorted, whole);
+    AnalysedTable table = LoadAnalysedTable(path, sorted, whole, jobs);
     if (!quiet && table.report.leftOut() != 0) {
       Report(path,
              "note: " + Counted(table.report.leftOut(), "record", "records") + " of the " +

@@ -20,9 +20,10 @@ std::string TableOf(const Format& format);
 // standard error ("mbgen: INPUT: error: ..."), sets status by what the error is
 // (kIoFailure for a file that cannot be read, kRejected for one that is no table mbgen
 // reads) and returns none. What reading another framework's table left out is counted in
-// one line, unless `quiet`. `whole`: as LoadAnalysedTable's.
+// one line, unless `quiet`. `whole` and `jobs`: as LoadAnalysedTable's.
 std::optional<AnalysedTable> ReadMeasuredInput(const std::string& path, bool sorted, bool quiet,
-                                               int& status, bool whole = false);
+                                               int& status, bool whole = false,
+                                               const Jobs& jobs = {});
 
 // Every file that reading the tables read, each table's in turn (see AnalysedTable::read).
 std::vector<std::string> FilesRead(const std::vector<const AnalysedTable*>& tables);

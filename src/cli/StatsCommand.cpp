@@ -269,8 +269,8 @@ int RunStats(const StatsOptions& options) {
   std::vector<AnalysedTable> tables;
   std::vector<TableStatistics> figures;
   for (const std::string& input : options.inputs) {
-    std::optional<AnalysedTable> table =
-        ReadMeasuredInput(input, options.sorted, options.quiet || options.json, status);
+    std::optional<AnalysedTable> table = ReadMeasuredInput(
+        input, options.sorted, options.quiet || options.json, status, false, jobs);
     if (!table) return status;
     figures.push_back(ComputeStatistics(*table, *sets, frequencies ? &*frequencies : nullptr,
                                         *CommitRuleNamed(options.commit), jobs));

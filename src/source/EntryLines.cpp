@@ -20,9 +20,14 @@ std::size_t LineNumberAt(std::u16string_view units, std::size_t position) {
 
 void ReadEntryLines(std::u16string_view units, std::size_t start,
                     const std::function<bool(const EntryLine&)>& visit) {
+  ReadEntryLines(units, start, LineNumberAt(units, start), visit);
+}
+
+void ReadEntryLines(std::u16string_view units, std::size_t start, std::size_t firstLine,
+                    const std::function<bool(const EntryLine&)>& visit) {
   LineReader reader;
   std::size_t p = start;
-  for (std::size_t line = LineNumberAt(units, p); units.size() >= p + 2; ++line) {
+  for (std::size_t line = firstLine; units.size() >= p + 2; ++line) {
     const std::size_t begin = p;
     reader.read(units, p, [] { return false; });
     if (!visit(reader.view(line, begin, p))) return;

@@ -170,5 +170,10 @@ std::size_t LineNumberAt(std::u16string_view units, std::size_t position);
 // `visit` returns false.
 void ReadEntryLines(std::u16string_view units, std::size_t start,
                     const std::function<bool(const EntryLine&)>& visit);
+// The same, the line that begins at `start` numbered `firstLine`: a piece of the text
+// block read on its own (units cut after the piece's last CR LF) is numbered from where
+// the pieces before it end, not counted again from the start of the file.
+void ReadEntryLines(std::u16string_view units, std::size_t start, std::size_t firstLine,
+                    const std::function<bool(const EntryLine&)>& visit);
 
 }  // namespace mbgen

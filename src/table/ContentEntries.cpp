@@ -75,6 +75,34 @@ void ContentEntries::add(std::u16string_view word, std::u16string_view code, std
   units_.insert(units_.end(), code.begin(), code.end());
 }
 
+void ContentEntries::append(ContentEntries&& piece, std::size_t lines) {
+  if (&piece == this || piece.empty()) {
+    if (&piece != this) piece.release();
+    return;
+  }
+  // The lines of a piece ascend, so its last entry stands on its furthest line.
+  const bool fits = piece.units() <= kMaxUnits - units_.size() &&
+                    piece.size() <= kMaxEntries - records_.size() &&
+                    lines <= kMaxLine - piece.records_.back().line;
+  if (!fits) {
+    // Somewhere the form ends: one by one, so that the fault is the one the first entry
+    // past it meets.
+    for (const ContentEntry& e : piece) add(e.word, e.code, e.line + lines);
+    piece.release();
+    return;
+  }
+  const auto shift = static_cast<std::uint32_t>(units_.size());
+  const auto later = static_cast<std::uint32_t>(lines);
+  const std::size_t first = records_.size();
+  records_.insert(records_.end(), piece.records_.begin(), piece.records_.end());
+  for (std::size_t i = first; i < records_.size(); ++i) {
+    records_[i].start += shift;
+    records_[i].line += later;
+  }
+  units_.insert(units_.end(), piece.units_.begin(), piece.units_.end());
+  piece.release();
+}
+
 void ContentEntries::release() {
   LargeVector<char16_t>().swap(units_);
   LargeVector<Record>().swap(records_);

@@ -45,6 +45,11 @@ class ContentEntries {
   // it (the entries before it stay as they were).
   void add(std::u16string_view word, std::u16string_view code, std::size_t line = 0);
   void push_back(const ContentEntry& e) { add(e.word, e.code, e.line); }
+  // Adds the entries of `piece` at the end, each `lines` lines further on, and lets the
+  // piece and its memory go: pieces of one source read apart, joined in file order while
+  // the entries are held once and one piece more. Throws Error where adding them one by
+  // one would (the entries before the first that cannot be held stay).
+  void append(ContentEntries&& piece, std::size_t lines);
   // Lets every entry and the memory they took go.
   void release();
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Jobs.h"
 #include "table/CodeTableReader.h"
 #include "table/ContentEntries.h"
 
@@ -38,9 +39,10 @@ enum class EntriesKept { All, SingleCharacters };
 // otherwise); its entries are the lines a compile files, in file order (of them only the
 // single characters' with EntriesKept::SingleCharacters); a single character's stem is
 // the second code its lines give (the last that gives one), cut to MaxCodes as a compile
-// stores it. A key error throws LineError: a compile stops there.
+// stores it. A key error throws LineError: a compile stops there (the first such line
+// of the file). The text is read on up to `jobs` threads, with the same content on any.
 TableContent ContentFromSource(std::u16string_view units, const std::string& path,
-                               EntriesKept kept = EntriesKept::All);
+                               EntriesKept kept = EntriesKept::All, const Jobs& jobs = {});
 
 // The content of a table that verifies: its entries in file order; the stem of each
 // single character that has an entry is its stored formation code (none without

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,40 @@ TEST(ContentEntries, RefusesWhatTheFormCannotHold) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].word, u"甲");
   EXPECT_EQ(entries.units(), 2u + 2 * ContentEntries::kMaxLength);
+}
+
+// A piece read apart joins at the end, its lines moved on, its units after the others',
+// and is let go; a line moved past what the form holds is refused as an add refuses it,
+// the entries before it kept.
+TEST(ContentEntries, AppendJoinsAPieceInOrder) {
+  ContentEntries entries = {{u"甲", u"a", 7}, {u"乙乙", u"bc", 8}};
+  ContentEntries piece = {{u"丙", u"d", 1}, {u"丁", u"", 3}, {u"戊己", u"ef", 4}};
+  entries.append(std::move(piece), 8);
+  EXPECT_TRUE(piece.empty());
+  const std::vector<std::tuple<std::u16string, std::u16string, std::size_t>> expected = {
+      {u"甲", u"a", 7},
+      {u"乙乙", u"bc", 8},
+      {u"丙", u"d", 9},
+      {u"丁", u"", 11},
+      {u"戊己", u"ef", 12}};
+  ASSERT_EQ(entries.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(entries[i].word, std::get<0>(expected[i])) << i;
+    EXPECT_EQ(entries[i].code, std::get<1>(expected[i])) << i;
+    EXPECT_EQ(entries[i].line, std::get<2>(expected[i])) << i;
+  }
+  EXPECT_EQ(entries.units(), 2u + 4 + 2 + 1 + 4);
+
+  ContentEntries late = {{u"庚", u"g", 1}, {u"辛", u"h", 2}};
+  try {
+    entries.append(std::move(late), ContentEntries::kMaxLine - 1);
+    ADD_FAILURE() << "a line past the form was not refused";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("line 4294967296, past what a table"), std::string::npos)
+        << e.what();
+  }
+  ASSERT_EQ(entries.size(), 6u);
+  EXPECT_EQ(entries.back().line, ContentEntries::kMaxLine);
 }
 
 TEST(ContentEntries, RepeatedEntriesAreTheSameWordAtTheSameCodeAfterTheFirst) {
