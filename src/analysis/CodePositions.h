@@ -98,18 +98,6 @@ class CodePositions {
   std::vector<Share> shares;
 };
 
-namespace detail {
-
-// The entries from `first` to `end` of range `r` of `ranges` equal ranges of `count`.
-inline std::pair<std::size_t, std::size_t> RangeOf(std::size_t r, std::size_t ranges,
-                                                   std::size_t count) {
-  // count * (r + 1) never wraps: count is below 2^32 (CodePositionsOf refuses more) and r
-  // below `ranges`, a number of threads.
-  return {count * r / ranges, count * (r + 1) / ranges};
-}
-
-}  // namespace detail
-
 // The same of `count` entries in file order whose codes `codeOf(i)` gives, and the
 // entries at each code that `marked(i)` marks; on `jobs.threadsFor(count)` threads (at most
 // kMostCodeShares), each position and count the same for any number. The views codeOf
@@ -169,7 +157,7 @@ CodePositions CodePositionsOf(std::size_t count, CodeOf codeOf, Marked marked, P
   std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> shareOf(count);
   std::vector<std::vector<std::size_t>> inRange(shares);
   ParallelFor(shares, shares, [&](std::size_t r) {
-    const auto [first, end] = detail::RangeOf(r, shares, count);
+    const auto [first, end] = ShareOf(r, shares, count);
     std::vector<std::size_t> held(shares, 0);
     for (std::size_t i = first; i < end; ++i) {
       const std::size_t t = CodePositions::ShareOf(codeOf(i), shares);
@@ -231,7 +219,7 @@ CodePositions CodePositionsOf(std::size_t count, CodeOf codeOf, Marked marked, P
     for (std::size_t t = 0; t < shares; ++t) {
       for (std::size_t before = 0; before < r; ++before) next[t] += inRange[before][t];
     }
-    const auto [first, end] = detail::RangeOf(r, shares, count);
+    const auto [first, end] = ShareOf(r, shares, count);
     for (std::size_t i = first; i < end; ++i) {
       result.position[i] = found[next[shareOf[i]]++];
     }

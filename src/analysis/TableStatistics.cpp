@@ -1,7 +1,5 @@
 #include "analysis/TableStatistics.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <array>
 #include <tuple>
@@ -138,7 +136,7 @@ CharacterChoices CountEntries(const AnalysedTable& table, const CodePositions& p
   // The entries of one character of each range, by the share of their character.
   std::vector<std::vector<std::vector<std::uint32_t>>> characterEntries(threads);
   ParallelFor(threads, threads, [&](std::size_t r) {
-    const auto [first, end] = detail::RangeOf(r, threads, entries.size());
+    const auto [first, end] = ShareOf(r, threads, entries.size());
     // The range's own until it is done: the threads never write beside one another.
     EntryCounts c;
     std::vector<std::vector<std::uint32_t>> ofShare(threads);
@@ -529,7 +527,7 @@ std::optional<double> PhraseSelectionRate(const AnalysedTable& table, const Choi
   // Each range's entries of a listed phrase, by the share of the word's number in the list.
   std::vector<std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>> listed(threads);
   ParallelFor(threads, threads, [&](std::size_t r) {
-    const auto [first, end] = detail::RangeOf(r, threads, entries.size());
+    const auto [first, end] = ShareOf(r, threads, entries.size());
     std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> ofShare(threads);
     std::u32string word;
     for (std::size_t i = first; i < end; ++i) {
@@ -590,7 +588,7 @@ TableStatistics ComputeStatistics(const AnalysedTable& table, const std::vector<
       [&entries](std::size_t i) { entries.prefetch(i); }, jobs);
   // Each thread's heap keeps what its share's tables outgrew: given back before the next
   // steps take their room, so that the peak is no higher for the threads.
-  if (threads > 1) ::malloc_trim(0);
+  if (threads > 1) GiveBackFreedHeap();
   const ChoiceMaker choices(table, positions);
   TableStatistics s;
   s.commitRule = commitRule;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <utility>
 
 namespace mbgen {
 
@@ -12,5 +13,16 @@ namespace mbgen {
 // cannot be started only means fewer threads.
 void ParallelFor(std::size_t threads, std::size_t count,
                  const std::function<void(std::size_t)>& task);
+
+// Where share `k` of `shares` equal shares of `count` things begins and ends: the cuts
+// of work split among threads, each count * at / shares, worked out so that it never wraps
+// (the remainder times `at` stays below shares^2).
+inline std::pair<std::size_t, std::size_t> ShareOf(std::size_t k, std::size_t shares,
+                                                   std::size_t count) {
+  const auto cut = [&](std::size_t at) {
+    return count / shares * at + count % shares * at / shares;
+  };
+  return {cut(k), cut(k + 1)};
+}
 
 }  // namespace mbgen

@@ -55,7 +55,8 @@ ReleasableSource::ReleasableSource(const std::string& path, std::size_t threads,
   // In shares of at least 4 MiB, one a thread: more threads only cost their start.
   const std::size_t shares = std::max<std::size_t>(1, std::min(threads_, blocks / 64));
   ParallelFor(shares, shares, [&](std::size_t k) {
-    for (std::size_t b = blocks * k / shares; b < blocks * (k + 1) / shares; ++b) {
+    const auto [firstBlock, endBlock] = ShareOf(k, shares, blocks);
+    for (std::size_t b = firstBlock; b < endBlock; ++b) {
       const std::size_t from = b * kBlockUnits;
       fingerprints_[b] =
           Fingerprint(units_.data() + from, std::min(kBlockUnits, units_.size() - from), b);
@@ -108,7 +109,7 @@ void ReleasableSource::restore() {
   const std::size_t blocks = fingerprints_.size();
   // In pieces of whole blocks, one a thread.
   ParallelFor(threads_, threads_, [&](std::size_t k) {
-    const std::size_t first = blocks * k / threads_, last = blocks * (k + 1) / threads_;
+    const auto [first, last] = ShareOf(k, threads_, blocks);
     if (first < last) readBlocks(first, last, units_.data() + first * kBlockUnits);
   });
   released_.store(false, std::memory_order_relaxed);

@@ -1,4 +1,3 @@
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -173,7 +172,7 @@ int RunImportForeign(const ForeignImportOptions& options) {
     if (!table.orderByWeight) LargeVector<double>().swap(table.weights);
     // What the reader freed in small pieces goes back to the system before the source is
     // made, which needs as much again.
-    malloc_trim(0);
+    GiveBackFreedHeap();
     source = SourceFromForeignTable(table, sourceOptions, report);
     joinable = table.joinable;
   } catch (const Error& e) {

@@ -110,8 +110,7 @@ class SourceBuilder {
     };
     std::vector<Range> ranges(rangesFor(count));
     for (std::size_t r = 0; r < ranges.size(); ++r) {
-      ranges[r].begin = count * r / ranges.size();
-      ranges[r].end = count * (r + 1) / ranges.size();
+      std::tie(ranges[r].begin, ranges[r].end) = ShareOf(r, ranges.size(), count);
     }
     ParallelFor(threads_, ranges.size(), [&](std::size_t r) {
       Range& range = ranges[r];

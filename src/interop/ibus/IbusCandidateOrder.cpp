@@ -199,7 +199,8 @@ void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
     Buffer<std::uint32_t> hashes(n);
     const std::uint64_t seed = HashSeed();
     ParallelFor(threads, shares, [&](std::size_t r) {
-      for (std::size_t i = n * r / shares; i < n * (r + 1) / shares; ++i) {
+      const auto [from, to] = ShareOf(r, shares, n);
+      for (std::size_t i = from; i < to; ++i) {
         const auto [word, code] = table.textsOf(entries[i]);
         const std::uint64_t h = HashOf(code, word, seed);
         hashes[i] = static_cast<std::uint32_t>(h ^ (h >> 32));
@@ -245,7 +246,8 @@ void GiveEachTheHighestOfItsWord(const ForeignTable& table, Buffer<Rank>& ranks,
   }
   // A first row is never another's: its keys are read, never written, here.
   ParallelFor(threads, shares, [&](std::size_t r) {
-    for (std::size_t i = n * r / shares; i < n * (r + 1) / shares; ++i) {
+    const auto [from, to] = ShareOf(r, shares, n);
+    for (std::size_t i = from; i < to; ++i) {
       if (first[i] == i) continue;
       ranks[i].key = ranks[first[i]].key;
       if (!userKeys.empty()) userKeys[i] = userKeys[first[i]];

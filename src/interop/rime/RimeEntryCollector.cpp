@@ -1,7 +1,5 @@
 #include "interop/rime/RimeEntryCollector.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include <unordered_set>
 
 #include "base/Error.h"
+#include "base/LargeBlock.h"
 #include "base/Printable.h"
 #include "base/Utf16.h"
 #include "interop/SourceLimits.h"
@@ -188,7 +187,7 @@ void Collector::run(const std::deque<RimeBody>& bodies, ForeignTable& table) {
   stems_ = {};
   // They went back to the heap in small pieces: to the system with them, before the
   // lists ask for as much again.
-  malloc_trim(0);
+  GiveBackFreedHeap();
   OrderAsRimeCandidates(table, std::move(flags_), head_.sortByWeight, options_.joinSyllables,
                         report_);
   table.implicitStem = ImplicitStem::LongestCode;
